@@ -1,0 +1,9 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/math.h"
+
+TEST(MathTest, ReflectMirrorsAboutNormal) {
+    const rf::Vec2 out = rf::reflect({1.0f, -1.0f}, {0.0f, 1.0f});
+    EXPECT_FLOAT_EQ(out.x, 1.0f);
+    EXPECT_FLOAT_EQ(out.y, 1.0f);
+}
