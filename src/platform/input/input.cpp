@@ -1,0 +1,54 @@
+#include "platform/input/input.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace rf {
+
+namespace {
+constexpr std::array<std::pair<Key, const char*>, 7> kKeyNames{{
+    {Key::Escape, "Escape"}, {Key::Enter, "Enter"}, {Key::Space, "Space"}, {Key::Left, "Left"},
+    {Key::Right, "Right"}, {Key::Up, "Up"}, {Key::Down, "Down"},
+}};
+}  // namespace
+
+Key keyFromName(std::string_view name) {
+    for (const auto& [k, n] : kKeyNames)
+        if (name == n) return k;
+    if (name == "Back" || name == "Esc") return Key::Escape;
+    if (name == "Return") return Key::Enter;
+    return Key::Other;
+}
+
+const char* keyName(Key key) {
+    for (const auto& [k, n] : kKeyNames)
+        if (k == key) return n;
+    return "Other";
+}
+
+bool Input::keyPressed(Key k) const { return std::find(keys_.begin(), keys_.end(), k) != keys_.end(); }
+
+void Input::beginFrame() {
+    pressed_ = false;
+    released_ = false;
+    keys_.clear();
+}
+
+void Input::pointerDown(Vec2 pos) {
+    position_ = pos;
+    pressed_ = true;
+    held_ = true;
+}
+
+void Input::pointerMove(Vec2 pos) { position_ = pos; }
+
+void Input::pointerUp(Vec2 pos) {
+    position_ = pos;
+    if (held_) released_ = true;
+    held_ = false;
+}
+
+void Input::keyDown(Key k) { keys_.push_back(k); }
+
+}  // namespace rf

@@ -1,0 +1,408 @@
+#include "platform/scene/engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/log/log.h"
+
+namespace rf {
+
+namespace {
+Engine* g_current = nullptr;
+}  // namespace
+
+namespace detail {
+double scaledNow() { return Engine::current().time().now(); }
+double unscaledNow() { return Engine::current().time().unscaledNow(); }
+std::uint64_t frameNow() { return Engine::current().time().frame(); }
+}  // namespace detail
+
+Engine::Engine() : Engine(Config{}) {}
+
+Engine::Engine(Config config) : config_(config) {
+    time_.fixedDelta_ = config_.fixedStep;
+    previous_ = g_current;
+    g_current = this;
+}
+
+Engine::~Engine() {
+    // Tear down every object while the systems still exist, so onDestroy hooks may use them.
+    for (auto& o : objects_) o->destroyed_ = true;
+    removeDestroyed();
+    routines_.clear();
+    calls_.clear();
+    systems_.clear();
+    g_current = previous_;
+}
+
+Engine& Engine::current() {
+    assert(g_current && "no engine");
+    return *g_current;
+}
+
+bool Engine::exists() { return g_current != nullptr; }
+
+// ---------------------------------------------------------------------------------------------
+// Objects
+
+SceneObject& Engine::create(std::string name, SceneObject* parent) {
+    auto obj = std::make_shared<SceneObject>(*this, std::move(name));
+    SceneObject& ref = *obj;
+    objects_.push_back(std::move(obj));
+    if (parent) ref.setParent(parent, false);
+    return ref;
+}
+
+void Engine::copyInto(const SceneObject& src, SceneObject& dst) {
+    dst.setTag(src.tag());
+    dst.setLayer(src.layer());
+    for (const auto& c : src.components()) {
+        if (!isComponentAlive(c.get())) continue;
+        auto copy = c->cloneComponent();
+        if (!copy) {
+            log::warn("clone: a component of '{}' cannot be copied and is left out", src.name());
+            continue;
+        }
+        dst.attach(std::move(copy));
+    }
+    for (const auto* ch : src.children()) {
+        if (ch->destroyed()) continue;
+        SceneObject& childCopy = create(ch->name(), &dst);
+        childCopy.setLocalPosition(ch->localPosition());
+        childCopy.setLocalRotation(ch->localRotation());
+        childCopy.setLocalScale(ch->localScale());
+        childCopy.setActive(ch->activeSelf());
+        copyInto(*ch, childCopy);
+    }
+}
+
+SceneObject& Engine::clone(const SceneObject& source, Vec3 position, float rotation, SceneObject* parent) {
+    SceneObject& root = create(source.name(), parent);
+    // Built inactive so that every creation hook runs once the whole copy exists.
+    root.setActive(false);
+    root.setLocalScale(source.localScale());
+    copyInto(source, root);
+    root.setPosition(position);
+    root.setRotation(rotation);
+    root.setActive(true);
+    return root;
+}
+
+SceneObject* Engine::findByName(std::string_view name) const {
+    for (const auto& o : objects_)
+        if (!o->destroyed_ && o->activeInHierarchy_ && o->name_ == name) return o.get();
+    return nullptr;
+}
+
+SceneObject* Engine::findByTag(std::string_view tag) const {
+    for (const auto& o : objects_)
+        if (!o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) return o.get();
+    return nullptr;
+}
+
+std::vector<SceneObject*> Engine::findAllByTag(std::string_view tag) const {
+    std::vector<SceneObject*> out;
+    for (const auto& o : objects_)
+        if (!o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
+    return out;
+}
+
+std::vector<SceneObject*> Engine::allObjects() const {
+    std::vector<SceneObject*> out;
+    out.reserve(objects_.size());
+    for (const auto& o : objects_)
+        if (!o->removed_) out.push_back(o.get());
+    return out;
+}
+
+void Engine::registerComponent(Component& c) { components_.push_back(&c); }
+
+void Engine::activateComponent(Component& c) {
+    if (c.removed_) return;
+    SceneObject& obj = *c.object_;
+    if (!c.created_) {
+        if (!obj.activeInHierarchy_ || obj.destroyed_) return;
+        c.created_ = true;
+        c.onCreate();
+        pendingFirst_.push_back(&c);
+    }
+    const bool now = c.activeAndEnabled();
+    if (now != c.wasActive_) {
+        c.wasActive_ = now;
+        if (now)
+            c.onEnabled();
+        else
+            c.onDisabled();
+    }
+}
+
+void Engine::scheduleDestroy(SceneObject& obj, float delay) {
+    pendingDestroy_.push_back({obj.weak_from_this(), time_.now() + delay});
+}
+
+void Engine::removeObject(SceneObject& obj) {
+    for (auto& c : obj.components_) {
+        if (c->removed_) continue;
+        stopRoutinesOf(*c);
+        cancelCallsOf(*c);
+        if (c->wasActive_) {
+            c->wasActive_ = false;
+            c->onDisabled();
+        }
+        c->removed_ = true;
+        if (c->created_) c->onDestroy();
+    }
+    for (auto& s : systems_) s->objectRemoved(obj);
+    obj.removed_ = true;
+}
+
+void Engine::removeDestroyed() {
+    // onDestroy hooks may destroy more objects: repeat until nothing is left to remove.
+    for (int pass = 0; pass < 16 && anyRemoval_; ++pass) {
+        anyRemoval_ = false;
+        for (std::size_t i = 0; i < objects_.size(); ++i)
+            if (objects_[i]->destroyed_ && !objects_[i]->removed_) removeObject(*objects_[i]);
+        for (auto& o : objects_) {
+            if (!o->removed_) continue;
+            if (o->parent_ && !o->parent_->removed_) std::erase(o->parent_->children_, o.get());
+            o->parent_ = nullptr;
+            o->children_.clear();
+        }
+        std::erase_if(components_, [](Component* c) { return c->removed_; });
+        std::erase_if(pendingFirst_, [](Component* c) { return c->removed_; });
+        std::erase_if(objects_, [](const std::shared_ptr<SceneObject>& o) { return o->removed_; });
+    }
+    pruneRoutines();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scenes
+
+void Engine::registerScene(std::string name, SceneBuilder builder) { scenes_[std::move(name)] = std::move(builder); }
+
+bool Engine::hasScene(std::string_view name) const { return scenes_.find(name) != scenes_.end(); }
+
+void Engine::loadScene(std::string name) {
+    if (!hasScene(name)) {
+        log::error("loadScene: no scene named '{}'", name);
+        return;
+    }
+    requestedScene_ = std::move(name);
+    sceneRequested_ = true;
+}
+
+void Engine::loadSceneNow(const std::string& name) {
+    auto it = scenes_.find(name);
+    if (it == scenes_.end()) {
+        log::error("loadScene: no scene named '{}'", name);
+        return;
+    }
+    for (auto& o : objects_) {
+        const SceneObject* root = o.get();
+        while (root->parent_) root = root->parent_;
+        if (!root->keepAcrossScenes_) o->destroyed_ = true;
+    }
+    anyRemoval_ = true;
+    removeDestroyed();
+    activeScene_ = name;
+    log::info("scene '{}' loading", name);
+    it->second(*this);
+    for (auto& s : systems_) s->sceneLoaded();
+}
+
+void Engine::applySceneLoad() {
+    if (!sceneRequested_) return;
+    sceneRequested_ = false;
+    const std::string name = std::move(requestedScene_);
+    loadSceneNow(name);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Routines and calls
+
+std::uint64_t Engine::startRoutine(Component& owner, Routine routine) {
+    if (!routine.valid()) return 0;
+    const std::uint64_t id = nextId_++;
+    Routine::Handle h = routine.handle();
+    routines_.push_back({id, &owner, std::move(routine), false});
+    h.resume();  // runs to its first co_await
+    return id;
+}
+
+void Engine::stopRoutine(std::uint64_t id) {
+    // Marked, not destroyed: the routine may be the one that is running right now.
+    for (auto& r : routines_)
+        if (r.id == id) r.stopped = true;
+}
+
+void Engine::stopRoutinesOf(const Component& owner) {
+    for (auto& r : routines_)
+        if (r.owner == &owner) r.stopped = true;
+}
+
+Component::CallId Engine::schedule(Component& owner, float delay, float interval, std::function<void()> fn) {
+    const Component::CallId id = nextId_++;
+    calls_.push_back({id, &owner, time_.now() + std::max(delay, 0.0f), interval, std::move(fn)});
+    return id;
+}
+
+void Engine::cancelCall(Component::CallId id) {
+    for (auto& c : calls_)
+        if (c.id == id) c.fn = nullptr;
+}
+
+void Engine::cancelCallsOf(const Component& owner) {
+    for (auto& c : calls_)
+        if (c.owner == &owner) c.fn = nullptr;
+}
+
+bool Engine::callPending(Component::CallId id) const {
+    return std::any_of(calls_.begin(), calls_.end(), [id](const CallEntry& c) { return c.id == id && c.fn; });
+}
+
+void Engine::pruneRoutines() {
+    std::erase_if(routines_, [](const RoutineEntry& r) { return r.stopped || r.routine.done(); });
+}
+
+void Engine::runRoutinesAndCalls() {
+    const double now = time_.now();
+    const double realNow = time_.unscaledNow();
+    const std::uint64_t frame = time_.frame();
+    // Entries added while this pass runs wait for the next frame.
+    const std::size_t routineCount = routines_.size();
+    for (std::size_t i = 0; i < routineCount; ++i) {
+        if (routines_[i].stopped || routines_[i].routine.done()) continue;
+        auto& p = routines_[i].routine.promise();
+        bool due = false;
+        switch (p.wait) {
+            case WaitKind::None: due = true; break;
+            case WaitKind::Frame: due = p.frame < frame; break;
+            case WaitKind::ScaledSeconds: due = time_.scale() > 0.0f && now >= p.until; break;
+            case WaitKind::UnscaledSeconds: due = realNow >= p.until; break;
+        }
+        if (!due) continue;
+        Routine::Handle h = routines_[i].routine.handle();
+        h.resume();
+    }
+    pruneRoutines();
+
+    if (time_.scale() > 0.0f) {
+        const std::size_t callCount = calls_.size();
+        for (std::size_t i = 0; i < callCount; ++i) {
+            if (!calls_[i].fn || calls_[i].due > now) continue;
+            auto fn = calls_[i].fn;  // the call may add entries and reallocate the vector
+            if (calls_[i].interval < 0.0f) {
+                calls_[i].fn = nullptr;
+            } else {
+                // Repeats keep their rhythm; a zero interval repeats every frame.
+                calls_[i].due = std::max(calls_[i].due + calls_[i].interval, calls_[i].interval > 0.0f ? 0.0 : now);
+                if (calls_[i].due <= now) calls_[i].due = now + 1e-9;
+            }
+            fn();
+        }
+    }
+    std::erase_if(calls_, [](const CallEntry& c) { return !c.fn; });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+void Engine::deliverFirstFrames() {
+    for (int pass = 0; pass < 8 && !pendingFirst_.empty(); ++pass) {
+        std::vector<Component*> batch;
+        batch.swap(pendingFirst_);
+        std::vector<Component*> waiting;
+        for (Component* c : batch) {
+            if (c->removed_ || c->started_) continue;
+            if (!c->activeAndEnabled()) {
+                waiting.push_back(c);  // starts once it is active and enabled
+                continue;
+            }
+            c->started_ = true;
+            c->onFirstFrame();
+        }
+        pendingFirst_.insert(pendingFirst_.end(), waiting.begin(), waiting.end());
+        if (pendingFirst_.size() == waiting.size()) break;  // nothing new was created
+    }
+}
+
+void Engine::runFrame(float realDelta) {
+    realDelta = std::max(realDelta, 0.0f);
+    ++time_.frame_;
+    time_.unscaledDelta_ = realDelta;
+    time_.delta_ = realDelta * time_.scale_;
+    time_.unscaledTime_ += realDelta;
+    time_.scaledTime_ += time_.delta_;
+
+    // 2. fixed physics steps
+    accumulator_ += time_.delta_;
+    int steps = 0;
+    while (accumulator_ >= config_.fixedStep && steps < config_.maxStepsPerFrame) {
+        accumulator_ -= config_.fixedStep;
+        ++steps;
+        time_.inPhysicsStep_ = true;
+        const std::size_t count = components_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            Component* c = components_[i];
+            if (c->started_ && c->activeAndEnabled()) c->onPhysicsStep();
+        }
+        for (auto& s : systems_) s->physicsStep(config_.fixedStep);
+        time_.inPhysicsStep_ = false;
+    }
+    if (steps == config_.maxStepsPerFrame) accumulator_ = 0.0;  // a long stall: drop the backlog
+
+    // 3. first frames
+    deliverFirstFrames();
+
+    // 4. per-frame hooks
+    {
+        const std::size_t count = components_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            Component* c = components_[i];
+            if (c->started_ && c->activeAndEnabled()) c->onFrame();
+        }
+    }
+
+    // 5. routines, calls, tweens and other systems
+    runRoutinesAndCalls();
+    for (auto& s : systems_) s->frameTick();
+
+    // 6. after-frame hooks
+    {
+        const std::size_t count = components_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            Component* c = components_[i];
+            if (c->started_ && c->activeAndEnabled()) c->onAfterFrame();
+        }
+    }
+
+    // 7. deferred work
+    if (!pendingDestroy_.empty()) {
+        const double now = time_.now();
+        for (auto& d : pendingDestroy_)
+            if (d.due <= now)
+                if (auto o = d.obj.lock()) o->destroy();
+        std::erase_if(pendingDestroy_, [now](const PendingDestroy& d) { return d.due <= now || d.obj.expired(); });
+    }
+    if (anyRemoval_) removeDestroyed();
+    applySceneLoad();
+}
+
+void Engine::forEachActiveComponent(const std::function<void(Component&)>& fn) {
+    const std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (components_[i]->created_ && components_[i]->activeAndEnabled()) fn(*components_[i]);
+}
+
+void Engine::broadcastAppPause(bool paused) {
+    forEachActiveComponent([paused](Component& c) { c.onAppPause(paused); });
+}
+
+void Engine::quit() {
+    if (quitting_) return;
+    quitting_ = true;
+    log::info("app quitting");
+    forEachActiveComponent([](Component& c) { c.onAppQuit(); });
+}
+
+}  // namespace rf

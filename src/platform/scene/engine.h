@@ -1,0 +1,203 @@
+#pragma once
+// The engine: owns every scene object, the clock, the input state, the scenes and the systems, and
+// runs the frame.
+//
+// Order of one frame (runFrame):
+//   1. input is read once (the pointer and keys for this frame)
+//   2. fixed physics steps on scaled time (none at time scale 0): onPhysicsStep of every component,
+//      the physics world step, then the collision and trigger reports of that step
+//   3. onFirstFrame of every component created since the last frame
+//   4. onFrame of every active, enabled component
+//   5. routines, delayed and repeated calls, tweens that are due
+//   6. onAfterFrame
+//   7. deferred work: destroyed objects are removed, a requested scene load happens
+//   8. drawing (by whoever owns the window; skipped when headless)
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/input/input.h"
+#include "platform/scene/object.h"
+#include "platform/scene/time.h"
+
+namespace rf {
+
+/// A part of the engine that joins the frame: physics, drawing, audio, tweens. Systems are kept in
+/// the order they were added.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    /** one fixed step of `dt` scaled seconds, after the components' onPhysicsStep hooks */
+    virtual void physicsStep(float /*dt*/) {}
+    /** step 5 of the frame, after routines and calls */
+    virtual void frameTick() {}
+    /** an object is about to be removed */
+    virtual void objectRemoved(SceneObject&) {}
+    /** the scene changed (after the new scene was built) */
+    virtual void sceneLoaded() {}
+};
+
+class Engine {
+public:
+    struct Config {
+        bool headless = true;
+        float fixedStep = 1.0f / 120.0f;
+        int maxStepsPerFrame = 8;
+    };
+
+    Engine();
+    explicit Engine(Config config);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    /// The engine of this process (the most recently constructed one that is still alive).
+    static Engine& current();
+    static bool exists();
+
+    [[nodiscard]] const Config& config() const { return config_; }
+    [[nodiscard]] bool headless() const { return config_.headless; }
+    Time& time() { return time_; }
+    Input& input() { return input_; }
+
+    // --- objects
+    SceneObject& create(std::string name, SceneObject* parent = nullptr);
+    /// Copies `source` with its children and every copyable component, at a world position and
+    /// rotation. The copy is active (templates are usually kept inactive).
+    SceneObject& clone(const SceneObject& source, Vec3 position, float rotation = 0.0f,
+                       SceneObject* parent = nullptr);
+    SceneObject* findByName(std::string_view name) const;
+    SceneObject* findByTag(std::string_view tag) const;
+    std::vector<SceneObject*> findAllByTag(std::string_view tag) const;
+    template <class T>
+    T* findFirst() const {
+        for (const auto& o : objects_)
+            if (!o->removed_ && !o->destroyed_ && o->activeInHierarchy_)
+                if (auto* t = o->get<T>()) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> findAll() const {
+        std::vector<T*> out;
+        for (const auto& o : objects_)
+            if (!o->removed_ && !o->destroyed_ && o->activeInHierarchy_)
+                for (auto* t : o->getAll<T>()) out.push_back(t);
+        return out;
+    }
+    /// Every live object, active or not, in creation order.
+    [[nodiscard]] std::vector<SceneObject*> allObjects() const;
+    [[nodiscard]] std::size_t objectCount() const { return objects_.size(); }
+
+    // --- scenes
+    using SceneBuilder = std::function<void(Engine&)>;
+    void registerScene(std::string name, SceneBuilder builder);
+    [[nodiscard]] bool hasScene(std::string_view name) const;
+    /// Loads a scene at the end of this frame: every object not kept across scenes goes.
+    void loadScene(std::string name);
+    void reloadScene() { loadScene(activeScene_); }
+    [[nodiscard]] const std::string& activeSceneName() const { return activeScene_; }
+    /// Builds a scene at once (start-up and tests); same as a load without waiting for the frame end.
+    void loadSceneNow(const std::string& name);
+
+    // --- systems
+    template <class T, class... Args>
+    T& addSystem(Args&&... args) {
+        auto s = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *s;
+        systems_.push_back(std::move(s));
+        return ref;
+    }
+    template <class T>
+    T* system() const {
+        for (const auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+    // --- the frame
+    /// Runs one frame of `realDelta` seconds (steps 1 to 7). The input for the frame must already be
+    /// in `input()`.
+    void runFrame(float realDelta);
+    /// Tells every active component that the app pauses (true) or resumes (false).
+    void broadcastAppPause(bool paused);
+    /// Runs every active component's onAppQuit once and marks the engine as quitting.
+    void quit();
+    [[nodiscard]] bool quitting() const { return quitting_; }
+
+    // --- used by components and the frame loop
+    std::uint64_t startRoutine(Component& owner, Routine routine);
+    void stopRoutine(std::uint64_t id);
+    void stopRoutinesOf(const Component& owner);
+    Component::CallId schedule(Component& owner, float delay, float interval, std::function<void()> fn);
+    void cancelCall(Component::CallId id);
+    void cancelCallsOf(const Component& owner);
+    [[nodiscard]] bool callPending(Component::CallId id) const;
+    void scheduleDestroy(SceneObject& obj, float delay);
+    /// Walks the components of an active object and its active children.
+    void forEachActiveComponent(const std::function<void(Component&)>& fn);
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    void registerComponent(Component& c);
+    void copyInto(const SceneObject& src, SceneObject& dst);
+    void activateComponent(Component& c);
+    void removeDestroyed();
+    void removeObject(SceneObject& obj);
+    void applySceneLoad();
+    void runRoutinesAndCalls();
+    void pruneRoutines();
+    void deliverFirstFrames();
+
+    struct RoutineEntry {
+        std::uint64_t id;
+        Component* owner;
+        Routine routine;
+        bool stopped;
+    };
+    struct CallEntry {
+        Component::CallId id;
+        Component* owner;
+        double due;       // scaled time
+        float interval;   // < 0: once
+        std::function<void()> fn;
+    };
+    struct PendingDestroy {
+        std::weak_ptr<SceneObject> obj;
+        double due;
+    };
+
+    Config config_;
+    Time time_;
+    Input input_;
+    std::vector<std::shared_ptr<SceneObject>> objects_;
+    std::vector<Component*> components_;   // creation order; removed ones are pruned at step 7
+    std::vector<Component*> pendingFirst_;
+    std::vector<RoutineEntry> routines_;
+    std::vector<CallEntry> calls_;
+    std::vector<PendingDestroy> pendingDestroy_;
+    std::vector<std::unique_ptr<EngineSystem>> systems_;
+    std::map<std::string, SceneBuilder, std::less<>> scenes_;
+    std::string activeScene_;
+    std::string requestedScene_;
+    bool sceneRequested_ = false;
+    bool anyRemoval_ = false;
+    bool quitting_ = false;
+    std::uint64_t nextId_ = 1;
+    double accumulator_ = 0.0;
+    Engine* previous_ = nullptr;
+};
+
+// Short forms for game code: the current engine's time, finds and scene loads.
+inline Time& time() { return Engine::current().time(); }
+inline Input& input() { return Engine::current().input(); }
+inline SceneObject* findByTag(std::string_view tag) { return Engine::current().findByTag(tag); }
+inline SceneObject* findByName(std::string_view name) { return Engine::current().findByName(name); }
+template <class T>
+T* findFirst() { return Engine::current().findFirst<T>(); }
+
+}  // namespace rf
