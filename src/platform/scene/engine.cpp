@@ -115,7 +115,14 @@ std::vector<SceneObject*> Engine::allObjects() const {
     return out;
 }
 
-void Engine::registerComponent(Component& c) { components_.push_back(&c); }
+void Engine::registerComponent(Component& c) {
+    components_.push_back(&c);
+    for (auto& s : systems_) s->componentAdded(c);
+}
+
+void Engine::forgetComponent(Component& c) {
+    for (auto& s : systems_) s->componentRemoved(c);
+}
 
 void Engine::activateComponent(Component& c) {
     if (c.removed_) return;
@@ -151,6 +158,7 @@ void Engine::removeObject(SceneObject& obj) {
         }
         c->removed_ = true;
         if (c->created_) c->onDestroy();
+        forgetComponent(*c);
     }
     for (auto& s : systems_) s->objectRemoved(obj);
     obj.removed_ = true;

@@ -35,6 +35,10 @@ public:
     virtual void physicsStep(float /*dt*/) {}
     /** step 5 of the frame, after routines and calls */
     virtual void frameTick() {}
+    /** a component was added to an object (before its creation hook) */
+    virtual void componentAdded(Component&) {}
+    /** a component is being removed, after its onDestroy; forget every pointer to it */
+    virtual void componentRemoved(Component&) {}
     /** an object is about to be removed */
     virtual void objectRemoved(SceneObject&) {}
     /** the scene changed (after the new scene was built) */
@@ -109,6 +113,7 @@ public:
         auto s = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *s;
         systems_.push_back(std::move(s));
+        for (Component* c : components_) ref.componentAdded(*c);  // a late system still sees everyone
         return ref;
     }
     template <class T>
@@ -144,6 +149,7 @@ private:
     friend class SceneObject;
     friend class Component;
     void registerComponent(Component& c);
+    void forgetComponent(Component& c);
     void copyInto(const SceneObject& src, SceneObject& dst);
     void activateComponent(Component& c);
     void removeDestroyed();

@@ -94,6 +94,7 @@ void SceneObject::removeComponent(Component& c) {
         c.onDisabled();
     }
     if (c.created_) c.onDestroy();
+    engine_.forgetComponent(c);
 }
 
 void SceneObject::destroy(float delay) {

@@ -1,0 +1,253 @@
+#include "platform/physics/physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/log/log.h"
+
+namespace rf {
+
+namespace {
+// A collider takes part in physics while it is enabled on an active object that has not been
+// removed yet; a destroyed object keeps its collider until the end of the frame.
+bool livePhysics(const Component& c) {
+    const SceneObject& o = c.object();
+    return c.enabled() && o.activeInHierarchy() && isComponentAlive(&c);
+}
+}  // namespace
+
+SceneObject& CircleCastHit::object() const { return collider->object(); }
+const std::string& CircleCastHit::tag() const { return collider->object().tag(); }
+
+PhysicsSystem& physics() {
+    Engine& engine = Engine::current();
+    if (auto* s = engine.system<PhysicsSystem>()) return *s;
+    return engine.addSystem<PhysicsSystem>();
+}
+
+PhysicsSystem::PhysicsSystem() {
+    // Balls never touch balls; the world never tests them against each other anyway, and these
+    // two layers hold nothing else.
+    world_.setLayersCollide(kLayerBall, kLayerBall, false);
+    world_.setLayersCollide(kLayerBall, kLayerSmallBall, false);
+    world_.setLayersCollide(kLayerSmallBall, kLayerSmallBall, false);
+}
+
+void PhysicsSystem::add(Collider& c) { colliders_.push_back(&c); }
+void PhysicsSystem::remove(Collider& c) {
+    if (!c.id_.isNull()) world_.destroyStatic(c.id_);
+    c.id_ = {};
+    std::erase(colliders_, &c);
+}
+void PhysicsSystem::add(BallBody& b) { balls_.push_back(&b); }
+void PhysicsSystem::remove(BallBody& b) {
+    if (!b.id_.isNull()) world_.destroyBall(b.id_);
+    b.id_ = {};
+    std::erase(balls_, &b);
+}
+
+void PhysicsSystem::sync() {
+    for (Collider* c : colliders_) {
+        SceneObject& o = c->object();
+        const bool live = livePhysics(*c);
+        const std::uint64_t version = o.transformVersion();
+        if (c->id_.isNull() || c->dirtyShape_) {
+            if (!c->id_.isNull()) world_.destroyStatic(c->id_);
+            const Vec3 s = o.worldScale();
+            c->id_ = world_.createStatic(c->shape_, o.position().xy(), o.rotation(), {s.x, s.y}, o.layer(),
+                                         c->trigger_, c);
+            c->dirtyShape_ = false;
+            c->syncedVersion_ = version;
+            c->syncedScale_ = s;
+            c->syncedLayer_ = o.layer();
+            c->syncedTrigger_ = c->trigger_;
+            c->syncedEnabled_ = true;
+            if (c->id_.isNull()) continue;
+        }
+        if (c->syncedVersion_ != version) {
+            c->syncedVersion_ = version;
+            const Vec3 s = o.worldScale();
+            if (!(s == c->syncedScale_)) {
+                c->syncedScale_ = s;
+                world_.setStaticScale(c->id_, {s.x, s.y});
+            }
+            world_.setStaticTransform(c->id_, o.position().xy(), o.rotation());
+        }
+        if (c->syncedLayer_ != o.layer()) {
+            c->syncedLayer_ = o.layer();
+            world_.setStaticLayer(c->id_, o.layer());
+        }
+        if (c->syncedTrigger_ != c->trigger_) {
+            c->syncedTrigger_ = c->trigger_;
+            world_.setStaticTrigger(c->id_, c->trigger_);
+        }
+        if (c->syncedEnabled_ != live) {
+            c->syncedEnabled_ = live;
+            world_.setStaticEnabled(c->id_, live);
+        }
+    }
+    for (BallBody* b : balls_) {
+        SceneObject& o = b->object();
+        const bool live = livePhysics(*b);
+        if (!live) {
+            if (!b->id_.isNull()) {
+                b->velocity_ = world_.ballVelocity(b->id_);
+                world_.destroyBall(b->id_);
+                b->id_ = {};
+            }
+            continue;
+        }
+        const float scale = std::abs(o.worldScale().x);
+        if (b->id_.isNull()) {
+            b->id_ = world_.createBall(o.position().xy(), b->radius_ * scale, o.layer(), b);
+            world_.setBallVelocity(b->id_, b->velocity_);
+            world_.setBallGravityScale(b->id_, b->gravityScale_);
+            world_.setBallKinematic(b->id_, b->kinematic_);
+            world_.setBallMass(b->id_, b->mass_);
+            world_.setBallColliderEnabled(b->id_, b->colliderEnabled_);
+            world_.setBallBounciness(b->id_, b->material_.bounciness);
+            b->syncedVersion_ = o.transformVersion();
+            b->syncedScale_ = scale;
+            b->syncedLayer_ = o.layer();
+            continue;
+        }
+        if (b->syncedVersion_ != o.transformVersion()) {
+            world_.setBallPosition(b->id_, o.position().xy());
+            b->syncedVersion_ = o.transformVersion();
+        }
+        if (b->syncedScale_ != scale) {
+            b->syncedScale_ = scale;
+            world_.setBallRadius(b->id_, b->radius_ * scale);
+        }
+        if (b->syncedLayer_ != o.layer()) {
+            b->syncedLayer_ = o.layer();
+            world_.setBallLayer(b->id_, o.layer());
+        }
+    }
+}
+
+void PhysicsSystem::physicsStep(float dt) {
+    sync();
+    world_.step(dt);
+    for (BallBody* b : balls_) {
+        if (b->id_.isNull()) continue;
+        SceneObject& o = b->object();
+        const Vec2 p = world_.ballPosition(b->id_);
+        b->velocity_ = world_.ballVelocity(b->id_);
+        const Vec3 old = o.position();
+        o.setPosition({p.x, p.y, old.z});
+        b->syncedVersion_ = o.transformVersion();
+    }
+    // Handlers may destroy objects or create colliders: work on a copy of the reports.
+    const std::vector<PhysicsEvent> events = world_.events();
+    world_.clearEvents();
+    for (const PhysicsEvent& e : events) deliver(e);
+}
+
+void PhysicsSystem::deliver(const PhysicsEvent& e) {
+    auto* ca = static_cast<Component*>(e.a);
+    auto* cb = static_cast<Component*>(e.b);
+    if (!ca || !cb || !isComponentAlive(ca) || !isComponentAlive(cb)) return;
+    SceneObject& oa = ca->object();
+    SceneObject& ob = cb->object();
+    const auto send = [&e](SceneObject& self, SceneObject& other, Component* otherCollider, Vec2 normal) {
+        Contact contact{&other, otherCollider, other.tag(), e.point, normal};
+        const auto& comps = self.components();
+        for (std::size_t i = 0; i < comps.size(); ++i) {
+            Component* c = comps[i].get();
+            if (!livePhysics(*c)) continue;
+            switch (e.kind) {
+                case PhysicsEventKind::CollisionBegin: c->onCollisionBegin(contact); break;
+                case PhysicsEventKind::CollisionEnd: c->onCollisionEnd(contact); break;
+                case PhysicsEventKind::TriggerBegin: c->onTriggerBegin(contact); break;
+                case PhysicsEventKind::TriggerEnd: c->onTriggerEnd(contact); break;
+            }
+        }
+    };
+    send(oa, ob, cb, e.normal);
+    if (isComponentAlive(ca) && isComponentAlive(cb)) send(ob, oa, ca, -e.normal);
+}
+
+std::optional<CircleCastHit> PhysicsSystem::circleCast(Vec2 origin, float radius, Vec2 direction, float maxDistance,
+                                                       std::uint16_t ignoreLayerMask, bool hitTriggers) {
+    sync();
+    const auto hit = world_.circleCast(origin, radius, direction, maxDistance, ignoreLayerMask, hitTriggers);
+    if (!hit || !hit->user) return std::nullopt;
+    return CircleCastHit{hit->point, hit->normal, hit->centre, hit->distance, static_cast<Collider*>(hit->user)};
+}
+
+// ---------------------------------------------------------------------------------------------
+void Collider::setShape(Shape s) {
+    shape_ = std::move(s);
+    dirtyShape_ = true;
+}
+void Collider::setTrigger(bool t) { trigger_ = t; }
+void Collider::onCreate() { physics().add(*this); }
+void Collider::onDestroy() {
+    if (auto* s = engine().system<PhysicsSystem>()) s->remove(*this);
+}
+
+// ---------------------------------------------------------------------------------------------
+BallBody::BallBody(const BallBody& o)
+    : Script<BallBody>(o),
+      radius_(o.radius_),
+      gravityScale_(o.gravityScale_),
+      mass_(o.mass_),
+      kinematic_(o.kinematic_),
+      colliderEnabled_(o.colliderEnabled_),
+      material_(o.material_),
+      velocity_(o.velocity_) {}
+
+bool BallBody::live() const { return !id_.isNull(); }
+
+void BallBody::onCreate() { physics().add(*this); }
+void BallBody::onDestroy() {
+    if (auto* s = engine().system<PhysicsSystem>()) s->remove(*this);
+}
+
+Vec2 BallBody::velocity() const { return live() ? physics().world().ballVelocity(id_) : velocity_; }
+void BallBody::setVelocity(Vec2 v) {
+    velocity_ = v;
+    if (live()) physics().world().setBallVelocity(id_, v);
+}
+void BallBody::setGravityScale(float s) {
+    gravityScale_ = s;
+    if (live()) physics().world().setBallGravityScale(id_, s);
+}
+void BallBody::setKinematic(bool k) {
+    kinematic_ = k;
+    if (live()) physics().world().setBallKinematic(id_, k);
+}
+void BallBody::addForce(Vec2 f) {
+    if (live()) {
+        physics().world().addBallForce(id_, f);
+    } else {
+        // Not in the world yet (created this frame): the force acts as one step's push.
+        velocity_ += f * (engine().time().fixedDelta() / std::max(mass_, 1e-6f));
+    }
+}
+void BallBody::setMass(float m) {
+    mass_ = std::max(m, 1e-6f);
+    if (live()) physics().world().setBallMass(id_, mass_);
+}
+void BallBody::setColliderEnabled(bool on) {
+    colliderEnabled_ = on;
+    if (live()) physics().world().setBallColliderEnabled(id_, on);
+}
+void BallBody::setMaterial(PhysicsMaterial m) {
+    material_ = m;
+    if (live()) physics().world().setBallBounciness(id_, m.bounciness);
+}
+void BallBody::setRadius(float r) {
+    radius_ = r;
+    if (live()) physics().world().setBallRadius(id_, r * std::abs(object().worldScale().x));
+}
+
+void BallBody::report(StateReport& r) const {
+    const Vec2 v = velocity();
+    r.object["velocity"] = {v.x, v.y};
+}
+
+}  // namespace rf

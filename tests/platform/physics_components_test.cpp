@@ -1,0 +1,128 @@
+// Colliders and ball bodies on scene objects, run through the real frame loop and Box2D.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/physics/physics.h"
+#include "platform/tween/tween.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+struct ContactLog : rf::Script<ContactLog> {
+    std::vector<std::string> seen;
+    void onCollisionBegin(const rf::Contact& c) override { seen.push_back("hit:" + std::string(c.otherTag)); }
+    void onTriggerBegin(const rf::Contact& c) override { seen.push_back("enter:" + std::string(c.otherTag)); }
+    void onTriggerEnd(const rf::Contact& c) override { seen.push_back("exit:" + std::string(c.otherTag)); }
+};
+
+class PhysicsComponentsTest : public ::testing::Test {
+protected:
+    rf::SceneObject& wall(const char* tag, rf::Vec2 pos, rf::Vec2 half) {
+        auto& o = engine.create(tag);
+        o.setTag(tag);
+        o.setPosition({pos.x, pos.y, 0.0f});
+        o.add<rf::Collider>(rf::Shape::box(half.x, half.y));
+        return o;
+    }
+    rf::SceneObject& ball(rf::Vec2 pos, rf::Vec2 velocity) {
+        auto& o = engine.create("Ball");
+        o.setTag("Ball");
+        o.setLayer(rf::kLayerBall);
+        o.setPosition({pos.x, pos.y, 0.0f});
+        auto& body = o.add<rf::BallBody>(0.25f);
+        body.setVelocity(velocity);
+        o.add<ContactLog>();
+        return o;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine.runFrame(kFrame);
+    }
+    rf::Engine engine;
+};
+
+TEST_F(PhysicsComponentsTest, BallBouncesInBoxAndBothSidesHearTheHit) {
+    auto& floor = wall("WallBottom", {0.0f, -5.0f}, {5.0f, 0.5f});
+    auto& floorLog = floor.add<ContactLog>();
+    wall("Wall", {0.0f, 5.0f}, {5.0f, 0.5f});
+    wall("Wall", {-5.0f, 0.0f}, {0.5f, 5.0f});
+    wall("Wall", {5.0f, 0.0f}, {0.5f, 5.0f});
+    auto& b = ball({0.0f, 0.0f}, {0.0f, -10.0f});
+    frames(60);
+    const auto& log = b.get<ContactLog>()->seen;
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "hit:WallBottom");
+    EXPECT_EQ(floorLog.seen.front(), "hit:Ball");
+    EXPECT_LT(b.position().y, 4.5f);
+    EXPECT_GT(b.position().y, -4.5f);
+
+    // Time scale 0 stops the ball where it is.
+    engine.time().setScale(0.0f);
+    const rf::Vec3 frozen = b.position();
+    frames(30);
+    EXPECT_EQ(b.position(), frozen);
+}
+
+TEST_F(PhysicsComponentsTest, BrickSlidingIntoZoneReportsTriggerEnter) {
+    auto& zone = engine.create("DangerZone");
+    zone.setTag("DangerZone");
+    zone.setPosition({0.0f, -3.0f, 0.0f});
+    zone.add<rf::Collider>(rf::Shape::box(4.0f, 0.5f), true);
+    auto& brick = engine.create("Brick");
+    brick.setTag("Target");
+    brick.add<rf::Collider>(rf::Shape::box(0.45f, 0.45f));
+    auto& log = brick.add<ContactLog>();
+    auto& zoneLog = zone.add<ContactLog>();
+    frames(2);
+    EXPECT_TRUE(log.seen.empty());
+
+    rf::tween::moveTo(brick, {0.0f, -3.0f, 0.0f}, 1.2f);
+    frames(80);
+    EXPECT_EQ(log.seen, (std::vector<std::string>{"enter:DangerZone"}));
+    EXPECT_EQ(zoneLog.seen, (std::vector<std::string>{"enter:Target"}));
+
+    // Deactivating the brick switches its collider off: it leaves the zone.
+    brick.setActive(false);
+    frames(2);
+    EXPECT_EQ(zoneLog.seen.back(), "exit:Target");
+}
+
+TEST_F(PhysicsComponentsTest, DestroyedBrickStillCollidesUntilTheFrameEnds) {
+    struct Brick : rf::Script<Brick> {
+        int* hits = nullptr;
+        void onCollisionBegin(const rf::Contact&) override {
+            ++*hits;
+            object().destroy();
+        }
+    };
+    int hits = 0;
+    auto& brick = wall("Target", {0.0f, 0.0f}, {0.5f, 0.5f});
+    brick.addWith<Brick>([&](Brick& b) { b.hits = &hits; });
+    // Two balls reach the brick in the same physics step, from both sides.
+    ball({-1.0f, 0.0f}, {10.0f, 0.0f});
+    ball({1.0f, 0.0f}, {-10.0f, 0.0f});
+    int framesRun = 0;
+    rf::Ref<rf::SceneObject> handle = &brick;
+    while (handle && framesRun < 60) {
+        engine.runFrame(kFrame);
+        ++framesRun;
+    }
+    EXPECT_FALSE(handle);
+    EXPECT_EQ(hits, 2);
+    EXPECT_LT(framesRun, 60);
+}
+
+TEST_F(PhysicsComponentsTest, CircleCastSeesCollidersAndTheirObjects) {
+    wall("Wall", {0.0f, 5.0f}, {5.0f, 0.5f});
+    auto& hidden = wall("Hidden", {0.0f, 2.0f}, {5.0f, 0.1f});
+    hidden.setLayer(rf::kLayerIgnoreCasts);
+    const auto hit = rf::physics().circleCast({0.0f, 0.0f}, 0.25f, {0.0f, 1.0f});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->tag(), "Wall");
+    EXPECT_NEAR(hit->point.y, 4.5f, 1e-3f);
+    EXPECT_NEAR(hit->normal.y, -1.0f, 1e-4f);
+}
+
+}  // namespace
