@@ -1,0 +1,88 @@
+#include "platform/log/log.h"
+
+#include <spdlog/logger.h>
+#include <spdlog/sinks/stdout_sinks.h>
+
+#include <memory>
+#include <mutex>
+
+#ifndef ROWFALL_DEV_BUILD
+#define ROWFALL_DEV_BUILD 0
+#endif
+
+namespace rf::log {
+
+namespace detail {
+std::atomic<bool> gEnabled{ROWFALL_DEV_BUILD != 0};
+}  // namespace detail
+
+namespace {
+
+std::mutex& captureMutex() {
+    static std::mutex m;
+    return m;
+}
+
+Capture& captureSlot() {
+    static Capture c;
+    return c;
+}
+
+spdlog::logger& stderrLogger() {
+    // Not registered with spdlog's global registry, so nothing else can replace or drop it.
+    static const std::shared_ptr<spdlog::logger> logger = [] {
+        auto l = std::make_shared<spdlog::logger>("rowfall", std::make_shared<spdlog::sinks::stderr_sink_mt>());
+        l->set_pattern("[%H:%M:%S.%e] [%l] %v");
+        l->set_level(spdlog::level::trace);
+        return l;
+    }();
+    return *logger;
+}
+
+spdlog::level::level_enum toSpdlog(Level level) {
+    switch (level) {
+        case Level::Info:
+            return spdlog::level::info;
+        case Level::Warn:
+            return spdlog::level::warn;
+        case Level::Error:
+            return spdlog::level::err;
+    }
+    return spdlog::level::err;
+}
+
+}  // namespace
+
+void setEnabled(bool on) { detail::gEnabled.store(on, std::memory_order_relaxed); }
+
+bool enabled() { return detail::gEnabled.load(std::memory_order_relaxed); }
+
+void setCapture(Capture capture) {
+    std::lock_guard lock(captureMutex());
+    captureSlot() = std::move(capture);
+}
+
+std::string_view levelName(Level level) {
+    switch (level) {
+        case Level::Info:
+            return "info";
+        case Level::Warn:
+            return "warning";
+        case Level::Error:
+            return "error";
+    }
+    return "error";
+}
+
+void detail::write(Level level, std::string_view text) {
+    {
+        std::lock_guard lock(captureMutex());
+        if (captureSlot()) {
+            captureSlot()(level, text);
+            return;
+        }
+    }
+    stderrLogger().log(toSpdlog(level), "{}", text);
+}
+
+}  // namespace rf::log

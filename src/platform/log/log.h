@@ -1,0 +1,50 @@
+#pragma once
+// Diagnostic log lines at three levels, written to stderr as "[12:00:01.123] [info] text".
+// Off unless the build is a development build (ROWFALL_DEV_BUILD=1) or setEnabled(true) is called.
+// While off, a call costs one atomic load: the arguments are never formatted.
+#include <spdlog/fmt/fmt.h>
+
+#include <atomic>
+#include <functional>
+#include <string_view>
+#include <utility>
+
+namespace rf::log {
+
+enum class Level { Info, Warn, Error };
+
+/// Receives each finished line instead of stderr. Called with the log lock held, so it must not log.
+using Capture = std::function<void(Level, std::string_view text)>;
+
+void setEnabled(bool on);
+[[nodiscard]] bool enabled();
+
+/// Sends lines to `capture` instead of stderr (tests, an in-game console); an empty function restores stderr.
+void setCapture(Capture capture);
+
+[[nodiscard]] std::string_view levelName(Level level);
+
+namespace detail {
+extern std::atomic<bool> gEnabled;
+void write(Level level, std::string_view text);
+}  // namespace detail
+
+template <typename... Args>
+void info(fmt::format_string<Args...> format, Args&&... args) {
+    if (!detail::gEnabled.load(std::memory_order_relaxed)) return;
+    detail::write(Level::Info, fmt::format(format, std::forward<Args>(args)...));
+}
+
+template <typename... Args>
+void warn(fmt::format_string<Args...> format, Args&&... args) {
+    if (!detail::gEnabled.load(std::memory_order_relaxed)) return;
+    detail::write(Level::Warn, fmt::format(format, std::forward<Args>(args)...));
+}
+
+template <typename... Args>
+void error(fmt::format_string<Args...> format, Args&&... args) {
+    if (!detail::gEnabled.load(std::memory_order_relaxed)) return;
+    detail::write(Level::Error, fmt::format(format, std::forward<Args>(args)...));
+}
+
+}  // namespace rf::log

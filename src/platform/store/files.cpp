@@ -1,0 +1,301 @@
+#include "platform/store/files.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+
+#include "platform/core/date.h"
+#include "platform/log/log.h"
+
+namespace rf::files {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct State {
+    std::mutex mutex;
+    std::optional<fs::path> root;
+    testing::BeforeRename beforeRename;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+std::string errnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+// Writes all of text to fd, riding out short writes and signals. Chunked so a kill can land between chunks.
+bool writeFully(int fd, std::string_view text) {
+    constexpr std::size_t kChunk = std::size_t{1} << 20;
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const std::size_t want = std::min(kChunk, text.size() - done);
+        const ssize_t n = ::write(fd, text.data() + done, want);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The rename is only durable once the folder entry itself reaches the disk; best effort.
+void syncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+std::string printable(std::string_view name) {
+    // Names are outside input: keep control bytes out of the log.
+    std::string out;
+    out.reserve(std::min<std::size_t>(name.size(), 200));
+    for (char c : name.substr(0, 200)) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+    if (name.size() > 200) out += "...";
+    return out;
+}
+
+}  // namespace
+
+void setRoot(fs::path newRoot) {
+    std::lock_guard lock(state().mutex);
+    state().root = std::move(newRoot);
+}
+
+fs::path root() {
+    {
+        std::lock_guard lock(state().mutex);
+        if (state().root) return *state().root;
+    }
+    fs::path chosen = defaultRoot();
+    std::lock_guard lock(state().mutex);
+    if (!state().root) state().root = std::move(chosen);
+    return *state().root;
+}
+
+fs::path defaultRoot() {
+    if (const char* env = std::getenv("ROWFALL_DATA_DIR"); env != nullptr && *env != '\0') return fs::path(env);
+    if (char* pref = SDL_GetPrefPath("Rowfall", "Rowfall"); pref != nullptr) {
+        fs::path p(pref);
+        SDL_free(pref);
+        return p;
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        return fs::path(home) / ".local" / "share" / "rowfall";
+    }
+    log::warn("no data folder found (no ROWFALL_DATA_DIR, preference folder or HOME); using ./rowfall-data");
+    return fs::path("rowfall-data");
+}
+
+bool isValidName(std::string_view name) {
+    if (name.empty() || name.front() == '/') return false;
+    bool anyPart = false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t slash = std::min(name.find('/', start), name.size());
+        const std::string_view part = name.substr(start, slash - start);
+        if (part == "..") return false;
+        if (!part.empty() && part != ".") anyPart = true;
+        start = slash + 1;
+    }
+    for (char c : name) {
+        // A backslash separates folders on some desktops; a colon starts a drive name there.
+        if (c == '\0' || c == '\\' || c == ':') return false;
+    }
+    return anyPart;
+}
+
+std::optional<fs::path> resolve(std::string_view name) {
+    if (!isValidName(name)) {
+        log::error("refused data file name '{}' (must be a relative name inside the data folder)", printable(name));
+        return std::nullopt;
+    }
+    return root() / fs::path(std::string(name)).lexically_normal();
+}
+
+bool exists(std::string_view name) {
+    const auto path = resolve(name);
+    if (!path) return false;
+    std::error_code ec;
+    return fs::exists(*path, ec);
+}
+
+std::optional<std::string> readAllText(std::string_view name, std::size_t maxBytes) {
+    const auto path = resolve(name);
+    if (!path) return std::nullopt;
+    std::error_code ec;
+    const fs::file_status status = fs::status(*path, ec);
+    if (ec || !fs::exists(status)) {
+        log::info("data file '{}' not found", printable(name));
+        return std::nullopt;
+    }
+    // Opening a pipe or a device could block or never end.
+    if (!fs::is_regular_file(status)) {
+        log::error("data file '{}' is not a regular file", printable(name));
+        return std::nullopt;
+    }
+    const std::uintmax_t size = fs::file_size(*path, ec);
+    if (!ec && size > maxBytes) {
+        log::error("data file '{}' is {} bytes, over the {} byte limit; not read", printable(name), size, maxBytes);
+        return std::nullopt;
+    }
+    std::ifstream in(*path, std::ios::binary);
+    if (!in) {
+        log::error("cannot open data file '{}': {}", printable(name), errnoText(errno));
+        return std::nullopt;
+    }
+    // Count while reading too: the file may have grown since the size check.
+    std::string text;
+    if (!ec) text.reserve(static_cast<std::size_t>(size));
+    char buffer[64 * 1024];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > maxBytes) {
+            log::error("data file '{}' is over the {} byte limit; not read", printable(name), maxBytes);
+            return std::nullopt;
+        }
+    }
+    if (in.bad()) {
+        log::error("error reading data file '{}'", printable(name));
+        return std::nullopt;
+    }
+    return text;
+}
+
+bool writeAllText(std::string_view name, std::string_view text) {
+    const auto target = resolve(name);
+    if (!target) return false;
+    const fs::path folder = target->parent_path();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        log::error("cannot create folder for data file '{}': {}", printable(name), ec.message());
+        return false;
+    }
+    if (fs::is_directory(*target, ec)) {
+        log::error("cannot write data file '{}': a folder has that name", printable(name));
+        return false;
+    }
+
+    // A short, unique temp name in the same folder, so the rename stays on one file system
+    // and a long target name cannot push it past the name length limit.
+    static std::atomic<unsigned> counter{0};
+    const fs::path temp =
+        folder / (".write-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp");
+
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        log::error("cannot create temp file for data file '{}': {}", printable(name), errnoText(errno));
+        return false;
+    }
+    auto fail = [&](std::string_view what, int err) {
+        log::error("cannot write data file '{}' ({}): {}; old file kept", printable(name), what, errnoText(err));
+        ::unlink(temp.c_str());
+        return false;
+    };
+    if (!writeFully(fd, text)) {
+        const int err = errno;
+        ::close(fd);
+        return fail("write", err);
+    }
+    if (::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return fail("fsync", err);
+    }
+    if (::close(fd) != 0) return fail("close", errno);
+
+    testing::BeforeRename hook;
+    {
+        std::lock_guard lock(state().mutex);
+        hook = state().beforeRename;
+    }
+    if (hook && !hook(temp)) return fail("interrupted before rename", EIO);
+
+    if (::rename(temp.c_str(), target->c_str()) != 0) return fail("rename", errno);
+    syncFolder(folder);
+    return true;
+}
+
+bool remove(std::string_view name) {
+    const auto path = resolve(name);
+    if (!path) return false;
+    std::error_code ec;
+    const bool removed = fs::remove(*path, ec);
+    if (ec) {
+        log::error("cannot remove data file '{}': {}", printable(name), ec.message());
+        return false;
+    }
+    return removed;
+}
+
+bool createFolder(std::string_view name) {
+    const auto path = resolve(name);
+    if (!path) return false;
+    std::error_code ec;
+    fs::create_directories(*path, ec);
+    if (fs::is_directory(*path)) return true;
+    log::error("cannot create data folder '{}': {}", printable(name), ec ? ec.message() : "a file has that name");
+    return false;
+}
+
+std::string join(std::string_view a, std::string_view b) {
+    while (!a.empty() && a.back() == '/') a.remove_suffix(1);
+    while (!b.empty() && b.front() == '/') b.remove_prefix(1);
+    if (a.empty()) return std::string(b);
+    if (b.empty()) return std::string(a);
+    std::string out;
+    out.reserve(a.size() + 1 + b.size());
+    out.append(a).append("/").append(b);
+    return out;
+}
+
+std::optional<std::string> setAside(std::string_view name) {
+    const auto path = resolve(name);
+    if (!path) return std::nullopt;
+    std::error_code ec;
+    if (!fs::exists(*path, ec)) return std::nullopt;
+
+    std::string base(name);
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    const std::string stamp = Date::now().format("yyyyMMdd-HHmmss");
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        std::string candidate = base + ".bad-" + stamp;
+        if (attempt > 1) candidate += "-" + std::to_string(attempt);
+        const fs::path dest = root() / fs::path(candidate).lexically_normal();
+        if (fs::exists(dest, ec)) continue;
+        if (::rename(path->c_str(), dest.c_str()) != 0) {
+            log::error("cannot set aside data file '{}': {}", printable(name), errnoText(errno));
+            return std::nullopt;
+        }
+        log::warn("data file '{}' set aside as '{}'", printable(name), printable(candidate));
+        return candidate;
+    }
+    log::error("cannot set aside data file '{}': too many earlier copies", printable(name));
+    return std::nullopt;
+}
+
+namespace testing {
+void setBeforeRename(BeforeRename hook) {
+    std::lock_guard lock(state().mutex);
+    state().beforeRename = std::move(hook);
+}
+}  // namespace testing
+
+}  // namespace rf::files

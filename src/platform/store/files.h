@@ -1,0 +1,55 @@
+#pragma once
+// Files in the game's private data folder. Every operation takes a name relative to the root
+// ("settings.json", "days/01012027"). Names are outside input: an empty name, an absolute path,
+// a ".." component, a backslash, a colon or a NUL byte is refused (logged, the call fails), so
+// nothing escapes the root. Writes are atomic: a crash or a full disk leaves either the old file
+// or the new one, never half of one.
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rf::files {
+
+/// Files bigger than this are refused by readAllText unless the caller passes its own cap.
+inline constexpr std::size_t kDefaultMaxReadBytes = std::size_t{8} * 1024 * 1024;
+
+/// Root used by every operation from now on. It need not exist yet; writes create it.
+void setRoot(std::filesystem::path root);
+/// The current root; defaultRoot() until setRoot is called.
+[[nodiscard]] std::filesystem::path root();
+/// Env ROWFALL_DATA_DIR, else SDL's per-user preference folder, else $HOME/.local/share/rowfall.
+[[nodiscard]] std::filesystem::path defaultRoot();
+
+/// True if the name is acceptable as a file or folder name under the root.
+[[nodiscard]] bool isValidName(std::string_view name);
+/// The full path of a valid name under the root; nullopt (and a log line) for a refused name.
+[[nodiscard]] std::optional<std::filesystem::path> resolve(std::string_view name);
+
+[[nodiscard]] bool exists(std::string_view name);
+/// The whole file; nullopt with a log line if it is missing, unreadable, not a regular file or over the cap.
+[[nodiscard]] std::optional<std::string> readAllText(std::string_view name,
+                                                     std::size_t maxBytes = kDefaultMaxReadBytes);
+/// Replaces the file atomically (temp file in the same folder, flush, fsync, rename), creating parent
+/// folders as needed. On any failure the old file is untouched and false is returned.
+[[nodiscard]] bool writeAllText(std::string_view name, std::string_view text);
+/// Removes a file or an empty folder. True if something was removed; false if nothing was there or it failed.
+bool remove(std::string_view name);
+/// Creates the folder and its parents. True if the folder exists afterwards.
+bool createFolder(std::string_view name);
+/// "a" + "b" -> "a/b", without doubling a slash.
+[[nodiscard]] std::string join(std::string_view a, std::string_view b);
+/// Renames a bad file out of the way so it is kept for inspection ("GameSave" -> "GameSave.bad-20261223-021500",
+/// with "-2", "-3"... if that is taken). Returns the new name, or nullopt if there was nothing to move or it failed.
+std::optional<std::string> setAside(std::string_view name);
+
+namespace testing {
+/// Called by writeAllText after the temp file is complete and synced, just before the rename.
+/// Returning false makes the write fail there, as a crash or an I/O error would. Empty to remove.
+using BeforeRename = std::function<bool(const std::filesystem::path& tempFile)>;
+void setBeforeRename(BeforeRename hook);
+}  // namespace testing
+
+}  // namespace rf::files

@@ -1,0 +1,53 @@
+#pragma once
+// The key-value settings store: strings and ints kept in one JSON object, "settings.json" in the data folder.
+// Changes stay in memory until save(). A value of the wrong type reads as the caller's default.
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace rf {
+
+class Settings {
+  public:
+    static constexpr std::string_view kFileName = "settings.json";
+    /// A settings file is small; anything bigger is treated as damaged.
+    static constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
+
+    /// An empty store bound to `fileName` in the data folder; nothing is read until load().
+    explicit Settings(std::string fileName = std::string(kFileName));
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
+
+    /// Replaces the contents with the file's. A missing file gives an empty store; a damaged one
+    /// (not JSON, not an object, too big or too deep) is logged and set aside, and the store starts empty.
+    void load();
+    /// Writes the whole store atomically. False (and a log line) if it could not be written.
+    [[nodiscard]] bool save() const;
+
+    [[nodiscard]] std::string getString(std::string_view key, std::string_view fallback = {}) const;
+    [[nodiscard]] int getInt(std::string_view key, int fallback = 0) const;
+    void setString(std::string_view key, std::string_view value);
+    void setInt(std::string_view key, int value);
+    /// True if the key holds a value of any type.
+    [[nodiscard]] bool has(std::string_view key) const;
+    void remove(std::string_view key);
+    void clear();
+
+    /// Empties the process-wide store and makes the next rf::settings() call load it again from the
+    /// current data folder (after files::setRoot in tests, or a --data-dir at start-up).
+    static void resetForRoot();
+
+  private:
+    friend Settings& settings();
+
+    std::string fileName_;
+    mutable std::mutex mutex_;
+    nlohmann::json values_ = nlohmann::json::object();
+    bool loaded_ = false;  // only the process-wide store loads lazily
+};
+
+/// The process-wide store, loaded from the data folder on first use.
+[[nodiscard]] Settings& settings();
+
+}  // namespace rf

@@ -1,0 +1,94 @@
+#include "platform/log/log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform_test_support.h"
+
+namespace {
+
+// Counts how often it is formatted, to prove a disabled log does no formatting work.
+struct Counted {
+    int* formats;
+};
+
+}  // namespace
+
+template <>
+struct fmt::formatter<Counted> : fmt::formatter<int> {
+    auto format(const Counted& c, format_context& ctx) const -> decltype(ctx.out()) {
+        ++*c.formats;
+        return fmt::formatter<int>::format(*c.formats, ctx);
+    }
+};
+
+namespace {
+
+using rf::log::Level;
+
+void logAt(Level level, Counted c) {
+    switch (level) {
+        case Level::Info:
+            rf::log::info("value {} at {}", c, "info");
+            break;
+        case Level::Warn:
+            rf::log::warn("value {} at {}", c, "warn");
+            break;
+        case Level::Error:
+            rf::log::error("value {} at {}", c, "error");
+            break;
+    }
+}
+
+TEST(LogTest, EnabledFormatsOnceAndDisabledFormatsNothing) {
+    for (const Level level : {Level::Info, Level::Warn, Level::Error}) {
+        SCOPED_TRACE(std::string(rf::log::levelName(level)));
+        rf::test::LogCapture capture;
+        int formats = 0;
+
+        rf::log::setEnabled(false);
+        logAt(level, Counted{&formats});
+        EXPECT_EQ(formats, 0);
+        EXPECT_TRUE(capture.lines().empty());
+
+        rf::log::setEnabled(true);
+        logAt(level, Counted{&formats});
+        EXPECT_EQ(formats, 1);
+        ASSERT_EQ(capture.lines().size(), 1u);
+        EXPECT_EQ(capture.lines()[0].level, level);
+        const std::string expected = "value 1 at " + std::string(level == Level::Info   ? "info"
+                                                                 : level == Level::Warn ? "warn"
+                                                                                        : "error");
+        EXPECT_EQ(capture.lines()[0].text, expected);
+    }
+}
+
+TEST(LogTest, WritesTimestampedLevelLinesToStderr) {
+    const bool was = rf::log::enabled();
+    rf::log::setEnabled(true);
+    ::testing::internal::CaptureStderr();
+    rf::log::info("loaded {} levels", 3);
+    rf::log::warn("slow frame");
+    rf::log::error("lost {}", "connection");
+    const std::string out = ::testing::internal::GetCapturedStderr();
+    rf::log::setEnabled(was);
+
+    EXPECT_TRUE(rf::test::fitsShape(out,
+                                    "[##:##:##.###] [info] loaded 3 levels\n"
+                                    "[##:##:##.###] [warning] slow frame\n"
+                                    "[##:##:##.###] [error] lost connection\n"))
+        << out;
+}
+
+TEST(LogTest, DisabledWritesNothingToStderr) {
+    const bool was = rf::log::enabled();
+    rf::log::setEnabled(false);
+    ::testing::internal::CaptureStderr();
+    rf::log::error("must not appear");
+    const std::string out = ::testing::internal::GetCapturedStderr();
+    rf::log::setEnabled(was);
+    EXPECT_EQ(out, "");
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#pragma once
+// Shared by the engine-layer tests: a throwaway data folder, a scoped environment variable, and log capture.
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "platform/log/log.h"
+#include "platform/store/files.h"
+#include "platform/store/settings.h"
+
+namespace rf::test {
+
+/// True if text has the same length as shape and matches it, '#' standing for any decimal digit.
+/// (Used instead of std::regex, which trips a false warning in g++ 12 sanitizer builds.)
+inline bool fitsShape(std::string_view text, std::string_view shape) {
+    if (text.size() != shape.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (shape[i] == '#' ? !digit : text[i] != shape[i]) return false;
+    }
+    return true;
+}
+
+/// A fresh folder under the system temp folder, made the data root for the test's lifetime.
+class TempDataFolder {
+  public:
+    TempDataFolder() {
+        static std::atomic<int> counter{0};
+        base_ = std::filesystem::temp_directory_path() /
+                ("rowfall-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)));
+        std::filesystem::remove_all(base_);
+        root_ = base_ / "data";
+        std::filesystem::create_directories(root_);
+        rf::files::setRoot(root_);
+        rf::Settings::resetForRoot();
+    }
+    ~TempDataFolder() {
+        rf::files::testing::setBeforeRename({});
+        rf::Settings::resetForRoot();
+        std::error_code ec;
+        std::filesystem::remove_all(base_, ec);
+    }
+    TempDataFolder(const TempDataFolder&) = delete;
+    TempDataFolder& operator=(const TempDataFolder&) = delete;
+
+    /// The data root.
+    [[nodiscard]] const std::filesystem::path& root() const { return root_; }
+    /// The folder holding the root: anything appearing here escaped it.
+    [[nodiscard]] const std::filesystem::path& outside() const { return base_; }
+
+    /// Names of the entries directly in `folder` (relative to the root), sorted.
+    [[nodiscard]] std::vector<std::string> list(const std::string& folder = {}) const {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(root_ / folder, ec)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+  private:
+    std::filesystem::path base_;
+    std::filesystem::path root_;
+};
+
+/// Sets (or, with nullopt, unsets) an environment variable and restores the old value afterwards.
+class ScopedEnv {
+  public:
+    ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
+        if (const char* old = std::getenv(name_.c_str())) old_ = old;
+        if (value)
+            ::setenv(name_.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name_.c_str());
+    }
+    ~ScopedEnv() {
+        if (old_)
+            ::setenv(name_.c_str(), old_->c_str(), 1);
+        else
+            ::unsetenv(name_.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+/// Turns logging on and collects the lines instead of printing them; restores both afterwards.
+class LogCapture {
+  public:
+    struct Line {
+        rf::log::Level level;
+        std::string text;
+    };
+
+    LogCapture() : wasEnabled_(rf::log::enabled()) {
+        rf::log::setEnabled(true);
+        rf::log::setCapture([this](rf::log::Level level, std::string_view text) {
+            lines_.push_back({level, std::string(text)});
+        });
+    }
+    ~LogCapture() {
+        rf::log::setCapture({});
+        rf::log::setEnabled(wasEnabled_);
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    [[nodiscard]] const std::vector<Line>& lines() const { return lines_; }
+    [[nodiscard]] bool any(rf::log::Level level) const {
+        for (const Line& l : lines_) {
+            if (l.level == level) return true;
+        }
+        return false;
+    }
+    void clear() { lines_.clear(); }
+
+  private:
+    bool wasEnabled_;
+    std::vector<Line> lines_;
+};
+
+}  // namespace rf::test

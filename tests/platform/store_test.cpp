@@ -1,0 +1,375 @@
+// Data-folder files: name checks, round trips, size caps, atomic replacement under crashes and
+// failed writes, setting bad files aside, and choosing the default root.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "platform/store/files.h"
+#include "platform_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace files = rf::files;
+using rf::test::TempDataFolder;
+
+std::string readRaw(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeRaw(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
+
+std::string pattern(std::size_t size, char seed) {
+    std::string s(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>(seed + static_cast<char>(i % 61));
+    return s;
+}
+
+// ---- names
+
+TEST(FilesNameTest, RefusesNamesThatLeaveTheRoot) {
+    TempDataFolder folder;
+    const std::string cases[] = {
+        "",     "/etc/passwd", "//x",          "..",          "../escaped", "a/../../escaped",
+        "a/..", "./..",        "a\\b",         "..\\escaped", "C:escaped",  std::string("x\0y", 3),
+        ".",    "./",          "a/../b/../..", "/",           "sub/../l",
+    };
+    for (const std::string& name : cases) {
+        SCOPED_TRACE("name '" + name + "'");
+        rf::test::LogCapture log;
+        EXPECT_FALSE(files::isValidName(name));
+        EXPECT_FALSE(files::resolve(name).has_value());
+        EXPECT_FALSE(files::writeAllText(name, "x"));
+        EXPECT_FALSE(files::readAllText(name).has_value());
+        EXPECT_FALSE(files::exists(name));
+        EXPECT_FALSE(files::remove(name));
+        EXPECT_FALSE(files::createFolder(name));
+        EXPECT_FALSE(files::setAside(name).has_value());
+        EXPECT_TRUE(log.any(rf::log::Level::Error));
+    }
+    EXPECT_TRUE(folder.list().empty());
+    // Only the data root itself may be in the folder around it.
+    std::vector<std::string> around;
+    for (const auto& e : fs::directory_iterator(folder.outside())) around.push_back(e.path().filename().string());
+    EXPECT_EQ(around, std::vector<std::string>{"data"});
+}
+
+TEST(FilesNameTest, AcceptsRelativeNamesInsideTheRoot) {
+    TempDataFolder folder;
+    const struct {
+        const char* name;
+        const char* onDisk;  // where the file must land, relative to the root
+    } cases[] = {{"a", "a"},
+                 {"days/01012027", "days/01012027"},
+                 {"./b", "b"},
+                 {"c/./d", "c/d"},
+                 {"e..f", "e..f"},
+                 {"..g", "..g"},
+                 {"h/i/j/k", "h/i/j/k"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(files::isValidName(c.name));
+        ASSERT_TRUE(files::writeAllText(c.name, c.name));
+        EXPECT_EQ(readRaw(folder.root() / c.onDisk), c.name);
+        EXPECT_TRUE(files::exists(c.name));
+    }
+}
+
+TEST(FilesNameTest, JoinsWithOneSlash) {
+    const struct {
+        const char* a;
+        const char* b;
+        const char* joined;
+    } cases[] = {
+        {"days", "01012027", "days/01012027"},
+        {"days/", "01012027", "days/01012027"},
+        {"days", "/01012027", "days/01012027"},
+        {"days//", "//x", "days/x"},
+        {"", "x", "x"},
+        {"x", "", "x"},
+        {"a/b", "c/d", "a/b/c/d"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(files::join(c.a, c.b), c.joined) << c.a << " + " << c.b;
+}
+
+// ---- reading and writing
+
+TEST(FilesTest, RoundTripsAnyBytesAndReplacesOldContent) {
+    TempDataFolder folder;
+    const std::string contents[] = {"", "hello", std::string("nul\0inside\xff\xfe", 13), pattern(300000, 'a')};
+    for (const std::string& text : contents) {
+        ASSERT_TRUE(files::writeAllText("blob", text));
+        const auto back = files::readAllText("blob");
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(*back, text);
+    }
+    EXPECT_EQ(folder.list(), std::vector<std::string>{"blob"}) << "no temp files left behind";
+}
+
+TEST(FilesTest, WritingCreatesTheRootAndSubfolders) {
+    TempDataFolder folder;
+    files::setRoot(folder.root() / "not" / "there" / "yet");
+    ASSERT_TRUE(files::writeAllText("days/01012027", "{}"));
+    EXPECT_EQ(readRaw(folder.root() / "not/there/yet/days/01012027"), "{}");
+}
+
+TEST(FilesTest, MissingAndNonRegularFilesReadAsNothing) {
+    TempDataFolder folder;
+    fs::create_directories(folder.root() / "folder");
+    ASSERT_EQ(::mkfifo((folder.root() / "pipe").c_str(), 0600), 0);  // opening it for reading would block
+    for (const char* name : {"missing", "folder", "pipe", "missing/deeper"}) {
+        SCOPED_TRACE(name);
+        rf::test::LogCapture log;
+        EXPECT_FALSE(files::readAllText(name).has_value());
+        EXPECT_FALSE(log.lines().empty());
+    }
+}
+
+TEST(FilesTest, RefusesFilesOverTheCap) {
+    TempDataFolder folder;
+    writeRaw(folder.root() / "small", pattern(1000, 'a'));
+    EXPECT_TRUE(files::readAllText("small", 1000).has_value());
+    {
+        rf::test::LogCapture log;
+        EXPECT_FALSE(files::readAllText("small", 999).has_value());
+        EXPECT_TRUE(log.any(rf::log::Level::Error));
+    }
+
+    writeRaw(folder.root() / "huge", pattern(files::kDefaultMaxReadBytes + 1, 'b'));
+    writeRaw(folder.root() / "limit", pattern(files::kDefaultMaxReadBytes, 'c'));
+    EXPECT_FALSE(files::readAllText("huge").has_value());
+    const auto atLimit = files::readAllText("limit");
+    ASSERT_TRUE(atLimit.has_value());
+    EXPECT_EQ(atLimit->size(), files::kDefaultMaxReadBytes);
+}
+
+TEST(FilesTest, WriteFailsWhereTheNameIsTakenByAFolderOrFile) {
+    TempDataFolder folder;
+    fs::create_directories(folder.root() / "taken" / "inner");
+    writeRaw(folder.root() / "plain", "keep");
+    EXPECT_FALSE(files::writeAllText("taken", "x"));
+    EXPECT_TRUE(fs::is_directory(folder.root() / "taken" / "inner"));
+    EXPECT_FALSE(files::writeAllText("plain/child", "x"));
+    EXPECT_EQ(readRaw(folder.root() / "plain"), "keep");
+    EXPECT_EQ(folder.list(), (std::vector<std::string>{"plain", "taken"}));
+}
+
+TEST(FilesTest, RemoveAndCreateFolder) {
+    TempDataFolder folder;
+    ASSERT_TRUE(files::writeAllText("gone", "x"));
+    EXPECT_TRUE(files::remove("gone"));
+    EXPECT_FALSE(fs::exists(folder.root() / "gone"));
+    EXPECT_FALSE(files::remove("gone")) << "nothing left to remove";
+
+    EXPECT_TRUE(files::createFolder("a/b/c"));
+    EXPECT_TRUE(fs::is_directory(folder.root() / "a/b/c"));
+    EXPECT_TRUE(files::createFolder("a/b/c")) << "already there counts as success";
+    ASSERT_TRUE(files::writeAllText("a/file", "x"));
+    EXPECT_FALSE(files::createFolder("a/file"));
+    EXPECT_FALSE(files::remove("a/b")) << "a folder with something in it stays";
+    EXPECT_TRUE(fs::is_directory(folder.root() / "a/b/c"));
+}
+
+// ---- atomic replacement
+
+TEST(FilesAtomicTest, FailureBeforeRenameKeepsTheOldFileAndCleansUp) {
+    TempDataFolder folder;
+    const std::string oldText = pattern(5000, 'o');
+    ASSERT_TRUE(files::writeAllText("GameSave", oldText));
+
+    fs::path seenTemp;
+    std::string tempContent;
+    files::testing::setBeforeRename([&](const fs::path& temp) {
+        seenTemp = temp;
+        tempContent = readRaw(temp);
+        return false;
+    });
+    const std::string newText = pattern(7000, 'n');
+    EXPECT_FALSE(files::writeAllText("GameSave", newText));
+    files::testing::setBeforeRename({});
+
+    EXPECT_EQ(tempContent, newText) << "the temp file was complete when the rename would have happened";
+    EXPECT_EQ(seenTemp.parent_path(), folder.root()) << "temp file lives beside the target";
+    EXPECT_EQ(readRaw(folder.root() / "GameSave"), oldText);
+    EXPECT_EQ(folder.list(), std::vector<std::string>{"GameSave"});
+}
+
+// A crash (SIGKILL) after the new data is on disk but before the rename: the old file is whole.
+TEST(FilesAtomicTest, CrashBeforeRenameKeepsTheOldFile) {
+    TempDataFolder folder;
+    const std::string oldText = pattern(100000, 'o');
+    const std::string newText = pattern(300000, 'n');
+    ASSERT_TRUE(files::writeAllText("GameSave", oldText));
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        files::testing::setBeforeRename([](const fs::path&) {
+            ::raise(SIGKILL);
+            return true;
+        });
+        (void)files::writeAllText("GameSave", newText);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    EXPECT_EQ(readRaw(folder.root() / "GameSave"), oldText);
+    // The crash leaves the finished temp file; it never takes the target's name.
+    const auto names = folder.list();
+    ASSERT_EQ(names.size(), 2u);
+    const std::string temp = names[0] == "GameSave" ? names[1] : names[0];
+    EXPECT_EQ(readRaw(folder.root() / temp), newText);
+    // A later write still works and replaces the old file.
+    ASSERT_TRUE(files::writeAllText("GameSave", "after"));
+    EXPECT_EQ(*files::readAllText("GameSave"), "after");
+}
+
+// A real kill in the middle of writing a large file, no hooks: the target is always old or new, never mixed.
+TEST(FilesAtomicTest, KillDuringLargeWriteNeverLeavesHalfAFile) {
+    TempDataFolder folder;
+    const std::string oldText = pattern(1 << 20, 'o');
+    const std::string newText = pattern(std::size_t{96} << 20, 'n');
+    ASSERT_TRUE(files::writeAllText("GameSave", oldText));
+
+    int killedMidWrite = 0;
+    for (int attempt = 0; attempt < 5 && killedMidWrite == 0; ++attempt) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            (void)files::writeAllText("GameSave", newText);
+            ::_exit(0);
+        }
+        // Wait until the temp file is partly written, then kill.
+        bool killed = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!killed && std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(child, &status, WNOHANG) == child) break;  // finished before we caught it
+            std::error_code ec;
+            for (const auto& entry : fs::directory_iterator(folder.root(), ec)) {
+                if (entry.path().filename() == "GameSave") continue;
+                const auto size = fs::file_size(entry.path(), ec);
+                if (!ec && size > 0 && size < newText.size()) {
+                    ::kill(child, SIGKILL);
+                    killed = true;
+                    break;
+                }
+            }
+        }
+        if (killed) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            if (WIFSIGNALED(status)) ++killedMidWrite;
+        }
+        const std::string now = readRaw(folder.root() / "GameSave");
+        EXPECT_TRUE(now == oldText || now == newText) << "target has " << now.size() << " bytes";
+        // Leftover partial temp files are not the target; clear them for the next attempt.
+        for (const auto& name : folder.list()) {
+            if (name != "GameSave") fs::remove(folder.root() / name);
+        }
+        if (now == newText) {
+            ASSERT_TRUE(files::writeAllText("GameSave", oldText));
+        }
+    }
+    EXPECT_GT(killedMidWrite, 0) << "never managed to kill the writer mid-write";
+    EXPECT_EQ(readRaw(folder.root() / "GameSave"), oldText);
+}
+
+// The file system refuses the write part-way (here: a file size limit, like a full disk).
+TEST(FilesAtomicTest, FailedWriteKeepsTheOldFileAndLeavesNoTemp) {
+    TempDataFolder folder;
+    const std::string oldText = pattern(1000, 'o');
+    ASSERT_TRUE(files::writeAllText("GameSave", oldText));
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);  // get EFBIG from write() instead of dying
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = 64 * 1024;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+        const bool wrote = files::writeAllText("GameSave", pattern(1 << 20, 'n'));
+        ::_exit(wrote ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "writeAllText must report the failure";
+    EXPECT_EQ(readRaw(folder.root() / "GameSave"), oldText);
+    EXPECT_EQ(folder.list(), std::vector<std::string>{"GameSave"});
+}
+
+// ---- setting bad files aside
+
+TEST(FilesSetAsideTest, KeepsTheBadFileUnderADatedName) {
+    TempDataFolder folder;
+    rf::test::ScopedEnv today("ROWFALL_TODAY", "23122026");
+    writeRaw(folder.root() / "GameSave", "broken one");
+    const auto first = files::setAside("GameSave");
+    ASSERT_TRUE(first.has_value());
+    EXPECT_TRUE(rf::test::fitsShape(*first, "GameSave.bad-20261223-######")) << *first;
+    EXPECT_FALSE(fs::exists(folder.root() / "GameSave"));
+    EXPECT_EQ(readRaw(folder.root() / *first), "broken one");
+
+    // A second bad file in the same second must not overwrite the first.
+    writeRaw(folder.root() / "GameSave", "broken two");
+    const auto second = files::setAside("GameSave");
+    ASSERT_TRUE(second.has_value());
+    EXPECT_NE(*first, *second);
+    EXPECT_EQ(readRaw(folder.root() / *first), "broken one");
+    EXPECT_EQ(readRaw(folder.root() / *second), "broken two");
+
+    writeRaw(folder.root() / "days/01012027", "bad day");
+    const auto nested = files::setAside("days/01012027");
+    ASSERT_TRUE(nested.has_value());
+    EXPECT_EQ(nested->rfind("days/01012027.bad-", 0), 0u) << *nested;
+    EXPECT_EQ(*files::readAllText(*nested), "bad day");
+
+    EXPECT_FALSE(files::setAside("missing").has_value());
+}
+
+// ---- the default root
+
+TEST(FilesRootTest, DefaultRootPrefersTheEnvironmentThenThePreferenceFolder) {
+    TempDataFolder folder;
+    {
+        rf::test::ScopedEnv dir("ROWFALL_DATA_DIR", (folder.outside() / "from-env").string());
+        EXPECT_EQ(files::defaultRoot(), folder.outside() / "from-env");
+    }
+    // Without the variable the per-user preference folder is used; point it into the temp folder.
+    rf::test::ScopedEnv dir("ROWFALL_DATA_DIR", std::nullopt);
+    rf::test::ScopedEnv home("HOME", folder.outside().string());
+    rf::test::ScopedEnv xdg("XDG_DATA_HOME", (folder.outside() / "xdg").string());
+    const fs::path chosen = files::defaultRoot();
+    const std::string text = chosen.string();
+    EXPECT_EQ(text.rfind(folder.outside().string(), 0), 0u) << text;
+    EXPECT_NE(text.find("Rowfall"), std::string::npos) << text;
+}
+
+TEST(FilesRootTest, SetRootRedirectsEveryOperation) {
+    TempDataFolder folder;
+    ASSERT_TRUE(files::writeAllText("k", "first"));
+    files::setRoot(folder.outside() / "other");
+    EXPECT_EQ(files::root(), folder.outside() / "other");
+    EXPECT_FALSE(files::exists("k"));
+    ASSERT_TRUE(files::writeAllText("k", "second"));
+    files::setRoot(folder.root());
+    EXPECT_EQ(*files::readAllText("k"), "first");
+}
+
+}  // namespace
