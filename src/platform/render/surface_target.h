@@ -1,0 +1,44 @@
+#pragma once
+// Headless drawing: a software renderer on a plain surface (no window, no video subsystem),
+// plus reading a renderer's pixels back and saving them as PNG. Windowed runs save from the
+// window's renderer with the same functions.
+#include <memory>
+#include <string>
+
+#include "platform/render/sprites.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace rf {
+
+class SurfaceTarget {
+public:
+    /// Null (with a log line) if the size is unusable or SDL refuses.
+    [[nodiscard]] static std::unique_ptr<SurfaceTarget> create(int width, int height);
+    ~SurfaceTarget();
+    SurfaceTarget(const SurfaceTarget&) = delete;
+    SurfaceTarget& operator=(const SurfaceTarget&) = delete;
+
+    [[nodiscard]] SDL_Renderer* renderer() const { return renderer_; }
+    [[nodiscard]] SDL_Surface* surface() const { return surface_; }
+    [[nodiscard]] int width() const { return width_; }
+    [[nodiscard]] int height() const { return height_; }
+
+    static constexpr int kMaxSide = 8192;
+
+private:
+    SurfaceTarget() = default;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+/// What the renderer has drawn so far, as an opaque image (alpha forced to 255). Empty on failure.
+[[nodiscard]] Image readPixels(SDL_Renderer* renderer);
+
+/// Writes the renderer's pixels to `path` as PNG, through a temporary file renamed into place.
+[[nodiscard]] bool savePng(SDL_Renderer* renderer, const std::string& path);
+
+}  // namespace rf
