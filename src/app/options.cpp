@@ -1,0 +1,101 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <iostream>
+#include <limits>
+#include <string_view>
+#include <system_error>
+
+#include <CLI/CLI.hpp>
+
+namespace rowfall {
+
+namespace {
+
+// Plain decimal only: the library's own integer parsing takes "-1" (wrapping) and "010" (octal).
+std::optional<std::uint64_t> parseDecimal(std::string_view text) {
+    if (text.empty() || text.size() > 20) return std::nullopt;
+    for (char c : text)
+        if (c < '0' || c > '9') return std::nullopt;
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> parseWindowSize(const std::string& text, std::string& error) {
+    const auto sep = text.find_first_of("xX");
+    const auto bad = [&] {
+        error = "expected WIDTHxHEIGHT in pixels, like 540x960, got '" + text + "'";
+        return std::nullopt;
+    };
+    if (sep == std::string::npos) return bad();
+    const auto w = parseDecimal(std::string_view(text).substr(0, sep));
+    const auto h = parseDecimal(std::string_view(text).substr(sep + 1));
+    if (!w || !h) return bad();
+    const auto inRange = [](std::uint64_t v) { return v >= kMinWindowSide && v <= kMaxWindowSide; };
+    if (!inRange(*w) || !inRange(*h)) {
+        error = "each side must be " + std::to_string(kMinWindowSide) + " to " + std::to_string(kMaxWindowSide) +
+                " pixels, got '" + text + "'";
+        return std::nullopt;
+    }
+    return std::pair{static_cast<int>(*w), static_cast<int>(*h)};
+}
+
+std::variant<AppOptions, int> parseOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    AppOptions options;
+    std::string seedText;
+    std::string windowText;
+
+    CLI::App app{"Rowfall: aim, shoot a volley of balls, clear the rows before they reach the bottom.", "rowfall"};
+    app.set_version_flag("--version", std::string(versionString()));
+    app.add_flag("--headless", options.headless, "No window and no sound; fixed frame time of 1/60 s");
+    app.add_option("--seed", seedText, "Seed for every random choice, for reproducible runs")
+        ->type_name("N")
+        ->check(CLI::Validator(
+            [](std::string& s) -> std::string {
+                return parseDecimal(s) ? std::string{} : "expected a whole number from 0 to 18446744073709551615, got '" + s + "'";
+            },
+            ""));
+    app.add_option("--data-dir", options.dataDir, "Private data folder (settings, saves, cached levels)")
+        ->type_name("DIR")
+        ->envname("ROWFALL_DATA_DIR");
+    app.add_option("--scene", options.scene, "Start in this scene")->type_name("NAME");
+    app.add_option("--script", options.script, "Run the input script in this file")
+        ->type_name("FILE")
+        ->check(CLI::Validator(CLI::ExistingFile).description(""));
+    app.add_flag("--dev", options.dev, "Write diagnostic log lines to stderr");
+    app.add_option("--window", windowText, "Window size in pixels")
+        ->type_name("WxH")
+        ->default_str("540x960")
+        ->check(CLI::Validator(
+            [](std::string& s) -> std::string {
+                std::string error;
+                return parseWindowSize(s, error) ? std::string{} : error;
+            },
+            ""));
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e, out, err);
+    }
+
+    if (!seedText.empty()) options.seed = parseDecimal(seedText);
+    if (!windowText.empty()) {
+        std::string error;
+        if (const auto size = parseWindowSize(windowText, error)) {
+            options.windowWidth = size->first;
+            options.windowHeight = size->second;
+        }
+    }
+    return options;
+}
+
+std::variant<AppOptions, int> parseOptions(int argc, char** argv) {
+    return parseOptions(argc, argv, std::cout, std::cerr);
+}
+
+}  // namespace rowfall

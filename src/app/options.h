@@ -1,0 +1,44 @@
+#pragma once
+// The command line of the rowfall program.
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace rowfall {
+
+/// The game's version, as --version prints it (version.cpp).
+const char* versionString();
+
+/// Frame time of a headless run: fixed, so a seeded run with the same input is reproducible.
+inline constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
+
+// Window sides accepted by --window, in pixels.
+inline constexpr int kMinWindowSide = 64;
+inline constexpr int kMaxWindowSide = 8192;
+
+struct AppOptions {
+    bool headless = false;               // no window, no sound, fixed frame time
+    std::optional<std::uint64_t> seed;   // unset: seeded from the clock
+    std::string dataDir;                 // --data-dir, else env ROWFALL_DATA_DIR, else empty = default folder
+    std::string scene;                   // start in this scene; empty = the usual first scene
+    std::string script;                  // script file to run; empty = none
+    bool dev = false;                    // log output on
+    int windowWidth = 540;
+    int windowHeight = 960;
+};
+
+/// Parses the command line. Returns the options, or the exit code the program should end with after
+/// --help, --version or an error; the message has then already been printed (help and version to
+/// `out`, errors to `err`).
+[[nodiscard]] std::variant<AppOptions, int> parseOptions(int argc, const char* const* argv, std::ostream& out,
+                                                         std::ostream& err);
+/// Same, printing to stdout and stderr.
+[[nodiscard]] std::variant<AppOptions, int> parseOptions(int argc, char** argv);
+
+/// "540x960" -> {540, 960}; nullopt with `error` set for anything else or a side out of range.
+[[nodiscard]] std::optional<std::pair<int, int>> parseWindowSize(const std::string& text, std::string& error);
+
+}  // namespace rowfall

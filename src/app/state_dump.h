@@ -1,0 +1,33 @@
+#pragma once
+// The state of a running game as JSON, for the script driver's `dump` and `expect`.
+//
+//   { "scene": "Main", "timeScale": 1, "frame": 120,
+//     "objects": { "ScoreText": { "name": "ScoreText", "tag": "Untagged", "layer": 5, "active": true,
+//                                 "position": [x, y, z], "rotation": 0, "scale": [1, 1, 1],
+//                                 "parent": "Canvas", ...what its components report },
+//                  "Ball": {...}, "Ball#2": {...} },
+//     ...game-wide entries components add, like "game": {...} }
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace rf {
+class Engine;
+}
+
+namespace rowfall {
+
+/// Every object active in the hierarchy, in creation order, with what its components add through
+/// Component::report. Objects sharing a name get the keys "Name", "Name#2", "Name#3" in creation
+/// order. "scene", "timeScale", "frame" and "objects" are the dump's own: a component cannot
+/// replace them. A component whose report throws is logged and skipped.
+[[nodiscard]] nlohmann::json dumpState(rf::Engine& engine);
+
+/// The value at a dot-separated path into a dump: keys of objects, numeric indices into arrays
+/// ("objects.ScoreText.text", "game.cells.0.counter", "timeScale"). A key that itself holds dots
+/// ("v1.2") is found too. Null with `error` naming the part that is missing.
+[[nodiscard]] const nlohmann::json* findStateValue(const nlohmann::json& state, std::string_view path,
+                                                   std::string& error);
+
+}  // namespace rowfall

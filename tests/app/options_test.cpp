@@ -1,0 +1,171 @@
+// The command line: every option, the data folder's environment fallback, --help, --version and
+// the messages for nonsense.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app/options.h"
+#include "platform/platform_test_support.h"
+
+namespace {
+
+struct Parsed {
+    std::variant<rowfall::AppOptions, int> result;
+    std::string out;
+    std::string err;
+
+    [[nodiscard]] const rowfall::AppOptions* options() const { return std::get_if<rowfall::AppOptions>(&result); }
+    [[nodiscard]] int exitCode() const { return std::holds_alternative<int>(result) ? std::get<int>(result) : -1; }
+};
+
+Parsed parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "rowfall");
+    std::vector<const char*> argv;
+    for (const auto& a : args) argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    auto result = rowfall::parseOptions(static_cast<int>(argv.size()), argv.data(), out, err);
+    return {std::move(result), out.str(), err.str()};
+}
+
+class Options : public ::testing::Test {
+protected:
+    rf::test::ScopedEnv noDataDir{"ROWFALL_DATA_DIR", std::nullopt};
+};
+
+TEST_F(Options, DefaultsWithNoArguments) {
+    const auto p = parse({});
+    ASSERT_NE(p.options(), nullptr) << p.err;
+    const auto& o = *p.options();
+    EXPECT_FALSE(o.headless);
+    EXPECT_FALSE(o.seed.has_value());
+    EXPECT_EQ(o.dataDir, "");
+    EXPECT_EQ(o.scene, "");
+    EXPECT_EQ(o.script, "");
+    EXPECT_FALSE(o.dev);
+    EXPECT_EQ(o.windowWidth, 540);
+    EXPECT_EQ(o.windowHeight, 960);
+}
+
+TEST_F(Options, EveryOptionLandsInItsField) {
+    const auto script = std::filesystem::temp_directory_path() / ("rowfall-options-" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(script) << "quit\n";
+    const auto p = parse({"--headless", "--seed", "18446744073709551615", "--data-dir", "/tmp/rf data", "--scene",
+                          "DailyChallenge", "--script", script.string(), "--dev", "--window", "720X1280"});
+    std::filesystem::remove(script);
+    ASSERT_NE(p.options(), nullptr) << p.err;
+    const auto& o = *p.options();
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.seed, 18446744073709551615u);
+    EXPECT_EQ(o.dataDir, "/tmp/rf data");
+    EXPECT_EQ(o.scene, "DailyChallenge");
+    EXPECT_EQ(o.script, script.string());
+    EXPECT_TRUE(o.dev);
+    EXPECT_EQ(o.windowWidth, 720);
+    EXPECT_EQ(o.windowHeight, 1280);
+}
+
+TEST_F(Options, SeedIsPlainDecimal) {
+    struct Case {
+        const char* text;
+        std::optional<std::uint64_t> seed;  // nullopt: refused
+    };
+    const Case cases[] = {
+        {"0", 0u}, {"42", 42u}, {"010", 10u},  // not octal
+        {"-1", std::nullopt}, {"0x10", std::nullopt}, {"18446744073709551616", std::nullopt},
+        {"4.5", std::nullopt}, {"", std::nullopt}, {"seven", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto p = parse({"--seed", c.text});
+        if (c.seed) {
+            ASSERT_NE(p.options(), nullptr) << p.err;
+            EXPECT_EQ(p.options()->seed, c.seed);
+        } else {
+            EXPECT_EQ(p.options(), nullptr);
+            EXPECT_NE(p.exitCode(), 0);
+            EXPECT_NE(p.err.find("--seed"), std::string::npos) << p.err;
+        }
+    }
+}
+
+TEST_F(Options, DataDirFallsBackToTheEnvironment) {
+    rf::test::ScopedEnv env{"ROWFALL_DATA_DIR", "/from/env"};
+    ASSERT_NE(parse({}).options(), nullptr);
+    EXPECT_EQ(parse({}).options()->dataDir, "/from/env");
+    EXPECT_EQ(parse({"--data-dir", "/from/flag"}).options()->dataDir, "/from/flag");
+}
+
+TEST(WindowSize, AcceptsWidthByHeightAndRejectsNonsense) {
+    struct Case {
+        const char* text;
+        int width, height;  // 0: refused
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {"540x960", 540, 960, ""},
+        {"64X8192", 64, 8192, ""},
+        {"540", 0, 0, "expected WIDTHxHEIGHT in pixels, like 540x960, got '540'"},
+        {"540x", 0, 0, "expected WIDTHxHEIGHT"},
+        {"x960", 0, 0, "expected WIDTHxHEIGHT"},
+        {"-540x960", 0, 0, "expected WIDTHxHEIGHT"},
+        {"540x960x2", 0, 0, "expected WIDTHxHEIGHT"},
+        {"540 x 960", 0, 0, "expected WIDTHxHEIGHT"},
+        {"wide", 0, 0, "expected WIDTHxHEIGHT"},
+        {"0x960", 0, 0, "each side must be 64 to 8192 pixels, got '0x960'"},
+        {"540x99999", 0, 0, "each side must be 64 to 8192 pixels"},
+        {"99999999999999999999999x1", 0, 0, "expected WIDTHxHEIGHT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        const auto size = rowfall::parseWindowSize(c.text, error);
+        if (c.width) {
+            ASSERT_TRUE(size.has_value()) << error;
+            EXPECT_EQ(*size, (std::pair{c.width, c.height}));
+        } else {
+            EXPECT_FALSE(size.has_value());
+            EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+        }
+    }
+}
+
+TEST_F(Options, ErrorsPrintAMessageAndGiveAFailingExitCode) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {{"--window", "big"}, "expected WIDTHxHEIGHT in pixels, like 540x960, got 'big'"},
+        {{"--window", "10x10"}, "each side must be 64 to 8192 pixels"},
+        {{"--script", "/no/such/script.txt"}, "--script"},
+        {{"--seed"}, "--seed"},
+        {{"--fly"}, "--fly"},
+        {{"extra"}, "extra"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const auto p = parse(c.args);
+        EXPECT_EQ(p.options(), nullptr);
+        EXPECT_NE(p.exitCode(), 0);
+        EXPECT_NE(p.err.find(c.errorPart), std::string::npos) << p.err;
+    }
+}
+
+TEST_F(Options, HelpAndVersionPrintAndExitCleanly) {
+    const auto help = parse({"--help"});
+    EXPECT_EQ(help.exitCode(), 0);
+    for (const char* option : {"--headless", "--seed", "--data-dir", "--scene", "--script", "--dev", "--window", "--version"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+
+    const auto version = parse({"--version"});
+    EXPECT_EQ(version.exitCode(), 0);
+    EXPECT_NE(version.out.find(rowfall::versionString()), std::string::npos) << version.out;
+}
+
+}  // namespace
