@@ -26,6 +26,7 @@ Engine::Engine(Config config) : config_(config) {
 }
 
 Engine::~Engine() {
+    quitting_ = true;  // services asked for during teardown are not made again
     // Tear down every object while the systems still exist, so onDestroy hooks may use them.
     for (auto& o : objects_) o->destroyed_ = true;
     removeDestroyed();

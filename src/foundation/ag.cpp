@@ -1,0 +1,39 @@
+#include "foundation/ag.h"
+
+#include "platform/log/log.h"
+
+#ifndef ROWFALL_DEV_BUILD
+#define ROWFALL_DEV_BUILD 0
+#endif
+
+namespace {
+constexpr bool kDevelopmentBuild = ROWFALL_DEV_BUILD != 0;
+}  // namespace
+
+AG& AG::Instance() {
+    if (AG* live = Singleton<AG>::Instance()) return *live;
+    // Reached only while the app shuts down (or with no engine): the constants, the class-wide
+    // state and the preferences keep working for the last saves.
+    static AG detached;
+    return detached;
+}
+
+void AG::onCreate() {
+    // Debug lines are diagnostics for developers; players' builds stay silent.
+    if (!kDevelopmentBuild && !KeepDebugLog) rf::log::setEnabled(false);
+}
+
+float AG::getCameraHalfWidth() const {
+    return GameMode == GAME_MODE::DAILY_CHALLANGE_MODE ? CONF::DailyChallenge::CAMERA_HALFWIDTH
+                                                       : CONF::Normal::CAMERA_HALFWIDTH;
+}
+
+int AG::getRowCount() const {
+    static_assert(CONF::Normal::ROW_COUNT == CONF::DailyChallenge::ROW_COUNT, "both modes share the row count");
+    return GameMode == GAME_MODE::DAILY_CHALLANGE_MODE ? CONF::DailyChallenge::ROW_COUNT : CONF::Normal::ROW_COUNT;
+}
+
+int AG::getColumnCount() const {
+    return GameMode == GAME_MODE::DAILY_CHALLANGE_MODE ? CONF::DailyChallenge::COLUMN_COUNT
+                                                       : CONF::Normal::COLUMN_COUNT;
+}

@@ -1,0 +1,176 @@
+#pragma once
+// AG: the game-wide service (mode, daily level, preferences, panel heights) and the fixed tables the
+// rest of the game is built on. Beside it: GameState (the game manager's run state) and Slot (a cell).
+//
+// Sections:
+//   GameState, Slot
+//   AG            instance state and operations, class-wide state
+//   AG::CONF ...  constant tables: CONF, REWARD, COST, GAME_MODE, DAILY_CHALLENGE_STATUS, Message,
+//                 Scenes, Tag, Modals, Files, Hazards, Entity, Features
+#include <optional>
+#include <string>
+
+#include "foundation/board_records.h"
+#include "foundation/preferences.h"
+#include "foundation/singleton.h"
+
+/// The game manager's run state; stored as int.
+enum class GameState { PAUSE = 0, GAMEOVER = 1, RUNNING = 2 };
+
+/// A cell of the board grid.
+struct Slot {
+    int row = 0;
+    int column = 0;
+    bool operator==(const Slot&) const = default;
+};
+
+class AG : public Singleton<AG> {
+  public:
+    // ----------------------------------------------------------------------------- constant tables
+    struct CONF {
+        static constexpr int MATERIAL_COLOR_LEVEL_FOR_BOXES = 4;
+        // Declared for completeness; no rule of the game reads the three MAX_HAZARD values.
+        static constexpr int MAX_HAZARD_COUNT = 36;
+        static constexpr int MAX_HAZARD_SCORE = 45;
+        static constexpr float MAX_HAZARD_SPEED = 0.35f;
+        static constexpr float MOVE_BALL_RADIUS = 0.5f;
+        static constexpr float SLIDE_BOXES_TIME = 1.2f;
+
+        struct Normal {
+            static constexpr float CAMERA_HALFWIDTH = 4.0f;
+            static constexpr int ROW_COUNT = 20;
+            static constexpr int COLUMN_COUNT = 8;
+            static constexpr int TARGET_PLACE_START_INDEX = 8;
+        };
+        struct DailyChallenge {
+            static constexpr float CAMERA_HALFWIDTH = 5.0f;
+            static constexpr int ROW_COUNT = 20;
+            static constexpr int COLUMN_COUNT = 10;
+            static constexpr int TARGET_PLACE_START_INDEX = 11;
+        };
+    };
+
+    struct REWARD {
+        static constexpr int CHALLENGE_SUCCEEDED = 30;
+    };
+
+    struct COST {
+        static constexpr int GAMEOVER_CONTINUE = 30;
+        static constexpr int LAST_ROW_KILLER_COST = 10;
+        static constexpr int HALF_REDUCER_COST = 20;
+    };
+
+    enum class GAME_MODE { NORMAL_MODE = 0, DAILY_CHALLANGE_MODE = 1 };
+
+    /// These numbers are written into the daily challenge history file.
+    enum class DAILY_CHALLENGE_STATUS {
+        CHALLENGE_NOT_AVAILABLE = 0,
+        CHALLANGE_NOTACCEPTED_YET = 1,
+        CHALLANGE_FAILED = 2,
+        CHALLANGE_SUCCESSED = 3,
+    };
+
+    struct Message {
+        static constexpr const char* CleanLastRow = "Clean Last Row";
+        static constexpr const char* HalfBricks = "Half Bricks";
+    };
+
+    struct Scenes {
+        static constexpr const char* Launcher = "Launcher";
+        static constexpr const char* ChangeBall = "ChangeBall";
+        static constexpr const char* DailyChallenge = "DailyChallenge";
+        static constexpr const char* Start = "Start";
+        static constexpr const char* Help = "Help";  // declared only; help is a window, not a scene
+    };
+
+    struct Tag {
+        static constexpr const char* WallBottom = "WallBottom";
+        static constexpr const char* GameOverZone = "GameOverZone";
+        static constexpr const char* DangerZone = "DangerZone";
+    };
+
+    /// Object names of the modal windows; the screens find each window by this exact name.
+    struct Modals {
+        inline static std::string AdLoad = "Ad Load";
+        inline static std::string ChallengeSucceeded = "Challenge Succeeded";
+        inline static std::string ChallengeFailed = "Challenge Failed";
+        inline static std::string GameOver = "Game Over";
+        inline static std::string HowToPlay = "HowToPlay";
+        inline static std::string GetGift = "Get Gift";
+        inline static std::string BuyConfirm = "Buy Confirm";
+        inline static std::string FreeStars = "Free Stars";
+        inline static std::string OneMoreChanceModal = "One More Chance";
+        inline static std::string MessageModal = "Message Modal";
+        inline static std::string RewardVideo = "Reward Video";
+        inline static std::string GrowlModal = "Growl Modal";
+        inline static std::string PauseModal = "Pause";
+    };
+
+    /// File names in the data folder (no extension).
+    struct Files {
+        static constexpr const char* GameSave = "GameSave";
+        static constexpr const char* Checkpoint = "Checkpoint";
+        static constexpr const char* BallStock = "BallStock";
+    };
+
+    /// Brick shape kind names ("Circular" stands in Features).
+    struct Hazards {
+        static constexpr const char* Square = "Square";
+        static constexpr const char* Triangle = "Triangle";
+        static constexpr const char* LTriangle = "LTriangle";
+        static constexpr const char* LTTriangle = "LTTriangle";
+        static constexpr const char* RTriangle = "RTriangle";
+        static constexpr const char* RTTriangle = "RTTriangle";
+    };
+
+    /// The two values of a board record's entity.
+    struct Entity {
+        static constexpr const char* Target = "Target";
+        static constexpr const char* Feature = "Feature";
+    };
+
+    /// Pick-up kind names: also the tag of each pick-up object and the key of its template.
+    struct Features {
+        static constexpr const char* FeatureBall = "FeatureBall";
+        static constexpr const char* FeatureStar = "FeatureStar";
+        static constexpr const char* FeatureGuard = "FeatureGuard";
+        static constexpr const char* FeatureHorizontal = "FeatureHorizontal";
+        static constexpr const char* FeatureVertical = "FeatureVertical";
+        static constexpr const char* FeatureCross = "FeatureCross";
+        static constexpr const char* FeatureMirror = "FeatureMirror";
+        static constexpr const char* Circular = "Circular";  // a round brick shape, kept in this table
+    };
+
+    // ----------------------------------------------------------------------------- the instance
+    /// The one live AG, created on first use on an object kept across scenes. While the app shuts
+    /// down with no AG left (or with no engine), a detached AG stands in so that the constants and
+    /// preferences stay reachable; it is never in a scene.
+    [[nodiscard]] static AG& Instance();
+
+    /** creation: in a build that is not a development build, switches debug log output off */
+    void onCreate() override;
+
+    [[nodiscard]] float getCameraHalfWidth() const;
+    [[nodiscard]] int getRowCount() const;
+    [[nodiscard]] int getColumnCount() const;
+
+    /// The player's preferences, loaded when AG is created; the live copy for the whole run.
+    Preferences pref;
+    /// Pixels from the screen bottom to the top edge of the game screen's bottom panel.
+    float bottomPanelHeightInScreenCoordinate = 0.0f;
+    /// Pixels from the screen bottom to the bottom edge of the game screen's top panel.
+    float topPanelHeightInScreenCoordinate = 0.0f;
+
+    // ----------------------------------------------------------------------------- class-wide state
+    /// The mode of the game scene about to be played; keeps its last value.
+    inline static GAME_MODE GameMode = GAME_MODE::NORMAL_MODE;
+    /// The daily level about to be played; empty until a day's level was fetched.
+    inline static std::optional<GameSave> DailyGame;
+    /// Day keys: two-digit day, two-digit month, four-digit year (5 March 2027 -> "05032027").
+    inline static std::string DayFormat = "ddMMyyyy";
+    /// The day key of the daily level being played; empty until a day is started.
+    inline static std::string Day;
+
+    /// Keeps the debug log on in a build that is not a development build (the app's --dev switch).
+    inline static bool KeepDebugLog = false;
+};

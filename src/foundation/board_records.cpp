@@ -1,0 +1,196 @@
+#include "foundation/board_records.h"
+
+#include <spdlog/fmt/fmt.h>
+
+#include <algorithm>
+#include <array>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <utility>
+
+#include "content/item.h"
+#include "foundation/ag.h"
+#include "foundation/utility.h"
+#include "platform/log/log.h"
+
+namespace {
+
+constexpr std::array kBrickShapes{AG::Hazards::Square,    AG::Features::Circular, AG::Hazards::Triangle,
+                                  AG::Hazards::LTriangle, AG::Hazards::RTriangle, AG::Hazards::LTTriangle,
+                                  AG::Hazards::RTTriangle};
+constexpr std::array kPickUpKinds{AG::Features::FeatureBall,     AG::Features::FeatureStar,
+                                  AG::Features::FeatureGuard,    AG::Features::FeatureHorizontal,
+                                  AG::Features::FeatureVertical, AG::Features::FeatureCross,
+                                  AG::Features::FeatureMirror};
+
+template <std::size_t N>
+bool contains(const std::array<const char*, N>& names, std::string_view type) {
+    return std::any_of(names.begin(), names.end(), [type](const char* n) { return type == n; });
+}
+
+template <class Json>
+void writeCell(Json& j, const CellData& c) {
+    j = Json::object();
+    j["entity"] = c.entity;
+    j["type"] = c.type;
+    j["score"] = c.score;
+    j["row"] = c.row;
+    j["column"] = c.column;
+}
+
+template <class Json>
+void readCell(const Json& j, CellData& c) {
+    c.entity = record_json::readString(j, "entity");
+    c.type = record_json::readString(j, "type");
+    c.score = record_json::readInt(j, "score");
+    c.row = record_json::readInt(j, "row");
+    c.column = record_json::readInt(j, "column");
+}
+
+template <class Json>
+void writeSave(Json& j, const GameSave& s) {
+    j = Json::object();
+    j["ballCount"] = s.ballCount;
+    j["level"] = s.level;
+    j["initialSpawnRowCount"] = s.initialSpawnRowCount;
+    j["totalRowCount"] = s.totalRowCount;
+    Json cells = Json::array();
+    for (const CellData& c : s.cells) {
+        Json cell;
+        writeCell(cell, c);
+        cells.push_back(std::move(cell));
+    }
+    j["cells"] = std::move(cells);
+}
+
+template <class Json>
+void readSave(const Json& j, GameSave& s) {
+    s.ballCount = record_json::readInt(j, "ballCount");
+    s.level = record_json::readInt(j, "level");
+    s.initialSpawnRowCount = record_json::readInt(j, "initialSpawnRowCount");
+    s.totalRowCount = record_json::readInt(j, "totalRowCount");
+    s.cells.clear();
+    for (const Json& cell : record_json::readArray(j, "cells")) {
+        CellData c;
+        readCell(cell, c);
+        s.cells.push_back(std::move(c));
+    }
+}
+
+template <class Json>
+void writeCheckpoints(Json& j, const GameCheckpoint& c) {
+    j = Json::object();
+    j["checkpoints"] = c.checkpoints;
+}
+
+template <class Json>
+void readCheckpoints(const Json& j, GameCheckpoint& c) {
+    std::vector<int> points;
+    for (const Json& v : record_json::readArray(j, "checkpoints"))
+        points.push_back(record_json::asInt(v, "checkpoints"));
+    // The list is meant sorted, unique and above 1; a hand-edited or old file is brought back to that.
+    std::vector<int> repaired;
+    for (int p : points)
+        if (p > 1) repaired.push_back(p);
+    std::sort(repaired.begin(), repaired.end());
+    repaired.erase(std::unique(repaired.begin(), repaired.end()), repaired.end());
+    if (repaired != points) rf::log::warn("Checkpoint: list read out of order, with duplicates or below 2; repaired");
+    c.checkpoints = std::move(repaired);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// CellData
+
+const char* CellData::entityTarget() { return AG::Entity::Target; }
+
+CellData::CellData(std::string_view kindName) : entity(AG::Entity::Feature), type(kindName) {}
+
+CellData::CellData(const Item& item) : entity(AG::Entity::Target), type(item.type) {}
+
+std::string CellData::toString() const {
+    return fmt::format("entity:{} type:{} index:({},{}) score:{}", entity, type, row, column, score);
+}
+
+bool CellData::isBrickShape(std::string_view type) { return contains(kBrickShapes, type); }
+
+bool CellData::isPickUpKind(std::string_view type) { return contains(kPickUpKinds, type); }
+
+std::string_view CellData::defect(int rowCount, int columnCount) const {
+    if (row < 0 || row >= rowCount) return "row outside the grid";
+    if (column < 0 || column >= columnCount) return "column outside the grid";
+    if (score < 0) return "negative counter";
+    if (score > kMaxScore) return "counter too big";
+    if (entity == AG::Entity::Target) {
+        if (!isBrickShape(type)) return "unknown brick shape";
+    } else if (entity == AG::Entity::Feature) {
+        if (!isPickUpKind(type)) return "unknown pick-up kind";
+    } else {
+        return "unknown entity";
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// GameSave
+
+GameSave GameSave::sanitized(int rowCount, int columnCount) const {
+    GameSave out;
+    out.ballCount = std::clamp(ballCount, 1, kMaxBallCount);
+    out.level = std::clamp(level, 0, kMaxLevel);
+    out.initialSpawnRowCount = std::clamp(initialSpawnRowCount, 0, kMaxLevel);
+    out.totalRowCount = std::clamp(totalRowCount, 0, kMaxLevel);
+    if (out.ballCount != ballCount || out.level != level || out.initialSpawnRowCount != initialSpawnRowCount ||
+        out.totalRowCount != totalRowCount) {
+        rf::log::warn("board record: numbers out of range (balls {}, level {}, rows {}/{}); clamped", ballCount, level,
+                      initialSpawnRowCount, totalRowCount);
+    }
+
+    std::set<std::pair<int, int>> used;
+    out.cells.reserve(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const CellData& c = cells[i];
+        std::string_view why = c.defect(rowCount, columnCount);
+        // Two objects in one cell would leave one outside the grid, never sliding and never cleared.
+        if (why.empty() && !used.emplace(c.row, c.column).second) why = "cell already taken";
+        if (!why.empty()) {
+            rf::log::warn("board record: cell {} skipped ({}): {}", i, why, c.toString());
+            continue;
+        }
+        out.cells.push_back(c);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// GameCheckpoint
+
+void GameCheckpoint::addCheckpoint(int point) {
+    if (point <= 1) return;
+    if (std::find(checkpoints.begin(), checkpoints.end(), point) != checkpoints.end()) return;
+    checkpoints.push_back(point);
+    std::sort(checkpoints.begin(), checkpoints.end());
+}
+
+int GameCheckpoint::getLastCheckpoint() const { return checkpoints.empty() ? 0 : checkpoints.back(); }
+
+void GameCheckpoint::RemoveLastCheckpoint() {
+    if (!checkpoints.empty()) checkpoints.pop_back();
+}
+
+// ---------------------------------------------------------------------------------------------
+// JSON
+
+void to_json(nlohmann::json& j, const CellData& c) { writeCell(j, c); }
+void to_json(nlohmann::ordered_json& j, const CellData& c) { writeCell(j, c); }
+void from_json(const nlohmann::json& j, CellData& c) { readCell(j, c); }
+void from_json(const nlohmann::ordered_json& j, CellData& c) { readCell(j, c); }
+void to_json(nlohmann::json& j, const GameSave& s) { writeSave(j, s); }
+void to_json(nlohmann::ordered_json& j, const GameSave& s) { writeSave(j, s); }
+void from_json(const nlohmann::json& j, GameSave& s) { readSave(j, s); }
+void from_json(const nlohmann::ordered_json& j, GameSave& s) { readSave(j, s); }
+void to_json(nlohmann::json& j, const GameCheckpoint& c) { writeCheckpoints(j, c); }
+void to_json(nlohmann::ordered_json& j, const GameCheckpoint& c) { writeCheckpoints(j, c); }
+void from_json(const nlohmann::json& j, GameCheckpoint& c) { readCheckpoints(j, c); }
+void from_json(const nlohmann::ordered_json& j, GameCheckpoint& c) { readCheckpoints(j, c); }

@@ -1,0 +1,62 @@
+#include "foundation/utility.h"
+
+#include "platform/log/log.h"
+#include "platform/store/files.h"
+
+std::optional<nlohmann::ordered_json> Utility::parse(std::string_view text, std::string& problem) {
+    bool tooDeep = false;
+    const auto depthGuard = [&tooDeep](int depth, nlohmann::ordered_json::parse_event_t, nlohmann::ordered_json&) {
+        if (depth > kMaxDepth) tooDeep = true;
+        return !tooDeep;
+    };
+    nlohmann::ordered_json j = nlohmann::ordered_json::parse(text, depthGuard, /*allow_exceptions=*/false);
+    if (tooDeep) {
+        problem = "nested too deeply";
+        return std::nullopt;
+    }
+    if (j.is_discarded()) {
+        problem = "not valid JSON";
+        return std::nullopt;
+    }
+    if (!j.is_object()) {
+        problem = "not a JSON object";
+        return std::nullopt;
+    }
+    return j;
+}
+
+bool Utility::writeText(const std::string& text, std::string_view filename) {
+    if (!rf::files::writeAllText(filename, text)) {
+        rf::log::error("SaveFile: could not write '{}'", filename);
+        return false;
+    }
+    rf::log::info("SaveFile:{}", filename);
+    return true;
+}
+
+std::optional<std::string> Utility::readText(std::string_view filename, LoadStatus* status) {
+    rf::log::info("loadFile");
+    if (!rf::files::exists(filename)) {
+        rf::log::info("There is no file:{}", filename);
+        if (status) *status = LoadStatus::Missing;
+        return std::nullopt;
+    }
+    std::optional<std::string> text = rf::files::readAllText(filename, kMaxFileBytes);
+    if (!text) {
+        damaged(filename, "unreadable or too big");
+        if (status) *status = LoadStatus::Damaged;
+    }
+    return text;
+}
+
+void Utility::damaged(std::string_view filename, std::string_view problem) {
+    // Treated as missing so the caller starts fresh; kept aside rather than deleted for inspection.
+    rf::log::error("loadFile: '{}' is damaged ({}); treated as missing", filename, problem);
+    if (!rf::files::setAside(filename)) rf::log::error("loadFile: '{}' could not be set aside", filename);
+}
+
+void Utility::RemoveFile(std::string_view filename) {
+    if (!rf::files::exists(filename)) return;
+    rf::log::info("Deleted File:{}", filename);
+    if (!rf::files::remove(filename)) rf::log::error("RemoveFile: could not delete '{}'", filename);
+}

@@ -1,0 +1,143 @@
+// Singleton<T>: found in the scene or created on a kept object, surviving scene loads, replaced once
+// destroyed, and nothing new made while the app quits.
+#include "foundation/singleton.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "content/color_theme.h"
+#include "platform/platform_test_support.h"
+#include "platform/scene/engine.h"
+
+namespace singleton_probe {
+
+class Service : public Singleton<Service> {
+  public:
+    inline static int created = 0;
+    void onCreate() override { ++created; }
+};
+
+/// Asks for its own instance while being created, as a service whose set-up reaches itself would.
+class SelfAsking : public Singleton<SelfAsking> {
+  public:
+    SelfAsking* seenDuringCreation = nullptr;
+    void onCreate() override { seenDuringCreation = Instance(); }
+};
+
+}  // namespace singleton_probe
+
+namespace {
+
+using singleton_probe::SelfAsking;
+using singleton_probe::Service;
+
+class SingletonTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Service::created = 0;
+        engine.registerScene("Empty", [](rf::Engine&) {});
+        engine.registerScene("WithService", [](rf::Engine& e) { e.create("Placed").add<Service>(); });
+        engine.registerScene("WithInactiveService", [](rf::Engine& e) {
+            auto& o = e.create("Hidden");
+            o.setActive(false);
+            o.add<Service>();
+        });
+    }
+    void frame() { engine.runFrame(1.0f / 60.0f); }
+    rf::Engine engine;
+};
+
+TEST_F(SingletonTest, CreatedOnAKeptObjectNamedAfterTheClassAndSurvivesSceneLoads) {
+    engine.loadSceneNow("Empty");
+    Service* s = Service::Instance();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->object().name(), "singleton_probe::Service (Singleton)");
+    EXPECT_TRUE(s->object().keptAcrossScenes());
+    EXPECT_EQ(Service::Instance(), s);
+    EXPECT_EQ(Service::created, 1);  // creation code ran before Instance returned
+
+    const rf::Ref<Service> ref(s);
+    engine.loadSceneNow("WithService");
+    ASSERT_TRUE(ref);
+    // The kept instance is still the one: the scene's own copy is not looked for while it lives.
+    EXPECT_EQ(Service::Instance(), ref.get());
+}
+
+TEST_F(SingletonTest, FoundInTheSceneIsNotKeptAndIsReplacedAfterItsSceneGoes) {
+    engine.loadSceneNow("WithService");
+    Service* placed = Service::Instance();
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->object().name(), "Placed");
+    EXPECT_FALSE(placed->object().keptAcrossScenes());
+    const rf::Ref<Service> placedRef(placed);
+
+    engine.loadSceneNow("Empty");
+    EXPECT_FALSE(placedRef);
+    Service* replacement = Service::Instance();
+    ASSERT_NE(replacement, nullptr);
+    EXPECT_EQ(replacement->object().name(), "singleton_probe::Service (Singleton)");
+}
+
+TEST_F(SingletonTest, AnInstanceOnAnInactiveObjectIsNotFound) {
+    engine.loadSceneNow("WithInactiveService");
+    Service* s = Service::Instance();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->object().name(), "singleton_probe::Service (Singleton)");
+}
+
+TEST_F(SingletonTest, ADestroyedInstanceCountsAsEmptyAtOnce) {
+    engine.loadSceneNow("Empty");
+    Service* first = Service::Instance();
+    const rf::Ref<Service> firstRef(first);
+    first->object().destroy();
+    // Still pending removal this frame, yet no longer handed out.
+    Service* second = Service::Instance();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    frame();
+    EXPECT_FALSE(firstRef);
+    EXPECT_EQ(Service::Instance(), second);
+    EXPECT_EQ(Service::created, 2);
+}
+
+TEST_F(SingletonTest, CreationCodeAskingForItselfGetsTheInstanceBeingCreated) {
+    SelfAsking* s = SelfAsking::Instance();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->seenDuringCreation, s);
+    EXPECT_EQ(engine.findAll<SelfAsking>().size(), 1u);
+}
+
+TEST_F(SingletonTest, WhileQuittingNothingIsCreatedAndEveryCallWarns) {
+    rf::test::LogCapture capture;
+    engine.quit();
+    EXPECT_EQ(Service::Instance(), nullptr);
+    EXPECT_EQ(Service::Instance(), nullptr);
+    EXPECT_EQ(Service::created, 0);
+    const auto warnings = std::count_if(capture.lines().begin(), capture.lines().end(), [](const auto& l) {
+        return l.text == "[Singleton] Instance 'singleton_probe::Service' already destroyed. Returning null.";
+    });
+    EXPECT_EQ(warnings, 2);
+}
+
+TEST_F(SingletonTest, AnInstanceFromAnEarlierEngineIsNotHandedOut) {
+    Service* old = nullptr;
+    {
+        rf::Engine inner;
+        old = Service::Instance();
+        ASSERT_NE(old, nullptr);
+        EXPECT_EQ(&old->engine(), &inner);
+    }
+    Service* now = Service::Instance();
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(&now->engine(), &engine);
+}
+
+TEST_F(SingletonTest, NamespacedClassesGetTheirQualifiedName) {
+    My::ColorTheme* theme = My::ColorTheme::Instance();
+    ASSERT_NE(theme, nullptr);
+    EXPECT_EQ(theme->object().name(), "My::ColorTheme (Singleton)");
+}
+
+}  // namespace
