@@ -1,1 +1,12 @@
-int main() { return 0; }
+// rowfall: the game's entry point. See the README for the options and the script format.
+#include <variant>
+
+#include "app/app.h"
+#include "app/options.h"
+
+int main(int argc, char** argv) {
+    auto parsed = rowfall::parseOptions(argc, argv);
+    if (const int* code = std::get_if<int>(&parsed)) return *code;
+    rowfall::App app(std::get<rowfall::AppOptions>(std::move(parsed)));
+    return app.run();
+}

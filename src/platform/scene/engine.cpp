@@ -118,11 +118,11 @@ std::vector<SceneObject*> Engine::allObjects() const {
 
 void Engine::registerComponent(Component& c) {
     components_.push_back(&c);
-    for (auto& s : systems_) s->componentAdded(c);
+    for (std::size_t k = 0; k < systems_.size(); ++k) systems_[k]->componentAdded(c);
 }
 
 void Engine::forgetComponent(Component& c) {
-    for (auto& s : systems_) s->componentRemoved(c);
+    for (std::size_t k = 0; k < systems_.size(); ++k) systems_[k]->componentRemoved(c);
 }
 
 void Engine::activateComponent(Component& c) {
@@ -161,7 +161,7 @@ void Engine::removeObject(SceneObject& obj) {
         if (c->created_) c->onDestroy();
         forgetComponent(*c);
     }
-    for (auto& s : systems_) s->objectRemoved(obj);
+    for (std::size_t k = 0; k < systems_.size(); ++k) systems_[k]->objectRemoved(obj);
     obj.removed_ = true;
 }
 
@@ -216,7 +216,7 @@ void Engine::loadSceneNow(const std::string& name) {
     activeScene_ = name;
     log::info("scene '{}' loading", name);
     it->second(*this);
-    for (auto& s : systems_) s->sceneLoaded();
+    for (std::size_t k = 0; k < systems_.size(); ++k) systems_[k]->sceneLoaded();
 }
 
 void Engine::applySceneLoad() {
@@ -355,7 +355,8 @@ void Engine::runFrame(float realDelta) {
             Component* c = components_[i];
             if (c->started_ && c->activeAndEnabled()) c->onPhysicsStep();
         }
-        for (auto& s : systems_) s->physicsStep(config_.fixedStep);
+        // Index loops over the systems: a tick may add a system (one created on first use).
+        for (std::size_t k = 0; k < systems_.size(); ++k) systems_[k]->physicsStep(config_.fixedStep);
         time_.inPhysicsStep_ = false;
     }
     if (steps == config_.maxStepsPerFrame) accumulator_ = 0.0;  // a long stall: drop the backlog
@@ -374,7 +375,7 @@ void Engine::runFrame(float realDelta) {
 
     // 5. routines, calls, tweens and other systems
     runRoutinesAndCalls();
-    for (auto& s : systems_) s->frameTick();
+    for (std::size_t k = 0; k < systems_.size(); ++k) systems_[k]->frameTick();
 
     // 6. after-frame hooks
     {

@@ -1,0 +1,101 @@
+#pragma once
+// The UI system: draws every canvas after the world and routes the pointer to buttons.
+//
+// Drawing: canvases in ascending sortingOrder (ties in creation order); within a canvas depth-first
+// in hierarchy order, parents before children, components in order, inactive objects skipped.
+// Windows (ModalWindow) that show are drawn after the rest of their canvas, oldest first, each
+// over its dim backdrop.
+//
+// Input (frameTick, step 5 of the frame): a press goes to the topmost element under the pointer
+// that takes the pointer (a UiGraphic with raycastTarget, or a UiButton); the nearest UiButton on it
+// or above it gets the press, and a release over the same button clicks it. While a window is open
+// only the most recently opened one gets input; everything else lies behind its backdrop.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/render/render.h"
+#include "platform/scene/engine.h"
+#include "platform/ui/modal_window.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/ui/ui_widgets.h"
+
+namespace rf {
+
+class UiSystem : public EngineSystem, public OverlayPass {
+  public:
+    explicit UiSystem(Engine& engine) : engine_(engine) {}
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
+
+    /// The UI system of an engine, added on first use.
+    static UiSystem& of(Engine& engine);
+
+    // EngineSystem
+    void frameTick() override;
+    void componentAdded(Component& c) override;
+    void componentRemoved(Component& c) override;
+    void sceneLoaded() override;
+    // OverlayPass
+    void drawOverlay(const DrawContext& ctx) override;
+
+    /// True when the pointer's current gesture belongs to the UI: the press (this frame or the one
+    /// still held or just released) landed on a UI element or on a window's backdrop. With the
+    /// pointer up, whether it is over such an element now. Game input ignores the pointer then.
+    /// Valid during the whole frame, including the per-frame hooks that run before frameTick.
+    [[nodiscard]] bool pointerOverUi();
+
+    /// The object last clicked, or set by the game; null once it is removed.
+    [[nodiscard]] SceneObject* selected() const { return selected_.get(); }
+    void setSelected(SceneObject* obj) { selected_ = obj; }
+
+    /// The centre, in screen pixels (origin bottom-left, y up), of the active UI object named
+    /// `objectName` as shown; or nothing, with `error` set: "no active UI object named 'X'",
+    /// "'X' is not interactable" (its button is off), "'X' is covered by an open window".
+    [[nodiscard]] std::optional<Vec2> clickPoint(std::string_view objectName, std::string& error) const;
+
+    /// The topmost UI object under a screen point that takes the pointer (a window's backdrop
+    /// counts as nothing), honouring open windows; null if none.
+    [[nodiscard]] SceneObject* elementAt(Vec2 screenPx) const;
+    /// The open window that takes the input, or null.
+    [[nodiscard]] ModalWindow* topWindow() const;
+    [[nodiscard]] const std::vector<UiCanvas*>& canvases() const { return canvases_; }
+
+  private:
+    struct Target;  // an element that takes the pointer, as placed this frame
+    struct Hit {
+        SceneObject* element = nullptr;  // topmost element under the point, null if none
+        bool blocked = false;            // on an open window's backdrop
+    };
+
+    [[nodiscard]] std::vector<UiCanvas*> sortedCanvases() const;
+    /// The windows of one canvas that show, oldest request first.
+    [[nodiscard]] std::vector<ModalWindow*> shownWindows(const UiCanvas& canvas) const;
+    void collectTargets(std::vector<Target>& out) const;
+    [[nodiscard]] Hit hitAt(Vec2 screenPx) const;
+    [[nodiscard]] static UiButton* buttonFor(SceneObject* element);
+    void applyWindowRequests();
+    void refreshGesture();
+    void routePointer();
+    void updateFeedback();
+
+    Engine& engine_;
+    std::vector<UiCanvas*> canvases_;
+    std::vector<ModalWindow*> windows_;
+    std::vector<UiButton*> buttons_;
+    Ref<SceneObject> selected_;
+    Ref<UiButton> pressed_;
+    bool pressOnBackdrop_ = false;
+    // the gesture, decided once per frame
+    std::uint64_t gestureFrame_ = ~std::uint64_t{0};
+    bool gestureOnUi_ = false;
+    std::uint64_t hoverFrame_ = ~std::uint64_t{0};
+    bool hoverOnUi_ = false;
+};
+
+/// The UI system of the current engine (added on first use).
+UiSystem& uiSystem();
+
+}  // namespace rf

@@ -1,0 +1,229 @@
+#include "platform/ui/ui_widgets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "platform/scene/engine.h"
+
+namespace rf {
+
+namespace {
+constexpr float kPi = 3.14159265358979f;
+
+Color shade(Color c, float darken, float alpha) { return {c.r * darken, c.g * darken, c.b * darken, c.a * alpha}; }
+
+/// A rounded rectangle turned on screen (the painter's own one is upright only).
+void roundedBox(Painter& p, const UiPixelBox& b, float radius, Color c) {
+    if (std::fabs(b.rotationDeg) < 0.01f) {
+        p.roundedRect(b.centre, b.size, radius, c);
+        return;
+    }
+    const Vec2 half{std::fabs(b.size.x) * 0.5f, std::fabs(b.size.y) * 0.5f};
+    if (half.x < 0.25f || half.y < 0.25f) return;
+    radius = std::clamp(radius, 0.0f, std::min(half.x, half.y));
+    const int segments = radius < 0.5f ? 1 : std::clamp(int(radius * 0.6f) + 2, 2, 24);
+    const float r = b.rotationDeg * kPi / 180.0f;
+    const float cs = std::cos(r), sn = std::sin(r);
+    const Vec2 inner{half.x - radius, half.y - radius};
+    // Corners in y-up local space, counter-clockwise from top-right.
+    const Vec2 corners[4] = {{inner.x, inner.y}, {-inner.x, inner.y}, {-inner.x, -inner.y}, {inner.x, -inner.y}};
+    std::vector<Vec2> pts;
+    pts.reserve(std::size_t(4 * (segments + 1)));
+    for (int k = 0; k < 4; ++k)
+        for (int s = 0; s <= segments; ++s) {
+            const float a = float(k) * 0.5f * kPi + 0.5f * kPi * float(s) / float(segments);
+            const Vec2 local = corners[k] + Vec2{std::cos(a), std::sin(a)} * radius;
+            const Vec2 turned{local.x * cs - local.y * sn, local.x * sn + local.y * cs};
+            pts.push_back({b.centre.x + turned.x, b.centre.y - turned.y});  // y up to y down
+        }
+    p.convexPolygon(pts, c);
+}
+
+float wave(float cycle) { return 0.5f - 0.5f * std::cos(2.0f * kPi * cycle); }  // 0 -> 1 -> 0
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+UiPixelBox UiDrawContext::pixelBox(const UiPlacement& at, const UiBox& box) const {
+    const Vec2 scale = at.toCanvas.scale();
+    UiPixelBox b;
+    b.centre = toPixels(at.toCanvas.apply(box.centre()));
+    b.size = {box.width() * scale.x * unitPx.x, box.height() * scale.y * unitPx.y};
+    b.rotationDeg = at.toCanvas.rotationDeg();
+    return b;
+}
+
+// ---------------------------------------------------------------------------------------------
+void UiImage::drawUi(const UiDrawContext& ctx, const UiPlacement& at) {
+    const Color tint = shade(color, at.darken, at.alpha);
+    if (!(tint.a > 0.0f)) return;
+    UiBox box = at.rect;
+    if (sprite && preserveAspect) {
+        const float aspect = sprite->aspect();
+        Vec2 size = box.size();
+        if (size.y > 0.0f && size.x / size.y > aspect)
+            size.x = size.y * aspect;
+        else if (aspect > 0.0f)
+            size.y = size.x / aspect;
+        const Vec2 c = box.centre();
+        box = {c - size * 0.5f, c + size * 0.5f};
+    }
+    const float unitScale = std::min(at.toCanvas.scale().x, at.toCanvas.scale().y);
+    const float radiusPx = ctx.pixels(cornerRadius) * unitScale;
+    const UiPixelBox whole = ctx.pixelBox(at, box);
+
+    if (shadow) {
+        const Vec2 off{shadow->offset.x * ctx.unitPx.x * unitScale, -shadow->offset.y * ctx.unitPx.y * unitScale};
+        const float alpha = shadow->color.a * at.alpha;
+        if (sprite) {
+            ctx.painter.sprite(*sprite, whole.centre + off, whole.size, whole.rotationDeg,
+                               shadow->color.withAlpha(alpha));
+        } else {
+            // A few widening layers stand in for a blur.
+            constexpr int kLayers = 4;
+            const float soft = ctx.pixels(shadow->softness) * unitScale;
+            for (int i = 0; i < kLayers; ++i) {
+                const float grow = soft * (float(i) + 0.5f) / float(kLayers) - soft * 0.35f;
+                UiPixelBox layer = whole;
+                layer.centre += off;
+                layer.size += Vec2{grow * 2.0f, grow * 2.0f};
+                roundedBox(ctx.painter, layer, radiusPx + std::max(grow, 0.0f),
+                           shadow->color.withAlpha(alpha / float(kLayers) * 1.6f));
+            }
+        }
+    }
+
+    const float fill = std::clamp(fillAmount, 0.0f, 1.0f);
+    if (!(fill > 0.0f)) return;
+    if (sprite) {
+        if (fill >= 1.0f)
+            ctx.painter.sprite(*sprite, whole.centre, whole.size, whole.rotationDeg, tint);
+        else
+            ctx.painter.spriteFilled(*sprite, whole.centre, whole.size, whole.rotationDeg, tint, fill,
+                                     fillMode == UiFill::Radial ? FillMode::Radial360 : FillMode::Horizontal);
+        return;
+    }
+    if (fill < 1.0f && fillMode == UiFill::Radial) {
+        ctx.painter.spriteFilled(SpriteShape::Square, whole.centre, whole.size, whole.rotationDeg, tint, fill,
+                                 FillMode::Radial360);
+        return;
+    }
+    if (fill < 1.0f) box.max.x = box.min.x + box.width() * fill;  // a bar that grows from the left
+    roundedBox(ctx.painter, fill < 1.0f ? ctx.pixelBox(at, box) : whole, radiusPx, tint);
+}
+
+void UiImage::report(StateReport& r) const { r.object["fillAmount"] = fillAmount; }
+
+// ---------------------------------------------------------------------------------------------
+void UiLabel::drawUi(const UiDrawContext& ctx, const UiPlacement& at) {
+    if (text.empty()) return;
+    const Color tint = shade(color, 1.0f, at.alpha);
+    if (!(tint.a > 0.0f)) return;
+    // The texture is made at the canvas size; animated scales stretch it instead of rendering again.
+    cache_.set(text, ctx.pixels(fontSize), bold);
+    float scale = at.toCanvas.scale().y;
+    if (!(scale > 0.0f)) return;
+
+    const UiBox& r = at.rect;
+    Vec2 anchor = r.centre();
+    if (alignment.h == HAlign::Left) anchor.x = r.min.x;
+    if (alignment.h == HAlign::Right) anchor.x = r.max.x;
+    if (alignment.v == VAlign::Top) anchor.y = r.max.y;
+    if (alignment.v == VAlign::Bottom) anchor.y = r.min.y;
+    const Vec2 anchorPx = ctx.toPixels(at.toCanvas.apply(anchor));
+
+    if (shrinkToFit) {
+        const Vec2 block = cache_.measure();
+        const float room = r.width() * ctx.unitPx.x;
+        if (block.x > room && room > 0.0f) scale *= room / block.x;
+    }
+    if (shadow) {
+        const Vec2 off{shadow->offset.x * ctx.unitPx.x * scale, -shadow->offset.y * ctx.unitPx.y * scale};
+        cache_.draw(ctx.painter, anchorPx + off, alignment, shadow->color.withAlpha(shadow->color.a * at.alpha), scale);
+    }
+    cache_.draw(ctx.painter, anchorPx, alignment, tint, scale);
+}
+
+void UiLabel::report(StateReport& r) const { r.object["text"] = text; }
+
+// ---------------------------------------------------------------------------------------------
+void UiButton::report(StateReport& r) const { r.object["interactable"] = interactable; }
+
+// ---------------------------------------------------------------------------------------------
+void UiAnimation::onEnabled() {
+    SceneObject& o = object();
+    running_ = true;
+    runningKind_ = kind;
+    time_ = phase * period;
+    baseScale_ = o.localScale();
+    baseRotation_ = o.localRotation();
+    baseY_ = o.get<UiRect>() ? o.get<UiRect>()->anchoredPosition.y : o.localPosition().y;
+    if (auto* img = o.get<UiImage>()) baseImageAlpha_ = img->color.a;
+    if (auto* label = o.get<UiLabel>()) baseLabelAlpha_ = label->color.a;
+}
+
+void UiAnimation::onDisabled() { restore(); }
+
+void UiAnimation::onFrame() {
+    if (!running_) return;
+    if (kind != runningKind_) {  // switched kind while playing: start the new one cleanly
+        restore();
+        onEnabled();
+    }
+    const Time& t = engine().time();
+    time_ += unscaledTime ? t.unscaledDelta() : t.delta();
+    apply(period > 0.0f ? time_ / period : 0.0f);
+}
+
+void UiAnimation::apply(float cycle) {
+    SceneObject& o = object();
+    switch (runningKind_) {
+        case UiAnimationKind::Pulse:
+            o.setLocalScale(baseScale_ * (1.0f + amplitude * wave(cycle)));
+            break;
+        case UiAnimationKind::Bob: {
+            const float y = baseY_ + amplitude * std::sin(2.0f * kPi * cycle);
+            if (auto* rect = o.get<UiRect>())
+                rect->anchoredPosition.y = y;
+            else
+                o.setLocalPosition({o.localPosition().x, y, o.localPosition().z});
+            break;
+        }
+        case UiAnimationKind::Spin:
+            o.setLocalRotation(baseRotation_ - 360.0f * (cycle - std::floor(cycle)));
+            break;
+        case UiAnimationKind::Blink: {
+            const float f = std::clamp(1.0f - amplitude * wave(cycle), 0.0f, 1.0f);
+            if (auto* img = o.get<UiImage>()) img->color.a = baseImageAlpha_ * f;
+            if (auto* label = o.get<UiLabel>()) label->color.a = baseLabelAlpha_ * f;
+            break;
+        }
+    }
+}
+
+void UiAnimation::restore() {
+    if (!running_) return;
+    running_ = false;
+    SceneObject& o = object();
+    switch (runningKind_) {
+        case UiAnimationKind::Pulse:
+            o.setLocalScale(baseScale_);
+            break;
+        case UiAnimationKind::Bob:
+            if (auto* rect = o.get<UiRect>())
+                rect->anchoredPosition.y = baseY_;
+            else
+                o.setLocalPosition({o.localPosition().x, baseY_, o.localPosition().z});
+            break;
+        case UiAnimationKind::Spin:
+            o.setLocalRotation(baseRotation_);
+            break;
+        case UiAnimationKind::Blink:
+            if (auto* img = o.get<UiImage>()) img->color.a = baseImageAlpha_;
+            if (auto* label = o.get<UiLabel>()) label->color.a = baseLabelAlpha_;
+            break;
+    }
+}
+
+}  // namespace rf

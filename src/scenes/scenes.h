@@ -1,0 +1,17 @@
+#pragma once
+// Every scene of the game, registered by name.
+namespace rf {
+class Engine;
+}
+
+namespace rowfall {
+
+/// The scene the program opens when no --scene is given.
+inline constexpr const char* kFirstScene = "Showcase";
+
+void registerScenes(rf::Engine& engine);
+
+/// A small scene of walls and bouncing balls that shows the engine at work.
+void buildShowcase(rf::Engine& engine);
+
+}  // namespace rowfall
