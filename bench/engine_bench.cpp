@@ -24,8 +24,6 @@ void BM_ObjectSystemFrame(benchmark::State& state) {
     for (int i = 0; i < stepObjects; ++i) engine.create("Stepper").add<Stepper>();
     engine.runFrame(1.0f / 60.0f);  // first-frame hooks out of the way
     for (auto _ : state) engine.runFrame(1.0f / 60.0f);  // two physics steps a frame at 1/120 s
-    state.counters["ms_per_frame"] =
-        benchmark::Counter(double(state.iterations()) * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ObjectSystemFrame)->Args({5000, 1000})->Args({1000, 200})->Unit(benchmark::kMicrosecond);
 
