@@ -32,6 +32,15 @@ extern "C" void onQuitSignal(int) { App::requestQuitFromSignal(); }
 
 void App::requestQuitFromSignal() { g_signalQuit.store(true); }
 
+void installEngineSystems(rf::Engine& engine, bool withSound) {
+    // In the order they tick.
+    engine.addSystem<rf::PhysicsSystem>();
+    engine.addSystem<rf::TweenSystem>();
+    engine.addSystem<rf::AudioSystem>(rf::openAudio(withSound));
+    engine.addSystem<rf::UiSystem>(engine);
+    engine.addSystem<rf::RenderSystem>();
+}
+
 App::App(AppOptions options) : options_(std::move(options)) {
     if (options_.dev) rf::log::setEnabled(true);
     AG::KeepDebugLog = options_.dev;  // AG switches the log off in release builds unless asked not to
@@ -50,12 +59,7 @@ App::App(AppOptions options) : options_(std::move(options)) {
     engine_->input().setScreenSize(
         {static_cast<float>(options_.windowWidth), static_cast<float>(options_.windowHeight)});
 
-    // The systems every scene relies on, in the order they tick.
-    engine_->addSystem<rf::PhysicsSystem>();
-    engine_->addSystem<rf::TweenSystem>();
-    engine_->addSystem<rf::AudioSystem>(rf::openAudio(!options_.headless));
-    engine_->addSystem<rf::UiSystem>(*engine_);
-    engine_->addSystem<rf::RenderSystem>();
+    installEngineSystems(*engine_, !options_.headless);
     text_ = std::make_unique<rf::TextSystem>();
     registerScenes(*engine_);
 }

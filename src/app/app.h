@@ -22,6 +22,10 @@ class SurfaceTarget;
 
 namespace rowfall {
 
+/// Adds the systems every scene relies on: physics, tweens, audio (silent unless `withSound`), the
+/// user interface and drawing.
+void installEngineSystems(rf::Engine& engine, bool withSound);
+
 class App : public ScriptHost {
 public:
     explicit App(AppOptions options);

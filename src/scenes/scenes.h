@@ -7,9 +7,12 @@ class Engine;
 namespace rowfall {
 
 /// The scene the program opens when no --scene is given.
-inline constexpr const char* kFirstScene = "Showcase";
+inline constexpr const char* kFirstScene = "Start";
 
 void registerScenes(rf::Engine& engine);
+
+/// The game scene, for both modes.
+void buildStart(rf::Engine& engine);
 
 /// A small scene of walls and bouncing balls that shows the engine at work.
 void buildShowcase(rf::Engine& engine);

@@ -144,6 +144,4 @@ void buildShowcase(rf::Engine& e) {
     subLabel.color = rf::Color::hex(0x94A3B8);
 }
 
-void registerScenes(rf::Engine& engine) { engine.registerScene("Showcase", buildShowcase); }
-
 }  // namespace rowfall

@@ -304,6 +304,134 @@ std::vector<float> makeMusic(int rate) {
     return out;
 }
 
+// ---- the game-event sounds added for the audio centre
+
+// A bell: the fundamental and two inharmonic partials, each fading faster than the one below.
+void addBell(std::vector<float>& out, float hz, float seconds, float volume, double at, int rate) {
+    mixInto(out, render({Wave::Sine, hz, 0.0f, seconds, volume, pluck(seconds * 0.9f, seconds * 0.1f)}, rate), 1.0f,
+            at, rate);
+    mixInto(out,
+            render({Wave::Sine, hz * 2.76f, 0.0f, seconds * 0.5f, volume * 0.18f, pluck(seconds * 0.45f, 0.02f)},
+                   rate),
+            1.0f, at, rate);
+    mixInto(out,
+            render({Wave::Sine, hz * 5.4f, 0.0f, seconds * 0.2f, volume * 0.06f, pluck(seconds * 0.18f, 0.01f)},
+                   rate),
+            1.0f, at, rate);
+}
+
+// Collecting a gift: a quick upward run of bells on a major pentatonic, the last one left to ring.
+std::vector<float> makeGift(int rate) {
+    std::vector<float> out;
+    const std::array<int, 5> steps{84, 86, 88, 91, 96};  // C6 D6 E6 G6 C7
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const bool last = i + 1 == steps.size();
+        addBell(out, noteHz(steps[i]), last ? 0.7f : 0.25f, last ? 0.9f : 0.6f, 0.06 * static_cast<double>(i), rate);
+    }
+    return out;
+}
+
+// A failed challenge: a muted two-note sigh, the second note sagging, darker as it fades.
+std::vector<float> makeFail(int rate) {
+    std::vector<float> out =
+        render({Wave::Saw, noteHz(63), 0.0f, 0.3f, 0.8f, Envelope{0.02f, 0.12f, 0.6f, 0.08f}}, rate);
+    mixInto(out, render({Wave::Saw, noteHz(62), noteHz(57), 0.85f, 0.9f, Envelope{0.02f, 0.25f, 0.6f, 0.45f}}, rate),
+            1.0f, 0.32, rate);
+    lowPassSweep(out, 1500.0f, 450.0f, rate);
+    lowPass(out, 2000.0f, rate);
+    return out;
+}
+
+// A line pick-up: a bright falling sweep with a sub-octave under it, like a beam crossing the board.
+std::vector<float> makeZap(int rate) {
+    std::vector<float> out =
+        render({Wave::Square, 1900.0f, 320.0f, 0.22f, 0.5f, Envelope{0.002f, 0.18f, 0.0f, 0.03f}, 0.5f}, rate);
+    mixInto(out, render({Wave::Sine, 950.0f, 160.0f, 0.22f, 0.7f, Envelope{0.002f, 0.18f, 0.0f, 0.03f}}, rate), 1.0f,
+            0.0, rate);
+    lowPass(out, 5000.0f, rate);
+    lowPass(out, 5000.0f, rate);
+    return out;
+}
+
+// An extra ball: two rising blips, the second higher, as if one ball became two.
+std::vector<float> makeBubble(int rate) {
+    std::vector<float> out =
+        render({Wave::Sine, 320.0f, 1100.0f, 0.11f, 1.0f, Envelope{0.004f, 0.09f, 0.0f, 0.02f}}, rate);
+    mixInto(out, render({Wave::Sine, 640.0f, 1800.0f, 0.1f, 0.8f, Envelope{0.004f, 0.08f, 0.0f, 0.02f}}, rate), 1.0f,
+            0.085, rate);
+    mixInto(out, render({Wave::Triangle, 640.0f, 1800.0f, 0.1f, 0.15f, pluck(0.08f, 0.02f)}, rate), 1.0f, 0.085,
+            rate);
+    return out;
+}
+
+// A mirror: one glassy note splitting into two that glide apart, with a shimmer on both.
+std::vector<float> makeShimmer(int rate) {
+    constexpr float kStart = 1046.5f;  // C6
+    const Envelope env{0.01f, 0.3f, 0.3f, 0.15f};
+    std::vector<float> out = render({Wave::Sine, kStart, kStart * 1.5f, 0.45f, 0.6f, env}, rate);
+    mixInto(out, render({Wave::Sine, kStart, kStart / 1.5f, 0.45f, 0.6f, env}, rate), 1.0f, 0.0, rate);
+    mixInto(out, render({Wave::Triangle, kStart * 2.0f, kStart * 3.0f, 0.3f, 0.08f, pluck(0.28f, 0.02f)}, rate), 1.0f,
+            0.0, rate);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        out[i] *= static_cast<float>(0.75 + 0.25 * std::cos(kTwoPi * 13.0 * t));  // starts at full level
+    }
+    return out;
+}
+
+// A guard: a warm swell that rises an octave as the filter opens, a shield switching on.
+std::vector<float> makeShield(int rate) {
+    const Envelope env{0.04f, 0.2f, 0.7f, 0.18f};
+    std::vector<float> out = render({Wave::Saw, 110.0f, 220.0f, 0.5f, 0.7f, env}, rate);
+    mixInto(out, render({Wave::Saw, 110.5f * 1.5f, 330.0f, 0.5f, 0.35f, env}, rate), 1.0f, 0.0, rate);
+    lowPassSweep(out, 250.0f, 2600.0f, rate);
+    mixInto(out, render({Wave::Sine, 440.0f, 880.0f, 0.5f, 0.3f, env}, rate), 1.0f, 0.0, rate);
+    lowPass(out, 4000.0f, rate);
+    return out;
+}
+
+// A new row: a soft low knock and a short breath of air as the board moves down.
+std::vector<float> makeSlide(int rate) {
+    std::vector<float> out = render({Wave::Sine, 170.0f, 85.0f, 0.25f, 1.0f, pluck(0.22f, 0.03f)}, rate);
+    std::vector<float> air =
+        render({Wave::Noise, 0.0f, 0.0f, 0.55f, 0.5f, Envelope{0.12f, 0.0f, 1.0f, 0.4f}, 0.5f, 11}, rate);
+    lowPassSweep(air, 900.0f, 250.0f, rate);
+    mixInto(out, air, 1.0f, 0.02, rate);
+    return out;
+}
+
+// A paid clearing action: a crack of noise with a deep boom under it and a bright sparkle on top.
+std::vector<float> makeBlast(int rate) {
+    std::vector<float> out = render({Wave::Noise, 0.0f, 0.0f, 0.7f, 0.8f, pluck(0.6f, 0.08f), 0.5f, 5}, rate);
+    lowPassSweep(out, 5000.0f, 180.0f, rate);
+    mixInto(out, render({Wave::Sine, 130.0f, 38.0f, 0.6f, 1.0f, Envelope{0.003f, 0.5f, 0.0f, 0.08f}}, rate), 1.0f,
+            0.0, rate);
+    addBell(out, noteHz(96), 0.45f, 0.3f, 0.05, rate);
+    addBell(out, noteHz(103), 0.35f, 0.2f, 0.12, rate);
+    return out;
+}
+
+// The continue countdown: a wood-block tick and a lower tock, twice for each of the five counts the
+// window shows (1.33 s of game time at a quarter speed is 5.33 s of sound).
+std::vector<float> makeTickTock(int rate) {
+    constexpr int kBeats = 10;
+    constexpr double kBeat = 16.0 / 30.0;
+    std::vector<float> out(static_cast<std::size_t>(std::lround(kBeats * kBeat * rate)), 0.0f);
+    for (int i = 0; i < kBeats; ++i) {
+        const float hz = i % 2 == 0 ? 1250.0f : 880.0f;
+        const double at = kBeat * i;
+        mixInto(out, render({Wave::Sine, hz * 1.06f, hz, 0.12f, 1.0f, pluck(0.11f, 0.01f)}, rate), 1.0f, at, rate);
+        mixInto(out, render({Wave::Sine, hz * 2.7f, 0.0f, 0.05f, 0.25f, pluck(0.045f, 0.005f)}, rate), 1.0f, at,
+                rate);
+        std::vector<float> knock = render({Wave::Noise, 0.0f, 0.0f, 0.015f, 0.4f, pluck(0.012f, 0.003f), 0.5f,
+                                           static_cast<std::uint32_t>(17 + i)},
+                                          rate);
+        lowPass(knock, 3000.0f, rate);
+        mixInto(out, knock, 1.0f, at, rate);
+    }
+    return out;
+}
+
 struct Recipe {
     std::string_view name;
     float peak;  // loudest sample after normalising; sets how the clips balance against each other
@@ -315,7 +443,10 @@ constexpr std::array kRecipes{
     Recipe{"click", 0.6f, makeClick},   Recipe{"tick", 0.5f, makeTick},         Recipe{"pop", 0.8f, makePop},
     Recipe{"hit", 0.7f, makeHit},       Recipe{"ding", 0.7f, makeDing},         Recipe{"coin", 0.6f, makeCoin},
     Recipe{"whoosh", 0.6f, makeWhoosh}, Recipe{"gameover", 0.7f, makeGameOver}, Recipe{"win", 0.7f, makeWin},
-    Recipe{"music", 0.5f, makeMusic},
+    Recipe{"music", 0.5f, makeMusic},   Recipe{"gift", 0.7f, makeGift},         Recipe{"fail", 0.7f, makeFail},
+    Recipe{"zap", 0.55f, makeZap},      Recipe{"bubble", 0.6f, makeBubble},     Recipe{"shimmer", 0.55f, makeShimmer},
+    Recipe{"shield", 0.6f, makeShield}, Recipe{"slide", 0.6f, makeSlide},       Recipe{"blast", 0.8f, makeBlast},
+    Recipe{"ticktock", 0.6f, makeTickTock},
 };
 
 }  // namespace

@@ -75,7 +75,8 @@ void normalize(std::span<float> samples, float targetPeak);
 
 /**
  * renders a named recipe: "click", "tick", "pop", "hit", "ding", "coin", "whoosh", "gameover",
- * "win", "music" (a seamless loop). Unknown names give an empty vector (logged).
+ * "win", "music" (a seamless loop), "gift", "fail", "zap", "bubble", "shimmer", "shield", "slide",
+ * "blast", "ticktock" (the continue countdown). Unknown names give an empty vector (logged).
  */
 [[nodiscard]] std::vector<float> makeClip(std::string_view name, int rate = kSampleRate);
 /** every recipe name makeClip knows */

@@ -47,6 +47,7 @@ void LineRenderer::draw(const DrawContext& ctx) {
         a = origin + rotated(a, rot);
         b = origin + rotated(b, rot);
     }
+    if ((b - a).lengthSquared() < 1e-10f) return;  // a line with no length is not drawn as a dot
     const float ppu = pixelsPerUnit(ctx);
     const Vec2 pa = ctx.camera.worldToPixel(a);
     const Vec2 pb = ctx.camera.worldToPixel(b);

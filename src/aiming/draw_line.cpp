@@ -1,0 +1,146 @@
+#include "aiming/draw_line.h"
+
+#include <nlohmann/json.hpp>
+
+#include "aiming/dotted_line.h"
+#include "foundation/ag.h"
+#include "platform/log/log.h"
+#include "platform/scene/engine.h"
+#include "round/ball.h"
+#include "round/gm.h"
+
+rf::Vec2 DrawLine::diff{0.0f, 1.0f};
+
+namespace {
+
+// The drag line's look when the scene gives none: a thin soft-white stroke above the board.
+constexpr rf::Color kDragLineColor{1.0f, 1.0f, 1.0f, 0.55f};
+constexpr float kDragLineWidth = 0.06f;
+constexpr int kDragLineSortingOrder = 40;
+
+nlohmann::json toJson(rf::Vec3 v) { return {v.x, v.y, v.z}; }
+nlohmann::json toJson(rf::Vec2 v) { return {v.x, v.y}; }
+
+}  // namespace
+
+rf::Vec2 DrawLine::getDiffNormalized() { return diff.normalized(); }
+
+rf::Vec3 DrawLine::cameraWorldPoint(rf::Vec2 screen) {
+    const rf::Camera* camera = rf::Camera::main();
+    rf::Vec3 world = camera ? camera->screenToWorld(screen) : rf::Vec3{screen.x, screen.y, 0.0f};
+    world.z = 0.0f;
+    return world;
+}
+
+void DrawLine::onCreate() {
+    rf::LineRenderer* line = object().get<rf::LineRenderer>();
+    if (line == nullptr) {
+        line = &object().add<rf::LineRenderer>();
+        line->color = kDragLineColor;
+        line->startWidth = kDragLineWidth;
+        line->endWidth = kDragLineWidth;
+        line->sortingOrder = kDragLineSortingOrder;
+    }
+    line->useWorldSpace = true;
+    line->setEnabled(false);
+    dragLine = line;
+}
+
+void DrawLine::onFrame() {
+    // 1. The launch point is being dragged, or the game is paused or over.
+    if (moveBall && moveBall->isMove) return;
+    if (const GM* gm = GM::getInstance(); gm != nullptr && gm->state != GameState::RUNNING) return;
+
+    const rf::Input& in = rf::input();
+    const rf::Vec2 screen = in.pointerPosition();
+
+    // 2. Touch-down: only inside the band between the two panels (either border counts as inside).
+    if (in.pointerPressed()) {
+        const AG& ag = AG::Instance();
+        if (screen.y < ag.bottomPanelHeightInScreenCoordinate || screen.y > ag.topPanelHeightInScreenCoordinate)
+            return;
+        isDownReadyForDrawLine = true;
+        rf::log::info("DrawLine.Down:({:.1f}, {:.1f})", screen.x, screen.y);
+        start = cameraWorldPoint(screen);
+        // A release in this very frame then measures a drag of zero, not one left from an old aim.
+        end = start;
+        if (dragLine) {
+            dragLine->setEnabled(true);
+            dragLine->setPositions(start, start);
+        }
+        if (ballTransform) {
+            ballStart = ballTransform->position();
+            ballStart.z = -1.0f;
+        }
+        if (ballLine) ballLine->start = ballStart;
+    }
+
+    // 3. No aim in progress.
+    if (!isDownReadyForDrawLine) return;
+
+    // 4. Release: the last held position decides; the release position itself is not read.
+    if (in.pointerReleased()) {
+        const float d = rf::distance(start.xy(), end.xy());
+        if (d > MIN_DISTANCE) {
+            isFire = true;
+        } else {
+            isFire = false;
+            rf::log::info("MIN_DISTANCE:{}", d);
+        }
+        isDownReadyForDrawLine = false;
+        if (dragLine) dragLine->setEnabled(false);
+    }
+
+    // 5. Held (the press frame included, the release frame not).
+    if (in.pointerHeld()) {
+        end = cameraWorldPoint(screen);
+        if (dragLine) dragLine->end = end;
+        aimWhileHeld();
+    }
+}
+
+void DrawLine::aimWhileHeld() {
+    // A flat or downward drag (or none) still shoots upward: only its sideways part is kept.
+    diff = end.xy() - start.xy();
+    if (diff.normalized().y <= 0.0f) diff.y = 0.3f;
+
+    if (!ballTransform) {
+        rf::log::error("DrawLine: no ball to aim from");
+        return;
+    }
+    const rf::Vec2 origin = ballTransform->position().xy();
+    firstDirection = rf::rotated(diff.normalized(), ballTransform->rotation());
+    hitFirst = rf::physics().circleCast(origin, kCastRadius, firstDirection);
+    hitSecond.reset();
+    if (!hitFirst) {
+        // Walls enclose a proper board; with nothing to hit there is nothing to predict.
+        if (ballLine) ballLine->end = rf::Vec3{origin, 0.0f};
+        return;
+    }
+    if (ballLine) ballLine->end = rf::Vec3{hitFirst->point, 0.0f};
+
+    if (rf::distance(start.xy(), end.xy()) <= MIN_DISTANCE) return;
+    DottedLine::DottedLine* dotted = DottedLine::DottedLine::Instance();
+    if (dotted == nullptr) return;
+    dotted->DrawDottedLine(ballStart.xy(), hitFirst->point);
+    // A mirror splits the ball there, so the path beyond it is not a single reflection.
+    if (!hitFirst->object().compareTag("FeatureMirror")) {
+        secondDirection = rf::reflect(diff.normalized(), hitFirst->normal);
+        hitSecond = rf::physics().circleCast(hitFirst->point, kCastRadius, secondDirection);
+        if (hitSecond) dotted->DrawDottedLine2(hitFirst->point, hitSecond->point);
+    }
+    dotted->Render();
+}
+
+void DrawLine::report(rf::StateReport& r) const {
+    r.object["isFire"] = isFire;
+    r.object["isDownReadyForDrawLine"] = isDownReadyForDrawLine;
+    r.object["start"] = toJson(start);
+    r.object["end"] = toJson(end);
+    r.object["diff"] = toJson(diff);
+    r.object["firstDirection"] = toJson(firstDirection);
+    r.object["secondDirection"] = toJson(secondDirection);
+    // Points only: the colliders touched may be gone by now.
+    if (hitFirst) r.object["hitFirst"] = toJson(hitFirst->point);
+    if (hitSecond) r.object["hitSecond"] = toJson(hitSecond->point);
+}

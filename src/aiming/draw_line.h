@@ -1,0 +1,63 @@
+#pragma once
+// DrawLine: turns a drag of the pointer into the launch direction of the next volley. While the
+// pointer is held it shows the drag line, the line from the ball to its first contact and the dotted
+// path of the first two stretches of the flight; a long enough drag raises `isFire` on release,
+// which the game manager consumes. The aim vector is static, so the balls read their launch
+// direction through getDiffNormalized().
+//
+// Lives on the scene object tagged "Liner". The game manager keeps that object inactive during a
+// volley, so no aim can start then.
+#include <optional>
+
+#include "platform/core/math.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/scene/object.h"
+
+class MoveBall;
+
+class DrawLine : public rf::Script<DrawLine> {
+public:
+    /// Shortest drag (world units, strictly exceeded) that fires a shot and shows the dots.
+    static constexpr float MIN_DISTANCE = 0.5f;
+    /// Radius of the predicting circle casts: the ball's own radius.
+    static constexpr float kCastRadius = 0.25f;
+
+    /// The drag line: found on this object at creation (added if the scene gave none).
+    rf::Ref<rf::LineRenderer> dragLine;
+    /// Touch-down and latest held positions in world units, z = 0.
+    rf::Vec3 start{};
+    rf::Vec3 end{};
+    /// The ball the shot is predicted from (set in the scene).
+    rf::Ref<rf::SceneObject> ballTransform;
+    /// From the ball to the first contact (set in the scene; its visibility is the scene's choice).
+    rf::Ref<rf::LineRenderer> ballLine;
+    /// The ball's position at touch-down, z = -1.
+    rf::Vec3 ballStart{};
+    std::optional<rf::CircleCastHit> hitFirst;
+    std::optional<rf::CircleCastHit> hitSecond;
+    /// The aim vector end - start, corrected to point upward. One per process; written only while
+    /// aiming, never during a volley. Starts straight up so a launch before any aim still leaves.
+    static rf::Vec2 diff;
+    rf::Vec2 firstDirection{};
+    rf::Vec2 secondDirection{};
+    /// Fire request: set on a valid release, cleared by the game manager when the volley starts.
+    bool isFire = false;
+    /// While its isMove is true the player drags the launch position and aiming is ignored.
+    rf::Ref<::MoveBall> moveBall;
+    /// A valid touch-down happened and the aim is in progress.
+    bool isDownReadyForDrawLine = false;
+
+    /// The unit vector of `diff`: the launch direction of every ball of a volley (always y > 0).
+    [[nodiscard]] static rf::Vec2 getDiffNormalized();
+
+    /** creation: takes (or adds) the drag line on this object, hidden until a touch-down */
+    void onCreate() override;
+    /** every frame while the object is active: press, release and held handling, in that order */
+    void onFrame() override;
+    void report(rf::StateReport& r) const override;
+
+private:
+    [[nodiscard]] static rf::Vec3 cameraWorldPoint(rf::Vec2 screen);
+    void aimWhileHeld();
+};

@@ -1,0 +1,73 @@
+#include "audio/audio_clips_holder.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/audio/synth.h"
+#include "platform/log/log.h"
+#include "platform/scene/resources.h"
+
+const std::array<AudioClipsHolder::Slot, 18> AudioClipsHolder::kSlots{{
+    {&AudioClipsHolder::HitBrick, "HitBrick", "hit"},
+    {&AudioClipsHolder::KillBrick, "KillBrick", "pop"},
+    {&AudioClipsHolder::CollectGift, "CollectGift", "gift"},
+    {&AudioClipsHolder::NewCheckpoint, "NewCheckpoint", "ding"},
+    {&AudioClipsHolder::ChallengeSucceeded, "ChallengeSucceeded", "win"},
+    {&AudioClipsHolder::ChallengeFailed, "ChallengeFailed", "fail"},
+    {&AudioClipsHolder::HitLineFeatures, "HitLineFeatures", "zap"},
+    {&AudioClipsHolder::HitNewBallFeature, "HitNewBallFeature", "bubble"},
+    {&AudioClipsHolder::HitStarFeature, "HitStarFeature", "coin"},
+    {&AudioClipsHolder::HitMirrorFeature, "HitMirrorFeature", "shimmer"},
+    {&AudioClipsHolder::HitGuardFeature, "HitGuardFeature", "shield"},
+    {&AudioClipsHolder::NewRowSpawn, "NewRowSpawn", "slide"},
+    {&AudioClipsHolder::BallFire, "BallFire", "whoosh"},
+    {&AudioClipsHolder::LastRowKillerOrThorUsed, "LastRowKillerOrThorUsed", "blast"},
+    {&AudioClipsHolder::UIButtonClick, "UIButtonClick", "click"},
+    {&AudioClipsHolder::TickTock, "TickTock", "ticktock"},
+    {&AudioClipsHolder::GameOver, "GameOver", "gameover"},
+    {&AudioClipsHolder::GameMusic, "GameMusic", "music"},
+}};
+
+namespace {
+
+// Rendering the music loop takes a while; every engine of the process (tests make many) shares one
+// rendering of each recipe and hands its backend a copy.
+const std::vector<float>& renderedOnce(std::string_view recipe) {
+    static std::mutex lock;
+    static std::map<std::string, std::vector<float>, std::less<>> rendered;
+    std::lock_guard guard(lock);
+    if (auto it = rendered.find(recipe); it != rendered.end()) return it->second;
+    return rendered.emplace(std::string(recipe), rf::synth::makeClip(recipe)).first->second;
+}
+
+}  // namespace
+
+void AudioClipsHolder::buildTemplate(rf::SceneObject& root) {
+    rf::AudioSystem& audio = rf::audio();
+    root.addWith<AudioClipsHolder>([&audio](AudioClipsHolder& holder) {
+        for (const AudioClipsHolder::Slot& slot : AudioClipsHolder::kSlots) {
+            const std::vector<float>& samples = renderedOnce(slot.recipe);
+            rf::AudioClip clip;
+            if (!samples.empty()) clip = audio.fromSamples(std::string(slot.recipe), samples, rf::synth::kSampleRate);
+            if (!clip.valid()) rf::log::error("AudioClipsHolder: no clip for {} ('{}')", slot.field, slot.recipe);
+            holder.*slot.clip = clip;
+        }
+    });
+    // The music channel; it stays silent until the audio centre gives it the music.
+    root.add<rf::AudioSource>();
+}
+
+void AudioClipsHolder::registerTemplate() {
+    static std::once_flag once;
+    std::call_once(once, [] { rf::resources::registerTemplate(std::string(kResourcePath), buildTemplate); });
+}
+
+void AudioClipsHolder::report(rf::StateReport& r) const {
+    nlohmann::json clips = nlohmann::json::object();
+    for (const Slot& slot : kSlots) clips[std::string(slot.field)] = (this->*slot.clip).name;
+    r.object["clips"] = std::move(clips);
+}

@@ -1,0 +1,31 @@
+#include "presentation/launcher_play_animation.h"
+
+#include "platform/log/log.h"
+#include "platform/tween/tween.h"
+
+namespace {
+// The next half runs only while the animation is still on its object (the tween itself stops with
+// the object).
+template <void (LauncherPlayAnimation::*Next)()>
+auto thenCall(LauncherPlayAnimation& self) {
+    return [ref = rf::Ref<LauncherPlayAnimation>(self)] {
+        if (LauncherPlayAnimation* live = ref.get()) (live->*Next)();
+    };
+}
+}  // namespace
+
+void LauncherPlayAnimation::onFirstFrame() { ScaleUp(); }
+
+void LauncherPlayAnimation::ScaleUp() {
+    rf::log::info("ScaleUp");
+    rf::tween::scaleTo(object(), {kUpScale, kUpScale, kUpScale}, kSeconds)
+        .ease(rf::Ease::Linear)
+        .onComplete(thenCall<&LauncherPlayAnimation::ScaleDown>(*this));
+}
+
+void LauncherPlayAnimation::ScaleDown() {
+    rf::log::info("ScaleDown");
+    rf::tween::scaleTo(object(), {kDownScale, kDownScale, kDownScale}, kSeconds)
+        .ease(rf::Ease::Linear)
+        .onComplete(thenCall<&LauncherPlayAnimation::ScaleUp>(*this));
+}

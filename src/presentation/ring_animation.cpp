@@ -1,0 +1,18 @@
+#include "presentation/ring_animation.h"
+
+#include <algorithm>
+
+#include "platform/scene/engine.h"
+
+void RingAnimation::onFirstFrame() {
+    newScale = object().localScale();
+    offset = 0.01f;
+}
+
+void RingAnimation::onFrame() {
+    // max/min rather than std::clamp: a scene with min above max must not be undefined behaviour.
+    newValue = std::max(min, std::min(object().localScale().x + offset, max));
+    if (engine().time().frame() % kFramesPerTurn == 0) offset = -offset;
+    newScale = {newValue, newValue, 1.0f};
+    object().setLocalScale(newScale);
+}

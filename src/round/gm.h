@@ -1,0 +1,265 @@
+#pragma once
+// GM: the game manager of the game scene. It owns the board grid, the player's balls and the ball
+// pool, the score, the run state and the heads-up labels, and drives the round cycle: wait for an
+// aim, fire the volley one ball after another, count the balls back in, then end the round by adding
+// a row and sliding the board down. The two game modes derive from it.
+//
+// Sections: the heads-up labels, the game manager's fields (round cycle, grid, mode, pick-ups),
+// its eight mode operations, the round cycle, the grid, pick-ups and boosters, saving, engine hooks.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/ag.h"
+#include "foundation/board_records.h"
+#include "foundation/object_pool.h"
+#include "platform/core/math.h"
+#include "platform/render/sprites.h"
+#include "platform/scene/engine.h"
+#include "platform/tween/tween.h"
+
+namespace rf {
+class UiLabel;
+class UiButton;
+class TextRenderer;
+}  // namespace rf
+
+class Ball;
+class Target;
+class DrawLine;
+class MoveBall;
+class MyResources;
+class GameAction;
+class AcceleratorMove;
+class FeatureCross;
+class FeatureGuard;
+class FeatureMirror;
+
+/// Holds the references to the heads-up labels; found on the object tagged "GUIObject".
+class GUIObjects : public rf::Script<GUIObjects> {
+public:
+    rf::Ref<rf::UiLabel> scoreText;        // the current score or level
+    rf::Ref<rf::UiLabel> maxScoreText;     // the best value or the rows left
+    rf::Ref<rf::UiLabel> starText;         // the star count
+    rf::Ref<rf::SceneObject> BallCounter;  // a world object that follows the launch point
+    rf::Ref<rf::TextRenderer> BallCounterText;  // on BallCounter (world text, so it follows the ball)
+};
+
+class GM : public rf::Component {
+public:
+    GM();
+    ~GM() override;
+    GM(const GM&) = delete;
+    GM& operator=(const GM&) = delete;
+
+    // ----------------------------------------------------------------- the live game manager
+    /// The live game manager, or null. A game manager whose object was removed does not count.
+    [[nodiscard]] static GM* getInstance();
+    static GM* instance;
+    /// Spare balls, made from the catalogue's ball template when the game manager is created.
+    static std::unique_ptr<ObjectPool<Ball>> BallPool;
+    /// Forgets the live game manager and the ball pool; for tests that build scene after scene.
+    static void resetStatics();
+
+    // ----------------------------------------------------------------- round cycle fields
+    GameState state = GameState::PAUSE;
+    rf::Ref<GUIObjects> ui;
+    int score = 0;
+    int maxScore = 0;
+    rf::Vec3 firstBallPosition{};
+    float defaultBallPositionY = 0.0f;
+    std::vector<rf::Ref<Ball>> balls;
+    std::vector<rf::Ref<Ball>> newBalls;
+    std::vector<rf::Ref<Ball>> smallBalls;
+    int activeBallCount = 0;
+    int collectedBallCount = 0;
+    bool isFireFinished = true;
+    bool isCurrentRoundFinished = true;
+    bool isCollectBallsClicked = false;
+    bool isStartAnimationShowed = false;
+    rf::Ref<DrawLine> drawLine;
+    rf::Ref<::MoveBall> moveBall;
+    rf::Ref<rf::UiButton> lastRowKiller;
+    rf::Ref<rf::UiButton> halfReducer;
+    rf::Ref<rf::SceneObject> circuitBreaker;
+    rf::Ref<rf::SceneObject> accelerator;
+    rf::Ref<AcceleratorMove> acceleratorMove;
+    rf::Ref<MyResources> resources;
+    rf::SpriteId selectedSprite{};
+    rf::Ref<GameAction> gameAction;
+
+    // ----------------------------------------------------------------- grid fields
+    int rowCount = 0;
+    int columnCount = 0;
+    /// matrix[row][column]: the object standing in that cell; a removed object tests empty.
+    std::vector<std::vector<rf::Ref<rf::SceneObject>>> matrix;
+    /// The free cells of the row being filled (row * columnCount + column); the first slotSize are free.
+    std::vector<int> indexes;
+    int slotSize = 0;
+    rf::Ref<rf::SceneObject> targetSpawnPoint;
+    std::vector<rf::Ref<::FeatureCross>> featureCrosses;
+    std::vector<rf::Ref<::FeatureGuard>> featureGuards;
+    std::vector<rf::Ref<::FeatureMirror>> featureMirros;
+    /// Bricks already built in the row being built from records (initiateOneCell).
+    int rowTargetCount = 0;
+
+    // ----------------------------------------------------------------- mode fields
+    int currentLevel = 0;
+    int currentCheckPoint = 0;
+    int levelTargetCount = 0;
+    int levelTotalTargetScore = 0;
+    int hazardCount = 2;
+    int featureCount = 1;
+    GameCheckpoint gameCheckpoint;
+    GameSave gameSave;
+    bool IsContinueRewardAdWatched = false;
+
+    // ----------------------------------------------------------------- the eight mode operations
+    virtual void ShowRestart() = 0;
+    virtual void GameOver() = 0;
+    virtual void ConfigureGame() = 0;
+    virtual void injectNewRound() = 0;
+    virtual void UpdateScore() = 0;
+    virtual void UpdateBestText() = 0;
+    virtual void OnTargetKill() = 0;
+    virtual void LoadGame() = 0;
+
+    // ----------------------------------------------------------------- round cycle
+    /// Starts the volley if the round and the last volley are over; otherwise refused.
+    void Fire();
+    /// A ball landed: the first one back sets the launch point, the others glide to it.
+    void touchToBottomWall(Ball& ball);
+    /// Counts a ball in (once per round); the last one ends the round.
+    void CollectedBall(Ball& ball);
+    /// The launch-point drag: every waiting ball and the ball counter go to `position`.
+    void MoveBall(rf::Vec3 position);
+    /// Calls every ball back: waiting balls count at once, flying ones drop and glide home.
+    void CollectBalls();
+    /// Ball speed + 10, kept within 15..35.
+    void AcceleratorClicked();
+    void ShowAccelerator();
+    void HideAccelerator();
+    void SlowDownGame();
+    /// A pool ball joins newBalls: it fires from the next volley on.
+    void AddNewBall();
+    void AddScore(int point);
+    void HandleMaxScore();
+    void showBallCount();
+    void PauseGame();
+    void ResumeGame();
+    void OpenPauseModal();
+    void RestartGame();
+    void MoveToHomeScene();
+    /// Destroys the game manager's object and clears the instance.
+    void destroy();
+    [[nodiscard]] bool isDailyChallengeGameMode() const;
+    [[nodiscard]] bool isNormalGameMode() const;
+    [[nodiscard]] int getCurrentLevel() const { return currentLevel; }
+    void setDefaultBallPositionY(float y) { defaultBallPositionY = y; }
+    [[nodiscard]] float getDefaultBallPositionY() const { return defaultBallPositionY; }
+    void activeBallIncrement() { ++activeBallCount; }
+    void collectedBallIncrement() { ++collectedBallCount; }
+    void QuitGame();
+    void FreeStars();
+    void ToggleSound();
+    void ToggleMusic();
+    void AllBallsCollected();
+    /// The end of a round: level + 1, the next row, the advance (not while GAMEOVER).
+    void currentRoundFinished();
+    void MergeBallsIntoFirstOne();
+    void MergeBallsIntoFirstOneEnsure();
+
+    // ----------------------------------------------------------------- grid
+    /// The free-cell list holds every cell of row `targetStartIndex`.
+    void planTargetLocater(int targetStartIndex);
+    /// A random free cell of the planned row, drawn without replacement. With no free cell left
+    /// (a caller broke the per-row limit) it logs an error and returns the cell (-1, -1).
+    [[nodiscard]] Slot getAvailableCell();
+    /// Builds one brick or pick-up from a board record. Records come from files: a cell outside the
+    /// grid, a negative counter or an unknown kind is skipped with a log line, as is a cell that a
+    /// live object already holds.
+    void initiateOneCell(const CellData* cell, rf::Color targetColor);
+    /// The advance: used pick-ups go, every object moves one row down (references at once, pictures
+    /// in AG::CONF::SLIDE_BOXES_TIME).
+    void moveAllOneStepForward();
+    /// Kills every brick of the lowest row holding bricks; false (nothing changed) if there is none.
+    bool LastRowClean();
+    /// World position of the centre of a cell.
+    [[nodiscard]] rf::Vec3 cellPosition(int row, int column) const;
+    [[nodiscard]] bool isInsideGrid(int row, int column) const;
+    /// The object in a cell, or null when the cell is empty, its object destroyed, or outside the grid.
+    [[nodiscard]] rf::SceneObject* objectAt(int row, int column) const;
+    /// Removes a brick from the board, scores what it had left and tells the mode. `brick` is a
+    /// live object or one destroyed this frame (its isKilled then refuses a second kill).
+    void KillTarget(rf::SceneObject* brick);
+
+    // ----------------------------------------------------------------- pick-ups and boosters
+    void FeatureAddBall(rf::SceneObject& feature);
+    void FeatureAddStar(rf::SceneObject& feature);
+    void FeatureCross(rf::SceneObject& feature);
+    void FeatureMirror(Ball& ball, rf::SceneObject& feature);
+    void FeatureGuard(Ball& ball, rf::SceneObject& feature);
+    void AddSmallBallList(Ball& ball);
+    void AddFeatureCross(::FeatureCross* c);
+    void AddFeatureGuard(::FeatureGuard* g);
+    void AddFeatureMirror(::FeatureMirror* m);
+    void LastRowKiller();
+    void HalfReducer();
+    void PerformLastRowKiller();
+    void PerformHalfReducer();
+    void updateStarCount(int amount);
+
+    // ----------------------------------------------------------------- saving and continuing
+    /// Writes the board as the grid sees it to the file "GameSave".
+    void HomeSaveProgress();
+    [[nodiscard]] CellData handleTarget(rf::SceneObject& brick);
+    [[nodiscard]] CellData handleFeatures(rf::SceneObject& feature);
+    /// The checkpoint list from the file "Checkpoint"; none if missing (or damaged: set aside).
+    [[nodiscard]] std::optional<GameCheckpoint> LoadCheckpoint();
+    void saveCheckpoint();
+    void SaveCheckPoint();
+    void PrepareNextRound();
+    void GameOverContinueClicked();
+    void ContinueAfterGameOver();
+    void ContinueAfterGameOverFromAd();
+    void ContinueWithFeature();
+    void NOOP();
+
+    // ----------------------------------------------------------------- engine hooks
+    /** creation: registers the instance, finds the catalogue, makes the ball pool, takes the
+        launcher; the scene must create "ResourcesObject" first */
+    void onCreate() override;
+    /** first frame: finds the scene's partners, builds the grid, lets the mode fill the board,
+        then resumes the game (RUNNING, time scale 1) */
+    void onFirstFrame() override;
+    /** after every frame's updates: consumes the aim's fire request */
+    void onAfterFrame() override;
+    /** clears the instance and the pool if they are this game manager's */
+    void onDestroy() override;
+    /** the game state under "game" in the script driver's dump */
+    void report(rf::StateReport& r) const override;
+
+protected:
+    rf::Routine volley();
+    /// Places a copy of `templateObject` in a cell: position, rotation, Cell, matrix entry.
+    rf::SceneObject& placeInCell(rf::SceneObject& templateObject, int row, int column, float rotation);
+    /// Shows the selected ball picture on a ball pick-up.
+    void showSelectedSprite(rf::SceneObject& feature) const;
+    static void setLabel(const rf::Ref<rf::UiLabel>& label, const std::string& text);
+
+private:
+    struct Slide {
+        rf::Ref<rf::SceneObject> object;
+        rf::Vec3 to;
+        rf::Tween tween;
+    };
+    /// Finishes the slides of the last advance at once (a round shorter than the slide).
+    void completeSlides();
+    void setBoostersInteractable(bool on);
+    void setBallCounterText(const std::string& text);
+
+    static rf::Ref<GM> instanceHandle_;  // tells whether `instance` still stands in a scene
+    std::vector<Slide> slides_;
+    CallId mergeCall_ = 0;
+};

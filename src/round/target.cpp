@@ -1,0 +1,166 @@
+// Target: hits, scoring, breaking, colours and the danger areas of a brick.
+#include "round/target.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "audio/audio_center.h"
+#include "content/color_theme.h"
+#include "foundation/ag.h"
+#include "platform/log/log.h"
+#include "platform/scene/engine.h"
+#include "presentation/scaler.h"
+#include "round/gm.h"
+
+namespace {
+
+constexpr rf::Color kLabelColor{1.0f, 1.0f, 1.0f, 1.0f};
+
+bool isWithin(const rf::SceneObject* o, const rf::SceneObject& root) {
+    for (; o != nullptr; o = o->parent())
+        if (o == &root) return true;
+    return false;
+}
+
+}  // namespace
+
+GM* Target::gm() const {
+    if (GM* g = gameManager.get()) return g;
+    return GM::getInstance();
+}
+
+void Target::onCreate() {
+    gameManager = GM::getInstance();
+    // A handle copied from a template points into the template: use our own label.
+    if (!text || !isWithin(&text->object(), object())) text = object().getInChildren<rf::TextRenderer>();
+}
+
+void Target::onFirstFrame() {
+    renderer = object().get<rf::SpriteRenderer>();
+    if (!renderer) rf::log::warn("Target '{}': no SpriteRenderer; the colour is not shown", object().name());
+    particles = findParticleTemplate();
+    showScore();
+    SetMaterialColor();
+}
+
+rf::SceneObject* Target::findParticleTemplate() const {
+    if (rf::SceneObject* active = engine().findByTag(kParticleTag)) return active;
+    // Templates are often kept inactive, which finding by tag does not see.
+    for (rf::SceneObject* o : engine().allObjects())
+        if (!o->destroyed() && o->compareTag(kParticleTag)) return o;
+    return nullptr;
+}
+
+void Target::showScore() {
+    if (rf::TextRenderer* label = text.get()) {
+        label->color = kLabelColor;
+        label->text = std::to_string(score);
+    }
+}
+
+void Target::onCollisionBegin(const rf::Contact& contact) {
+    const std::string_view tag = contact.otherTag;
+    if (tag == "Target" || tag == "Zone" || tag == "Wall") return;
+    if (tag == "Danger") {
+        GameOver();
+        return;
+    }
+    CollisionWithBall();
+}
+
+void Target::CollisionWithBall() {
+    // A ball still moving after the end of a round does no damage.
+    if (const GM* g = gm(); g && g->isCurrentRoundFinished) return;
+    // Two balls in one step both report the hit while the broken brick still exists.
+    if (isKilled) {
+        rf::log::warn("Already killed! Skip Collision!");
+        return;
+    }
+    --score;
+    TargetExplosion(1);
+    AudioCenter::PlayHitBrick();
+}
+
+void Target::TargetExplosion(int power) {
+    if (GM* g = gm()) g->AddScore(power);
+    if (score <= 0) {
+        KillTarget();
+        return;
+    }
+    startRoutine(textChange());
+}
+
+rf::Routine Target::textChange() {
+    showScore();
+    if (My::ColorTheme* theme = My::ColorTheme::Instance()) color = theme->GetRandomDifferentColor();
+    SetMaterialColor();
+    co_await rf::nextFrame();
+    if (rf::TextRenderer* label = text.get()) label->color = kLabelColor;
+}
+
+void Target::PerformHalfReducer() {
+    const int s = score;
+    const int half = static_cast<int>(std::floor(static_cast<double>(s) * 0.5));
+    score = half;
+    TargetExplosion(s - half);
+}
+
+void Target::KillTarget() {
+    if (GM* g = gm()) {
+        g->KillTarget(&object());
+    } else {
+        rf::log::error("Target: no game manager to remove the brick");
+    }
+}
+
+void Target::PlayParticles() {
+    rf::SceneObject* source = particles.get();
+    if (!source) source = findParticleTemplate();
+    if (!source) {
+        rf::log::warn("Target: no particle template tagged {}; no burst", kParticleTag);
+        return;
+    }
+    rf::SceneObject& burst = engine().clone(*source, object().position(), 0.0f);
+    // The copy must not be taken for the template by a later brick: it is gone in 2 s.
+    burst.setTag("Untagged");
+    if (rf::ParticleEmitter* emitter = burst.getInChildren<rf::ParticleEmitter>()) {
+        emitter->startColor = color;
+        emitter->play();
+    } else {
+        rf::log::warn("Target: the particle template has no ParticleEmitter");
+    }
+    burst.destroy(kParticleLifetime);
+}
+
+void Target::ChangeColor() {
+    if (const My::ColorTheme* theme = My::ColorTheme::Instance()) color = theme->GetDoupleUpColor(color);
+}
+
+void Target::SetMaterialColor() {
+    if (!renderer) renderer = object().get<rf::SpriteRenderer>();
+    if (rf::SpriteRenderer* r = renderer.get()) r->color = color;
+}
+
+void Target::onTriggerBegin(const rf::Contact& contact) {
+    rf::log::info("Target trigger: {}", contact.otherTag);
+    if (contact.otherTag == AG::Tag::DangerZone) {
+        if (Scaler* scaler = object().getInChildren<Scaler>()) {
+            scaler->setEnabled(true);
+        } else {
+            rf::log::warn("Target '{}': no Scaler to pulse", object().name());
+        }
+    } else if (contact.otherTag == AG::Tag::GameOverZone) {
+        GameOver();
+    }
+}
+
+void Target::GameOver() {
+    if (GM* g = gm()) g->GameOver();
+}
+
+void Target::report(rf::StateReport& r) const {
+    r.object["type"] = type;
+    r.object["score"] = score;
+    r.object["isKilled"] = isKilled;
+}

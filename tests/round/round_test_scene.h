@@ -1,0 +1,322 @@
+#pragma once
+// A small game scene for the round tests: a normal board 8 wide between walls, a bottom wall, the
+// catalogue with the real brick, pick-up and ball templates, the aim, the launch-point drag, the
+// booster buttons, the labels and the launcher, which adds the real NormalGM. Files live in a
+// throwaway data folder; the random generator is seeded, so a test sees the same board every run.
+//
+//   RoundScene s;                 // nothing built yet: arrange files and preferences first
+//   s.build();                    // the scene; the game manager is created
+//   s.frames(1);                  // its first frame: the board is filled, state RUNNING
+//   s.fire({0, 1});               // aim straight up and release
+//   s.runUntil([&] { return s.gm().isCurrentRoundFinished; });
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "aiming/draw_line.h"
+#include "content/color_theme.h"
+#include "content/my_resources.h"
+#include "foundation/ag.h"
+#include "foundation/board_records.h"
+#include "platform/core/random.h"
+#include "platform/physics/physics.h"
+#include "platform/platform_test_support.h"
+#include "platform/render/render.h"
+#include "platform/scene/engine.h"
+#include "platform/ui/ui.h"
+#include "presentation/accelerator_move.h"
+#include "presentation/scaler.h"
+#include "round/ball.h"
+#include "round/cell.h"
+#include "round/features.h"
+#include "round/gm.h"
+#include "round/normal_gm.h"
+#include "round/target.h"
+#include "screens/game_action.h"
+
+namespace round_test {
+
+inline constexpr float kDt = 1.0f / 60.0f;
+// The board: origin of the grid, launch line and walls (inner faces at x = +-4, y = 6, y = -6).
+inline constexpr rf::Vec3 kOrigin{-3.5f, -4.5f, 0.0f};
+inline constexpr float kBottomFace = -6.0f;
+inline constexpr float kLaunchY = kBottomFace + 0.4f;
+
+class RoundScene {
+public:
+    explicit RoundScene(std::uint64_t seed = 7) {
+        GM::resetStatics();
+        AG::GameMode = AG::GAME_MODE::NORMAL_MODE;
+        Ball::constantSpeed = Ball::INITIAL_SPEED;
+        rf::rng().seed(seed);
+    }
+    ~RoundScene() { GM::resetStatics(); }
+    RoundScene(const RoundScene&) = delete;
+    RoundScene& operator=(const RoundScene&) = delete;
+
+    rf::test::TempDataFolder data;
+    rf::Engine engine;
+
+    // Scene objects a test may look at.
+    rf::SceneObject* sceneBall = nullptr;
+    rf::SceneObject* liner = nullptr;
+    rf::SceneObject* moveBallObject = nullptr;
+    rf::SceneObject* circuitBreaker = nullptr;
+    rf::SceneObject* accelerator = nullptr;
+    rf::SceneObject* startAnimation = nullptr;
+    rf::SceneObject* ballCounter = nullptr;
+    rf::SceneObject* launcher = nullptr;
+    GUIObjects* gui = nullptr;
+    rf::UiButton* lastRowKillerButton = nullptr;
+    rf::UiButton* halfReducerButton = nullptr;
+
+    /// Registers the scene "Start" and loads it. Loading it again (restart() or the game's own
+    /// RestartGame) builds a fresh scene with a new game manager in the same data folder.
+    void build() {
+        (void)AG::Instance();  // loads the preferences from the data folder
+        engine.registerScene(AG::Scenes::Start, [this](rf::Engine&) { buildScene(); });
+        engine.registerScene(AG::Scenes::Launcher, [](rf::Engine&) {});
+        engine.loadSceneNow(AG::Scenes::Start);
+    }
+    void restart() { engine.loadSceneNow(AG::Scenes::Start); }
+
+    [[nodiscard]] NormalGM& gm() const {
+        auto* g = dynamic_cast<NormalGM*>(GM::getInstance());
+        EXPECT_NE(g, nullptr);
+        return *g;
+    }
+
+    void frames(int n, float dt = kDt) {
+        for (int i = 0; i < n; ++i) engine.runFrame(dt);
+    }
+    void seconds(float s, float dt = kDt) { frames(static_cast<int>(s / dt + 0.5f), dt); }
+    /// Runs frames until `done` holds; false if it did not within `limit` seconds of frames.
+    bool runUntil(const std::function<bool()>& done, float limit = 30.0f, float dt = kDt) {
+        for (float t = 0.0f; t < limit; t += dt) {
+            if (done()) return true;
+            engine.runFrame(dt);
+        }
+        return done();
+    }
+
+    /// An aim released in direction `dir`: the game manager picks it up after the next frame.
+    void fire(rf::Vec2 dir) {
+        DrawLine::diff = dir;
+        gm().drawLine->isFire = true;
+    }
+
+    /// Empties the board (objects go at the end of the next frame) and its brick counts.
+    void clearBoard() {
+        NormalGM& g = gm();
+        for (int r = 0; r < g.rowCount; ++r)
+            for (int c = 0; c < g.columnCount; ++c)
+                if (rf::SceneObject* o = g.objectAt(r, c)) o->destroy();
+        g.levelTargetCount = 0;
+        g.levelTotalTargetScore = 0;
+    }
+
+    /// A brick built from a record, as a saved board is built; its colour is the theme's next one.
+    rf::SceneObject* placeBrick(int row, int column, int score, const char* type = AG::Hazards::Square) {
+        CellData c;
+        c.entity = AG::Entity::Target;
+        c.type = type;
+        c.score = score;
+        c.row = row;
+        c.column = column;
+        gm().rowTargetCount = 0;
+        gm().initiateOneCell(&c, My::ColorTheme::Instance()->GetRandomDifferentColor());
+        return gm().objectAt(row, column);
+    }
+    rf::SceneObject* placeFeature(int row, int column, const char* kind) {
+        CellData c(kind);
+        c.row = row;
+        c.column = column;
+        gm().initiateOneCell(&c, {});
+        return gm().objectAt(row, column);
+    }
+
+    /// The objects of one board row, bricks and pick-ups.
+    [[nodiscard]] std::vector<rf::SceneObject*> row(int r) const {
+        std::vector<rf::SceneObject*> out;
+        for (int c = 0; c < gm().columnCount; ++c)
+            if (rf::SceneObject* o = gm().objectAt(r, c)) out.push_back(o);
+        return out;
+    }
+    [[nodiscard]] static std::vector<Target*> bricksOf(const std::vector<rf::SceneObject*>& objects) {
+        std::vector<Target*> out;
+        for (rf::SceneObject* o : objects)
+            if (Target* t = o->get<Target>()) out.push_back(t);
+        return out;
+    }
+
+    [[nodiscard]] std::string scoreText() const { return gui->scoreText->text; }
+    [[nodiscard]] std::string maxScoreText() const { return gui->maxScoreText->text; }
+    [[nodiscard]] std::string starText() const { return gui->starText->text; }
+    [[nodiscard]] std::string ballCounterText() const { return gui->BallCounterText->text; }
+
+private:
+    /// The scene in creation order: catalogue, play field, controls, labels, launcher.
+    void buildScene() {
+        Ball::constantSpeed = Ball::INITIAL_SPEED;
+        buildCatalogue();
+        buildPlayField();
+        buildControls();
+        buildLabels();
+        launcher = &engine.create("GameManager");
+        launcher->setPosition({0.0f, -20.0f, 0.0f});  // the pool's spare balls wait out of sight
+        launcher->add<GameAction>();
+        // The camera fitting's job in the game: the launch line height.
+        if (GM* g = GM::getInstance()) g->setDefaultBallPositionY(kLaunchY);
+    }
+
+    static rf::SceneObject& inactive(rf::Engine& e, const std::string& name, const std::string& tag = "Untagged") {
+        rf::SceneObject& o = e.create(name);
+        o.setActive(false);
+        o.setTag(tag);
+        return o;
+    }
+
+    rf::SceneObject& brickTemplate(const char* type) {
+        rf::SceneObject& t = inactive(engine, std::string(type) + "Target", "Target");
+        t.add<rf::Collider>(rf::Shape::box(0.45f, 0.45f));
+        t.add<rf::SpriteRenderer>(rf::SpriteShape::RoundedSquare, rf::Color{}, rf::Vec2{0.9f, 0.9f});
+        rf::SceneObject& label = engine.create("Label", &t);
+        label.add<rf::TextRenderer>();
+        label.add<Scaler>();
+        t.addWith<Target>([type](Target& target) { target.type = type; });
+        return t;
+    }
+
+    rf::SceneObject& featureTemplate(const char* kind) {
+        rf::SceneObject& t = inactive(engine, kind, kind);
+        t.add<rf::Collider>(rf::Shape::circle(0.3f), true);
+        t.add<rf::SpriteRenderer>(rf::SpriteShape::Ring, rf::Color{});
+        const std::string k = kind;
+        if (k == AG::Features::FeatureHorizontal || k == AG::Features::FeatureVertical ||
+            k == AG::Features::FeatureCross) {
+            t.addWith<FeatureCross>([&k](FeatureCross& f) {
+                f.horizontal = k != AG::Features::FeatureVertical;
+                f.vertical = k != AG::Features::FeatureHorizontal;
+            });
+        } else if (k == AG::Features::FeatureGuard) {
+            t.add<FeatureGuard>();
+        } else if (k == AG::Features::FeatureMirror) {
+            t.add<FeatureMirror>();
+        }
+        return t;
+    }
+
+    static void addBallParts(rf::SceneObject& o) {
+        o.setLayer(rf::kLayerBall);
+        o.add<rf::BallBody>(0.25f);
+        o.add<rf::SpriteRenderer>(rf::SpriteShape::Circle, rf::Color{}, rf::Vec2{0.5f, 0.5f});
+        o.add<Ball>();
+    }
+
+    void buildCatalogue() {
+        rf::SceneObject& ballTemplate = inactive(engine, "Ball");
+        addBallParts(ballTemplate);
+        rf::SceneObject& particles = inactive(engine, "BrickBurst", Target::kParticleTag);
+        particles.add<rf::ParticleEmitter>();
+
+        rf::SceneObject& holder = engine.create("ResourcesObject");
+        holder.setTag("ResourcesObject");
+        MyResources& res = holder.add<MyResources>();
+        res.BallTemplate = &ballTemplate;
+        res.SquareTargetTemplate = &brickTemplate(AG::Hazards::Square);
+        res.CircularTargetTemplate = &brickTemplate(AG::Features::Circular);
+        res.TriangleTargetTemplate = &brickTemplate(AG::Hazards::Triangle);
+        res.LTriangleTargetTemplate = &brickTemplate(AG::Hazards::LTriangle);
+        res.RTriangleTargetTemplate = &brickTemplate(AG::Hazards::RTriangle);
+        res.LTTriangleTargetTemplate = &brickTemplate(AG::Hazards::LTTriangle);
+        res.RTTriangleTargetTemplate = &brickTemplate(AG::Hazards::RTTriangle);
+        res.FeatureBallTemplate = &featureTemplate(AG::Features::FeatureBall);
+        res.FeatureStarTemplate = &featureTemplate(AG::Features::FeatureStar);
+        res.FeatureGuardTemplate = &featureTemplate(AG::Features::FeatureGuard);
+        res.FeatureHorizontalTemplate = &featureTemplate(AG::Features::FeatureHorizontal);
+        res.FeatureVerticalTemplate = &featureTemplate(AG::Features::FeatureVertical);
+        res.FeatureCrossTemplate = &featureTemplate(AG::Features::FeatureCross);
+        res.FeatureMirrorTemplate = &featureTemplate(AG::Features::FeatureMirror);
+    }
+
+    void wall(const char* name, const char* tag, rf::Vec3 at, float hw, float hh) {
+        rf::SceneObject& w = engine.create(name);
+        w.setTag(tag);
+        w.setPosition(at);
+        w.add<rf::Collider>(rf::Shape::box(hw, hh));
+    }
+
+    void buildPlayField() {
+        rf::SceneObject& cam = engine.create("Main Camera");
+        cam.add<rf::Camera>().orthographicSize = 7.111f;
+        wall("LeftWall", "Wall", {-4.5f, 0.0f, 0.0f}, 0.5f, 20.0f);
+        wall("RightWall", "Wall", {4.5f, 0.0f, 0.0f}, 0.5f, 20.0f);
+        wall("TopWall", "Wall", {0.0f, 6.5f, 0.0f}, 6.0f, 0.5f);
+        wall("BottomWall", AG::Tag::WallBottom, {0.0f, kBottomFace - 0.5f, 0.0f}, 6.0f, 0.5f);
+        // Pick-ups that slide off the board vanish in this area below the last row.
+        rf::SceneObject& sweep = engine.create("BottomWallTrigger");
+        sweep.setPosition({0.0f, kOrigin.y - 1.0f, 0.0f});
+        sweep.add<rf::Collider>(rf::Shape::box(6.0f, 0.2f), true);
+        sweep.add<BottomWall>();
+        // A brick that slides one row below row 0 ends the game.
+        rf::SceneObject& gameOver = engine.create("GameOverZone");
+        gameOver.setTag(AG::Tag::GameOverZone);
+        gameOver.setPosition({0.0f, kOrigin.y - 1.0f, 0.0f});
+        gameOver.add<rf::Collider>(rf::Shape::box(6.0f, 0.2f), true);
+
+        rf::SceneObject& spawn = engine.create("TargetSpawn");
+        spawn.setTag("TargetSpawn");
+        spawn.setPosition(kOrigin);
+
+        sceneBall = &engine.create("Ball");
+        sceneBall->setPosition({0.0f, kLaunchY, 0.0f});
+        addBallParts(*sceneBall);
+    }
+
+    void buildControls() {
+        liner = &engine.create("Liner");
+        liner->setTag("Liner");
+        liner->addWith<DrawLine>([this](DrawLine& d) { d.ballTransform = sceneBall; });
+        moveBallObject = &engine.create("MoveBall");
+        moveBallObject->addWith<MoveBall>([this](MoveBall& m) { m.ballTransform = sceneBall; });
+        liner->get<DrawLine>()->moveBall = moveBallObject->get<MoveBall>();
+
+        rf::SceneObject& killer = engine.create("LastRowKiller");
+        killer.setTag("LastRowKiller");
+        lastRowKillerButton = &killer.add<rf::UiButton>();
+        rf::SceneObject& halver = engine.create("HalfReducer");
+        halver.setTag("HalfReducer");
+        halfReducerButton = &halver.add<rf::UiButton>();
+        circuitBreaker = &engine.create("CircuitBreaker");
+        circuitBreaker->setTag("CircuitBreaker");
+        accelerator = &engine.create("Accelerator");
+        accelerator->setTag("Accelerator");
+        startAnimation = &engine.create("StartAnimation");
+        startAnimation->setTag("StartAnimation");
+    }
+
+    void buildLabels() {
+        rf::SceneObject& guiObject = engine.create("GUIObject");
+        guiObject.setTag("GUIObject");
+        const auto label = [this](const char* name) -> rf::UiLabel& {
+            rf::SceneObject& o = engine.create(name);
+            return o.add<rf::UiLabel>();
+        };
+        rf::UiLabel& score = label("ScoreText");
+        rf::UiLabel& best = label("MaxScoreText");
+        rf::UiLabel& stars = label("StarText");
+        ballCounter = &engine.create("BallCounter");
+        rf::TextRenderer& counterText = ballCounter->add<rf::TextRenderer>();
+        gui = &guiObject.add<GUIObjects>();
+        gui->scoreText = &score;
+        gui->maxScoreText = &best;
+        gui->starText = &stars;
+        gui->BallCounter = ballCounter;
+        gui->BallCounterText = &counterText;
+    }
+};
+
+}  // namespace round_test

@@ -1,0 +1,67 @@
+// GameAction: the game manager it adds at creation, and its buttons reaching that game manager.
+#include "screens/game_action.h"
+
+#include <gtest/gtest.h>
+
+#include "round/round_test_scene.h"
+
+namespace {
+
+using round_test::RoundScene;
+
+TEST(GameAction, AddsANormalGameManagerUnlessItsObjectAlreadyHasOne) {
+    RoundScene s;
+    s.build();
+    ASSERT_NE(GM::getInstance(), nullptr);
+    EXPECT_EQ(s.launcher->getAll<GM>().size(), 1u);
+    EXPECT_NE(s.launcher->get<NormalGM>(), nullptr);
+
+    // A game manager placed on the launcher's object by hand takes precedence.
+    rf::SceneObject& other = s.engine.create("Other");
+    NormalGM& placed = other.add<NormalGM>();
+    rf::test::LogCapture log;
+    other.add<GameAction>();
+    EXPECT_EQ(other.getAll<GM>().size(), 1u);
+    EXPECT_EQ(GM::getInstance(), &placed);
+    EXPECT_TRUE(log.any(rf::log::Level::Warn));
+}
+
+TEST(GameAction, InTheDailyModeItAddsNoNormalGameManager) {
+    RoundScene s;
+    AG::GameMode = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
+    rf::SceneObject& o = s.engine.create("Launcher");
+    o.add<GameAction>();
+    EXPECT_EQ(o.get<GM>(), nullptr);
+    AG::GameMode = AG::GAME_MODE::NORMAL_MODE;
+}
+
+TEST(GameAction, ButtonsReachTheGameManager) {
+    RoundScene s;
+    s.build();
+    s.frames(1);
+    GameAction& launcher = *s.launcher->get<GameAction>();
+    EXPECT_EQ(launcher.gm.get(), GM::getInstance());
+
+    launcher.AcceleratorClicked();
+    EXPECT_EQ(Ball::constantSpeed, 25.0f);
+
+    // The pause window is not built yet: it closes at once and the game runs on.
+    rf::test::LogCapture log;
+    launcher.PauseGame();
+    EXPECT_EQ(s.gm().state, GameState::RUNNING);
+    EXPECT_EQ(s.engine.time().scale(), 1.0f);
+    bool paused = false;
+    for (const auto& line : log.lines()) paused = paused || line.text == "PauseGame";
+    EXPECT_TRUE(paused);
+
+    launcher.HomeSaveProgress();
+    EXPECT_TRUE(rf::files::exists(AG::Files::GameSave));
+
+    launcher.RestartGame();
+    s.frames(2);
+    EXPECT_NE(s.launcher->get<GameAction>(), &launcher);  // a new scene, a new launcher
+    EXPECT_EQ(s.gm().state, GameState::RUNNING);
+    EXPECT_EQ(s.gm().currentLevel, 1);  // the saved board of level 1 again
+}
+
+}  // namespace
