@@ -103,9 +103,13 @@ void AudioCenter::setMusic(bool status) {
 }
 
 void AudioCenter::report(rf::StateReport& r) const {
-    r.object["SoundStatus"] = SoundStatus;
     const rf::AudioSource* music = musicChannel.get();
     const rf::AudioSource* tick = tickTockChannel.get();
-    r.object["musicPlaying"] = music != nullptr && music->isPlaying();
-    r.object["tickTockPlaying"] = tick != nullptr && tick->isPlaying();
+    const nlohmann::json state = {
+        {"SoundStatus", SoundStatus},
+        {"musicPlaying", music != nullptr && music->isPlaying()},
+        {"tickTockPlaying", tick != nullptr && tick->isPlaying()},
+    };
+    r.object.update(state);
+    r.root["audio"] = state;  // also at the top, so a script can write "expect audio.musicPlaying == true"
 }

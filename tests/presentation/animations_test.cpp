@@ -85,7 +85,7 @@ TEST_F(AnimationTest, AScalerCopiedWithItsBrickPulsesTheCopysOwnLabel) {
     EXPECT_EQ(scaler->text.get(), own);
     EXPECT_FALSE(scaler->enabled());
     scaler->setEnabled(true);
-    frames(30);
+    frames(20);  // one change, at frame 15
     EXPECT_EQ(label.get<rf::TextRenderer>()->size, 0.5f) << "the template's label is left alone";
     EXPECT_NE(own->size, 0.5f);
 }
@@ -123,9 +123,9 @@ TEST_F(AnimationTest, AnimatedTextTypesOneLetterAfterOneFramePlusThePause) {
             last = label.text;
         }
         if (c.shown.empty()) {
-            ASSERT_EQ(seen.size(), 1u);
-            EXPECT_EQ(seen[0].second, "") << "emptied in the first frame, then nothing";
-            EXPECT_FALSE(typing.typing());
+            EXPECT_TRUE(seen.empty());
+            EXPECT_EQ(label.text, "");
+            EXPECT_FALSE(typing.typing()) << "nothing to type: the routine ended at once";
             continue;
         }
         ASSERT_EQ(seen.size(), c.shown.size());
