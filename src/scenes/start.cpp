@@ -23,6 +23,7 @@
 #include "presentation/accelerator_move.h"
 #include "presentation/camera_fixer.h"
 #include "presentation/scaler.h"
+#include "presentation/start_animation.h"
 #include "round/ball.h"
 #include "round/features.h"
 #include "round/gm.h"
@@ -350,23 +351,30 @@ Interface buildInterface(rf::Engine& e) {
                                        rf::SpriteShape::ArrowDown, pal::kGreen, "Collect");
     collect.object().setTag("CircuitBreaker");
     collect.onClick = toLauncher(e, &GameAction::CollectBalls);
-    // The speed-up button waits just outside the right edge and slides in during a volley.
-    rf::UiButton& speed = iconButton(bottom, "Accelerator", {1.0f, 0.5f}, {100.0f, 0.0f}, {130.0f, 200.0f},
-                                     rf::SpriteShape::Play, pal::kBlue, "Fast");
-    speed.object().setTag("Accelerator");
-    speed.onClick = toLauncher(e, &GameAction::AcceleratorClicked);
+    // The speed-up tab waits just outside the right edge, level with the panel's top, and slides in
+    // during a volley (AcceleratorMove moves it between x = 100 and x = -75).
+    rf::UiRect tab = rf::UiRect::anchored({1.0f, 0.0f}, {100.0f, 300.0f}, {75.0f, 170.0f}, {0.0f, 0.5f});
+    rf::SceneObject& speedObject = rf::createUiObject(canvas, "Accelerator", tab);
+    speedObject.setTag("Accelerator");
+    speedObject.add<rf::UiImage>(pal::kBlue, 30.0f).shadow = rf::UiShadow{};
+    rf::SceneObject& speedIcon =
+        rf::createUiObject(speedObject, "Icon", rf::UiRect::anchored({0.5f, 0.5f}, {0.0f, 0.0f}, {52.0f, 52.0f}));
+    speedIcon.add<rf::UiImage>(rf::SpriteId(rf::SpriteShape::Lightning), pal::kInk);
+    speedObject.add<rf::UiButton>().onClick = toLauncher(e, &GameAction::AcceleratorClicked);
+    speedObject.add<AcceleratorMove>();
 
-    // --- the first-shot hint
+    // --- the first-shot hint: a fingertip that drags up from the launch point, and a line of text
     rf::SceneObject& hint = rf::createUiObject(canvas, "StartAnimation", rf::UiRect::anchored({0.5f, 0.0f},
-                                                                                             {0.0f, 520.0f}, {900.0f, 200.0f}));
+                                                                                             {0.0f, 520.0f}, {900.0f, 80.0f}));
     hint.setTag("StartAnimation");
-    rf::SceneObject& hand = rf::createUiObject(hint, "Arrow", rf::UiRect::anchored({0.5f, 1.0f}, {0.0f, -50.0f},
-                                                                                  {90.0f, 90.0f}));
-    hand.add<rf::UiImage>(rf::SpriteId(rf::SpriteShape::ArrowDown), pal::kText.withAlpha(0.8f));
-    hand.add<rf::UiAnimation>(rf::UiAnimationKind::Bob, 24.0f, 1.2f);
-    rf::SceneObject& hintText = rf::createUiObject(hint, "HintText", rf::UiRect::anchored({0.5f, 0.0f}, {0.0f, 50.0f},
-                                                                                         {900.0f, 60.0f}));
-    hintText.add<rf::UiLabel>("Drag to aim, release to fire", 44.0f, pal::kTextMuted);
+    hint.add<rf::UiLabel>("Drag to aim, release to fire", 44.0f, pal::kTextMuted);
+    rf::SceneObject& finger = e.create("Hand", &hint);
+    finger.setPosition({0.0f, -3.0f, 0.0f});
+    finger.add<rf::SpriteRenderer>(rf::SpriteId(rf::SpriteShape::Glow), pal::kText.withAlpha(0.55f),
+                                   rf::Vec2{0.9f, 0.9f}, 46);
+    e.create("Tip", &finger).add<rf::SpriteRenderer>(rf::SpriteId(rf::SpriteShape::Ring), pal::kText.withAlpha(0.9f),
+                                                     rf::Vec2{0.42f, 0.42f}, 47);
+    hint.addWith<StartAnimation>([&](StartAnimation& a) { a.handGO = &finger; });
 
     // --- the ball counter follows the launch point in the world
     rf::SceneObject& counter = e.create("BallCounter");
