@@ -67,7 +67,7 @@ struct GameSave {
     std::vector<CellData> cells;   // grouped by row, rows in increasing order
 
     /// Bounds for numbers read from files (a game with more would be unplayable anyway).
-    static constexpr int kMaxBallCount = 100'000;
+    static constexpr int kMaxBallCount = 5'000;  // every ball is a scene object: keep it to what a phone holds
     static constexpr int kMaxLevel = 1'000'000;
 
     void AddCell(CellData c) { cells.push_back(std::move(c)); }

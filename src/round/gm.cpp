@@ -317,6 +317,8 @@ void GM::AllBallsCollected() {
 void GM::currentRoundFinished() {
     if (state == GameState::GAMEOVER) {
         rf::log::info("GM.currentRoundFinished()");
+        // The board stays; a continue must still give the player the aim back.
+        roundEndHeld_ = true;
         return;
     }
     ++currentLevel;
@@ -326,7 +328,10 @@ void GM::currentRoundFinished() {
     injectNewRound();
     UpdateBestText();
     moveAllOneStepForward();
+    enterAimingState();
+}
 
+void GM::enterAimingState() {
     if (DrawLine* aim = drawLine.get()) aim->object().setActive(true);
     if (::MoveBall* drag = moveBall.get()) drag->object().setActive(true);
     showBallCount();
@@ -671,8 +676,7 @@ void GM::KillTarget(rf::SceneObject* brick) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Pick-ups and boosters. The line, guard and mirror effects come with the pick-up issue; until
-// then their handlers only mark the pick-up used, so the board clears it at the next advance.
+// Pick-ups and boosters
 
 void GM::FeatureAddBall(rf::SceneObject& feature) {
     rf::log::info("FeatureAddBall");
@@ -688,18 +692,48 @@ void GM::FeatureAddStar(rf::SceneObject& feature) {
 }
 
 void GM::FeatureCross(rf::SceneObject& feature) {
-    rf::log::info("FeatureCross (line effect not built yet)");
-    if (::FeatureCross* cross = feature.get<::FeatureCross>()) cross->isUsedAtLeastOnce = true;
+    AudioCenter::PlayHitLineFeatures();
+    ::FeatureCross* cross = feature.get<::FeatureCross>();
+    if (cross) cross->drawLine();
+
+    const Cell* cell = nullptr;
+    for (const rf::SceneObject* o = &feature; o && !cell; o = o->parent()) cell = o->get<Cell>();
+    if (!cell) {
+        rf::log::error("FeatureCross: the pick-up '{}' has no Cell; no line hits", feature.name());
+        return;
+    }
+    if (!cross) {
+        rf::log::error("FeatureCross: the pick-up '{}' has no FeatureCross; no line hits", feature.name());
+        return;
+    }
+    rf::log::info("FeatureCross: {} horizontal:{} vertical:{}", cell->toString(), cross->horizontal, cross->vertical);
+    // One hit each, as a ball would give; a brick broken by it empties its cell at once.
+    const int row = cell->row;
+    const int column = cell->column;
+    const auto hit = [this](int r, int c) {
+        if (rf::SceneObject* o = objectAt(r, c))
+            if (Target* target = o->get<Target>()) target->CollisionWithBall();
+    };
+    if (cross->horizontal)
+        for (int j = 0; j < columnCount; ++j) hit(row, j);
+    if (cross->vertical)
+        for (int i = 0; i < rowCount; ++i) hit(i, column);
 }
 
 void GM::FeatureMirror(Ball& ball, rf::SceneObject& feature) {
-    rf::log::info("FeatureMirror (split not built yet): Ball:{}", ball.id);
-    if (::FeatureMirror* mirror = feature.get<::FeatureMirror>()) mirror->isUsedAtLeastOnce = true;
+    if (::FeatureMirror* mirror = feature.get<::FeatureMirror>()) {
+        mirror->Mirror(ball);
+    } else {
+        rf::log::error("FeatureMirror: the pick-up '{}' has no FeatureMirror", feature.name());
+    }
 }
 
 void GM::FeatureGuard(Ball& ball, rf::SceneObject& feature) {
-    rf::log::info("FeatureGuard (guard not built yet): Ball:{}", ball.id);
-    if (::FeatureGuard* guard = feature.get<::FeatureGuard>()) guard->isUsedAtLeastOnce = true;
+    if (::FeatureGuard* guard = feature.get<::FeatureGuard>()) {
+        guard->Guard(ball);
+    } else {
+        rf::log::error("FeatureGuard: the pick-up '{}' has no FeatureGuard", feature.name());
+    }
 }
 
 void GM::AddSmallBallList(Ball& ball) { smallBalls.emplace_back(&ball); }
@@ -849,14 +883,76 @@ void GM::SaveCheckPoint() {
 
 void GM::PrepareNextRound() { rf::log::info("PrepareNextLevel"); }
 
-// The ways back into a lost game come with the game-over windows; these only report for now.
-void GM::GameOverContinueClicked() { rf::log::info("GameOverContinueClicked (not built yet)"); }
+void GM::GameOverContinueClicked() {
+    rf::log::info("GameOverContinueClicked");
+    if (state != GameState::GAMEOVER) {
+        rf::log::warn("GameOverContinueClicked: the game is not over; refused");
+        return;
+    }
+    if (AG::Instance().pref.StarCount >= AG::COST::GAMEOVER_CONTINUE) {
+        ContinueAfterGameOver();
+        return;
+    }
+    rf::log::info("Not enough star!");
+    // The game-over window stays open behind the offer of free stars.
+    if (GameAction* launcher = gameAction.get()) {
+        launcher->ShowNotEnoughStarModal([ref = rf::Ref<GM>(this)] {
+            if (GM* g = ref.get()) g->NOOP();
+        });
+    } else {
+        rf::log::error("GameOverContinueClicked: no launcher");
+    }
+}
 
-void GM::ContinueAfterGameOver() { rf::log::info("ContinueAfterGameOver (not built yet)"); }
+void GM::ContinueAfterGameOver() {
+    rf::log::info("ContinueAfterGameOver");
+    if (GameAction* launcher = gameAction.get()) launcher->CloseGameOverModal();
+    AudioCenter::PlayLastRowKillerOrThorUsed();
+    updateStarCount(-AG::COST::GAMEOVER_CONTINUE);
+    ContinueWithFeature();
+}
 
-void GM::ContinueAfterGameOverFromAd() { rf::log::info("ContinueAfterGameOverFromAd (not built yet)"); }
+void GM::ContinueAfterGameOverFromAd() {
+    rf::log::info("ContinueAfterGameOverFromAd");
+    if (state != GameState::GAMEOVER) {
+        rf::log::warn("ContinueAfterGameOverFromAd: the game is not over; refused");
+        return;
+    }
+    // The countdown's end must no longer open the game-over window.
+    IsContinueRewardAdWatched = true;
+    if (GameAction* launcher = gameAction.get()) launcher->ImmediateCloseOneMoreChanceModal();
+    ContinueWithFeature();
+}
 
-void GM::ContinueWithFeature() { rf::log::info("ContinueWithFeature (not built yet)"); }
+void GM::ContinueWithFeature() {
+    rf::log::info("ContinueWithFeature");
+    removeBricksBelowTheBoard();
+    for (int i = 0; i < kContinueRowsCleared; ++i) LastRowClean();
+    state = GameState::RUNNING;
+    ResumeGame();
+    // A round whose last ball came in during the game over never ended: the board stays as it is,
+    // but the player must be able to aim again.
+    if (roundEndHeld_) {
+        roundEndHeld_ = false;
+        MergeBallsIntoFirstOneEnsure();
+        enterAimingState();
+    }
+}
+
+void GM::removeBricksBelowTheBoard() {
+    // The brick that ended the game slid out of row 0; if a brick came down from row 1 of its
+    // column, the grid no longer names it, so no row clean can reach it. Bricks the grid does not
+    // hold are off the board: remove them (their points are scored as for a row clean).
+    for (Target* target : engine().findAll<Target>()) {
+        if (target->isKilled) continue;
+        rf::SceneObject& o = target->object();
+        const Cell* cell = o.get<Cell>();
+        if (cell && objectAt(cell->row, cell->column) == &o) continue;
+        rf::log::info("ContinueWithFeature: a brick below the board is removed ({})",
+                      cell ? cell->toString() : std::string("no cell"));
+        KillTarget(&o);
+    }
+}
 
 void GM::NOOP() { rf::log::info("NOOP"); }
 

@@ -220,9 +220,17 @@ public:
     void saveCheckpoint();
     void SaveCheckPoint();
     void PrepareNextRound();
+    /// Rows of bricks a continue clears (LastRowClean calls).
+    static constexpr int kContinueRowsCleared = 3;
+    /// The game-over window's continue: 30 stars continue, fewer open the not-enough-stars window
+    /// (the game-over window stays).
     void GameOverContinueClicked();
+    /// Closes the game-over window, charges 30 stars, continues.
     void ContinueAfterGameOver();
+    /// The reward of the continue video: the countdown window closes and no longer ends the game.
     void ContinueAfterGameOverFromAd();
+    /// Clears up to three rows of bricks (and any brick that slid off the board) and resumes at
+    /// full speed; a round that ended during the game over gives the aim back.
     void ContinueWithFeature();
     void NOOP();
 
@@ -256,10 +264,17 @@ private:
     };
     /// Finishes the slides of the last advance at once (a round shorter than the slide).
     void completeSlides();
+    /// Aim and drag shown, ball counter, collect hidden, boosters usable, speed and accelerator
+    /// back: the state between rounds.
+    void enterAimingState();
+    /// Kills the live bricks that the grid does not hold (slid below row 0 at a game over).
+    void removeBricksBelowTheBoard();
     void setBoostersInteractable(bool on);
     void setBallCounterText(const std::string& text);
 
     static rf::Ref<GM> instanceHandle_;  // tells whether `instance` still stands in a scene
     std::vector<Slide> slides_;
     CallId mergeCall_ = 0;
+    /// A round ended while the game was over: its end (and the aim) waits for a continue.
+    bool roundEndHeld_ = false;
 };

@@ -7,9 +7,15 @@ class Engine;
 namespace rowfall {
 
 /// The scene the program opens when no --scene is given.
-inline constexpr const char* kFirstScene = "Start";
+inline constexpr const char* kFirstScene = "Main";
 
 void registerScenes(rf::Engine& engine);
+
+/// The title card the program opens with; goes on to the home screen.
+void buildMain(rf::Engine& engine);
+
+/// The home screen.
+void buildLauncher(rf::Engine& engine);
 
 /// The game scene, for both modes.
 void buildStart(rf::Engine& engine);

@@ -30,6 +30,8 @@
 #include "round/target.h"
 #include "scenes/scenes.h"
 #include "screens/game_action.h"
+#include "screens/modal_windows.h"
+#include "screens/screen_keys.h"
 
 namespace rowfall {
 
@@ -391,6 +393,16 @@ Interface buildInterface(rf::Engine& e) {
     gui.starText = &starLabel;
     gui.BallCounter = &counter;
     gui.BallCounterText = &counterText;
+
+    // --- the windows, on their own canvas above the game interface; Escape pauses the game
+    rf::SceneObject& modals = buildModalCanvas(e);
+    buildGameSceneModals(modals);
+    modals.addWith<ScreenKeys>([&e](ScreenKeys& k) {
+        k.back = [&e] {
+            GameAction* g = launcherOf(e);
+            if (g && GM::getInstance() && GM::getInstance()->state == GameState::RUNNING) g->PauseGame();
+        };
+    });
     return ui;
 }
 

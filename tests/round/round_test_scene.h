@@ -36,6 +36,9 @@
 #include "round/normal_gm.h"
 #include "round/target.h"
 #include "screens/game_action.h"
+#include "screens/modal_listener.h"
+#include "screens/modal_windows.h"
+#include "platform/ui/modal_window.h"
 
 namespace round_test {
 
@@ -72,6 +75,25 @@ public:
     GUIObjects* gui = nullptr;
     rf::UiButton* lastRowKillerButton = nullptr;
     rf::UiButton* halfReducerButton = nullptr;
+
+    /// Set before build() to give the scene the game's real windows ("Buy Confirm", "Free Stars",
+    /// "Game Over", "One More Chance", ...). Without them the launcher declines every window at once.
+    bool withWindows = false;
+
+    /// A window of the scene by its name (AG::Modals), or null.
+    [[nodiscard]] rf::SceneObject* window(const std::string& name) const { return engine.findByName(name); }
+    [[nodiscard]] bool isOpen(const std::string& name) const {
+        rf::SceneObject* w = window(name);
+        rf::ModalWindow* m = w ? w->get<rf::ModalWindow>() : nullptr;
+        return m && m->isOpen();
+    }
+    /// The click receiver of a window, to press its OK or close as the buttons do.
+    [[nodiscard]] ModalListener& listener(const std::string& name) const {
+        rf::SceneObject* w = window(name);
+        ModalListener* l = w ? w->get<ModalListener>() : nullptr;
+        EXPECT_NE(l, nullptr) << name;
+        return *l;
+    }
 
     /// Registers the scene "Start" and loads it. Loading it again (restart() or the game's own
     /// RestartGame) builds a fresh scene with a new game manager in the same data folder.
@@ -167,9 +189,14 @@ private:
         buildLabels();
         launcher = &engine.create("GameManager");
         launcher->setPosition({0.0f, -20.0f, 0.0f});  // the pool's spare balls wait out of sight
-        launcher->add<GameAction>();
+        GameAction& action = launcher->add<GameAction>();
         // The camera fitting's job in the game: the launch line height.
         if (GM* g = GM::getInstance()) g->setDefaultBallPositionY(kLaunchY);
+        if (withWindows) {
+            // After the launcher: a window's listener looks for the scene's launcher at creation.
+            engine.input().setScreenSize({1080.0f, 1920.0f});
+            rowfall::buildGameSceneModals(rowfall::buildModalCanvas(engine), &action);
+        }
     }
 
     static rf::SceneObject& inactive(rf::Engine& e, const std::string& name, const std::string& tag = "Untagged") {
@@ -213,6 +240,7 @@ private:
         o.setLayer(rf::kLayerBall);
         o.add<rf::BallBody>(0.25f);
         o.add<rf::SpriteRenderer>(rf::SpriteShape::Circle, rf::Color{}, rf::Vec2{0.5f, 0.5f});
+        o.engine().create(Ball::kOwnGuardName, &o);  // shown while the ball carries a guard
         o.add<Ball>();
     }
 

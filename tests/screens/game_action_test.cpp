@@ -23,7 +23,12 @@ TEST(GameAction, AddsANormalGameManagerUnlessItsObjectAlreadyHasOne) {
     other.add<GameAction>();
     EXPECT_EQ(other.getAll<GM>().size(), 1u);
     EXPECT_EQ(GM::getInstance(), &placed);
-    EXPECT_TRUE(log.any(rf::log::Level::Warn));
+    bool warned = false;
+    for (const auto& line : log.lines()) {
+        warned = warned ||
+                 line.text == "There should be one gm for development purposes. Use attached one. Remove for release!";
+    }
+    EXPECT_TRUE(warned);
 }
 
 TEST(GameAction, InTheDailyModeItAddsNoNormalGameManager) {
@@ -45,21 +50,28 @@ TEST(GameAction, ButtonsReachTheGameManager) {
     launcher.AcceleratorClicked();
     EXPECT_EQ(Ball::constantSpeed, 25.0f);
 
-    // The pause window is not built yet: it closes at once and the game runs on.
+    // This scene has no pause window: the game is paused, finds nothing to show, and goes on.
     rf::test::LogCapture log;
     launcher.PauseGame();
-    EXPECT_EQ(s.gm().state, GameState::RUNNING);
-    EXPECT_EQ(s.engine.time().scale(), 1.0f);
     bool paused = false;
     for (const auto& line : log.lines()) paused = paused || line.text == "PauseGame";
     EXPECT_TRUE(paused);
+    EXPECT_EQ(s.gm().state, GameState::RUNNING);
+    EXPECT_EQ(s.engine.time().scale(), 1.0f);
+
+    s.gm().PauseGame();
+    launcher.ResumeGame();
+    EXPECT_EQ(s.gm().state, GameState::RUNNING);
+    EXPECT_EQ(s.engine.time().scale(), 1.0f);
 
     launcher.HomeSaveProgress();
     EXPECT_TRUE(rf::files::exists(AG::Files::GameSave));
 
+    const rf::Ref<GameAction> before = &launcher;
     launcher.RestartGame();
     s.frames(2);
-    EXPECT_NE(s.launcher->get<GameAction>(), &launcher);  // a new scene, a new launcher
+    EXPECT_FALSE(before);  // a new scene, a new launcher
+    ASSERT_NE(s.launcher->get<GameAction>(), nullptr);
     EXPECT_EQ(s.gm().state, GameState::RUNNING);
     EXPECT_EQ(s.gm().currentLevel, 1);  // the saved board of level 1 again
 }

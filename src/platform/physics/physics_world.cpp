@@ -1,5 +1,6 @@
 // Sections:
 //   shape helpers      Shape factories, hull fix-up, Shape -> Box2D shape
+//   solids and grid    fixtures in world space, exact circle sweeps, the broadphase balls use
 //   geometry           closest feature, sweep against one fixture, trigger tests
 //   world              Impl: slots, layer matrix, static overlap bookkeeping
 //   balls              the per-ball step
@@ -32,6 +33,8 @@ constexpr float kDeepOverlap = 1e-3f;
 // Query boxes grow by this much: the cast against a circle fixture uses a radius larger by
 // Box2D's polygon skin.
 constexpr float kQueryMargin = 2.0f * b2_polygonRadius;
+// Trigger candidates this much further off than the ball's radius are apart beyond any rounding.
+constexpr float kCullMargin = 1e-4f;
 // Box2D welds points closer than this; a hull must not depend on that.
 constexpr float kWeldDistance = b2_linearSlop;
 constexpr float kMinArea = 1e-5f;
@@ -146,6 +149,336 @@ std::string buildShape(const Shape& shape, Vec2 scale, BuiltShape& out) {
     return "unknown shape kind";
 }
 
+// ---------------------------------------------------------------- solids and the grid
+
+// A fixture's geometry in world space, refreshed whenever its body moves or its fixture is
+// rebuilt, so the sweep works on plain numbers instead of asking Box2D for every cast.
+struct Solid {
+    enum class Kind { Outline, Circle, Other };
+    Kind kind = Kind::Other;
+    // Outline: a polygon's corners, or an edge's two ends. Face i runs from corner i to corner
+    // i + 1 (wrapping round) and faces normals[i]; an edge so has one face per side.
+    int count = 0;
+    std::array<Vec2, b2_maxPolygonVertices> corners{};
+    std::array<Vec2, b2_maxPolygonVertices> normals{};
+    Vec2 centre{};  // Circle
+    float radius = 0.0f;
+    b2AABB box{};  // the box Box2D itself gives the fixture
+};
+
+Solid solidOf(const b2Shape& shape, const b2Transform& xf) {
+    Solid s;
+    switch (shape.GetType()) {
+        case b2Shape::e_polygon: {
+            const auto& poly = static_cast<const b2PolygonShape&>(shape);
+            s.kind = Solid::Kind::Outline;
+            s.count = poly.m_count;
+            for (int32 i = 0; i < poly.m_count; ++i) {
+                s.corners[static_cast<std::size_t>(i)] = fromB2(b2Mul(xf, poly.m_vertices[i]));
+                s.normals[static_cast<std::size_t>(i)] = fromB2(b2Mul(xf.q, poly.m_normals[i]));
+            }
+            break;
+        }
+        case b2Shape::e_edge: {
+            const auto& edge = static_cast<const b2EdgeShape&>(shape);
+            s.kind = Solid::Kind::Outline;
+            s.count = 2;
+            s.corners[0] = fromB2(b2Mul(xf, edge.m_vertex1));
+            s.corners[1] = fromB2(b2Mul(xf, edge.m_vertex2));
+            const Vec2 along = fromB2(b2Mul(xf.q, edge.m_vertex2 - edge.m_vertex1)).normalized();
+            s.normals[0] = {along.y, -along.x};
+            s.normals[1] = -s.normals[0];
+            break;
+        }
+        case b2Shape::e_circle: {
+            const auto& circle = static_cast<const b2CircleShape&>(shape);
+            s.kind = Solid::Kind::Circle;
+            s.centre = fromB2(b2Mul(xf, circle.m_p));
+            s.radius = circle.m_radius;
+            break;
+        }
+        default: break;  // chains are never built; they keep Box2D's own cast
+    }
+    shape.ComputeAABB(&s.box, xf, 0);
+    return s;
+}
+
+float segmentDistance(Vec2 p, Vec2 a, Vec2 b) {
+    const Vec2 ab = b - a;
+    const float lengthSquared = ab.lengthSquared();
+    const float t = lengthSquared > 0.0f ? std::clamp(dot(p - a, ab) / lengthSquared, 0.0f, 1.0f) : 0.0f;
+    return (p - (a + ab * t)).length();
+}
+
+// Distance from p to the solid's surface, negative inside a polygon. Exact below `near`; from
+// `near` up it may be only a lower bound, which is all it takes to rule a contact out.
+float gapTo(const Solid& s, Vec2 p, float near) {
+    if (s.kind == Solid::Kind::Circle) return (p - s.centre).length() - s.radius;
+    float farthest = -std::numeric_limits<float>::max();
+    for (int i = 0; i < s.count; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        farthest = std::max(farthest, dot(s.normals[k], p - s.corners[k]));
+    }
+    // Inside, the depth is the nearest face's; far away, a face line alone proves it.
+    if (farthest <= 0.0f || farthest >= near) return farthest;
+    float best = std::numeric_limits<float>::max();
+    for (int i = 0; i < s.count; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        best = std::min(best, segmentDistance(p, s.corners[k], s.corners[(k + 1) % static_cast<std::size_t>(s.count)]));
+    }
+    return best;
+}
+
+// A lower bound of the distance between the segment a-b and the solid's surface (exact for a
+// circle): enough to rule out most trigger candidates before asking Box2D.
+float pathGapBound(const Solid& s, Vec2 a, Vec2 b) {
+    if (s.kind == Solid::Kind::Circle) return segmentDistance(s.centre, a, b) - s.radius;
+    if (s.kind != Solid::Kind::Outline) return -std::numeric_limits<float>::max();
+    float bound = -std::numeric_limits<float>::max();
+    for (int i = 0; i < s.count; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        bound = std::max(bound, std::min(dot(s.normals[k], a - s.corners[k]), dot(s.normals[k], b - s.corners[k])));
+    }
+    return bound;
+}
+
+// What sweeping a circle against a solid found: a clear path, a start already touching or
+// overlapping it (the caller then asks for the nearest feature), or the first touch on the way
+// (distance travelled, the point on the surface and the surface normal there).
+struct Sweep {
+    enum class Kind { Clear, StartsTouching, Hits };
+    Kind kind = Kind::Clear;
+    float distance = 0.0f;
+    Vec2 point{};
+    Vec2 normal{};
+};
+
+// First touch of a circle whose centre leaves `from` along the unit `dir`, against the circle of
+// radius `reach` round `centre` that the centre must not enter, when it starts outside it. Exact:
+// a quadratic in the distance, written so that neither a far start nor a near miss loses precision.
+std::optional<float> impactRound(Vec2 centre, float reach, Vec2 from, Vec2 dir) {
+    const Vec2 f = from - centre;
+    const float along = dot(f, dir);
+    if (along >= 0.0f) return std::nullopt;  // moving away or passing sideways
+    const float off = cross(f, dir);
+    const float disc = reach * reach - off * off;
+    if (disc < 0.0f) return std::nullopt;
+    return std::max(0.0f, (f.lengthSquared() - reach * reach) / (std::sqrt(disc) - along));
+}
+
+Sweep sweepCircle(const Solid& s, Vec2 from, float r, Vec2 dir, float length) {
+    Sweep out;
+    const float reach = s.radius + r;
+    if ((from - s.centre).lengthSquared() < reach * reach) {
+        out.kind = Sweep::Kind::StartsTouching;
+        return out;
+    }
+    if (!(length > 0.0f)) return out;
+    const std::optional<float> t = impactRound(s.centre, reach, from, dir);
+    if (!t || !(*t <= length)) return out;
+    out.kind = Sweep::Kind::Hits;
+    out.distance = *t;
+    out.normal = (from + dir * *t - s.centre).normalized();
+    out.point = s.centre + out.normal * s.radius;
+    return out;
+}
+
+// The centre touches the outline grown by r either on a face moved out by r or on the circle of
+// radius r round a corner. The grown outline is convex, so a grown face crossed inwards is the
+// first touch; failing that, the nearest corner circle is.
+Sweep sweepOutline(const Solid& s, Vec2 from, float r, Vec2 dir, float length) {
+    Sweep out;
+    const auto count = static_cast<std::size_t>(s.count);
+    std::array<float, b2_maxPolygonVertices> sep{}, closing{};
+    float farthest = -std::numeric_limits<float>::max();
+    for (std::size_t i = 0; i < count; ++i) {
+        sep[i] = dot(s.normals[i], from - s.corners[i]);
+        closing[i] = -dot(s.normals[i], dir);
+        // The whole path stays beyond this face's grown line: nothing to touch. Most candidates
+        // end here.
+        if (sep[i] - std::max(closing[i], 0.0f) * length > r) return out;
+        farthest = std::max(farthest, sep[i]);
+    }
+    if (farthest < r) {
+        // Near enough to touch already, unless the nearest point is a corner further off.
+        float gap = farthest;
+        if (farthest > 0.0f) {
+            gap = std::numeric_limits<float>::max();
+            for (std::size_t i = 0; i < count; ++i) gap = std::min(gap, segmentDistance(from, s.corners[i], s.corners[(i + 1) % count]));
+        }
+        if (gap < r) {
+            out.kind = Sweep::Kind::StartsTouching;
+            return out;
+        }
+    }
+    if (!(length > 0.0f)) return out;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (closing[i] <= 0.0f || sep[i] < r) continue;  // moving off it, or already past its grown line
+        const float t = (sep[i] - r) / closing[i];
+        const Vec2 centre = from + dir * t;
+        const Vec2 a = s.corners[i];
+        const Vec2 edge = s.corners[(i + 1) % count] - a;
+        const float u = dot(centre - a, edge);
+        if (u < 0.0f || u > edge.lengthSquared()) continue;
+        if (!(t <= length)) return out;
+        out.kind = Sweep::Kind::Hits;
+        out.distance = t;
+        out.normal = s.normals[i];
+        out.point = centre - s.normals[i] * dot(s.normals[i], centre - a);
+        return out;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::optional<float> t = impactRound(s.corners[i], r, from, dir);
+        if (!t || !(*t <= length) || (out.kind == Sweep::Kind::Hits && *t >= out.distance)) continue;
+        out.kind = Sweep::Kind::Hits;
+        out.distance = *t;
+        out.point = s.corners[i];
+        out.normal = (from + dir * *t - s.corners[i]).normalized();
+    }
+    return out;
+}
+
+// Static bodies in a uniform grid of cells about the size of a typical body, each listed in every
+// cell its box covers; the few bodies that would cover very many cells (a floor far wider than
+// the board) sit in a short list every query checks. A query returns the slots whose boxes
+// overlap it in ascending order, so ties between equally near surfaces break the same way
+// whatever order the bodies were made or moved in.
+class StaticGrid {
+  public:
+    void clear() {
+        m_items.clear();
+        m_wide.clear();
+        m_columns = m_rows = 0;
+    }
+
+    void add(std::uint32_t slot, const b2AABB& box) { m_items.push_back({box, slot, 0, 0}); }
+
+    // Lays out the bodies added since clear().
+    void build() {
+        m_wide.clear();
+        m_columns = m_rows = 0;
+        if (m_items.empty()) return;
+        m_sizes.clear();
+        for (const Item& it : m_items) m_sizes.push_back(std::max(width(it.box), height(it.box)));
+        const auto middle = m_sizes.begin() + static_cast<std::ptrdiff_t>(m_sizes.size() / 2);
+        std::nth_element(m_sizes.begin(), middle, m_sizes.end());
+        m_cell = std::max(*middle, kMinCell);
+
+        b2AABB bounds;
+        bool any = false;
+        m_inGrid.clear();
+        for (std::uint32_t i = 0; i < m_items.size(); ++i) {
+            const b2AABB& box = m_items[i].box;
+            const float cells = (width(box) / m_cell + 1.0f) * (height(box) / m_cell + 1.0f);
+            if (!(cells <= kWideCells)) {
+                m_wide.push_back(i);
+                continue;
+            }
+            m_inGrid.push_back(i);
+            if (!any) bounds = box;
+            bounds.Combine(box);
+            any = true;
+        }
+        if (!any) return;
+        m_origin = fromB2(bounds.lowerBound);
+        m_cell = std::max({m_cell, width(bounds) / (kMaxSide - 1.0f), height(bounds) / (kMaxSide - 1.0f)});
+        m_inverse = 1.0f / m_cell;
+        m_columns = static_cast<int>(width(bounds) * m_inverse) + 1;
+        m_rows = static_cast<int>(height(bounds) * m_inverse) + 1;
+
+        m_start.assign(static_cast<std::size_t>(m_columns * m_rows) + 1, 0);
+        for (std::uint32_t i : m_inGrid) {
+            Item& it = m_items[i];
+            const Range r = cellsOf(it.box);
+            it.column = r.c0;
+            it.row = r.r0;
+            forCells(r, [&](std::size_t c) { ++m_start[c + 1]; });
+        }
+        for (std::size_t c = 1; c < m_start.size(); ++c) m_start[c] += m_start[c - 1];
+        m_entries.resize(m_start.back());
+        m_fill.assign(m_start.begin(), m_start.end() - 1);
+        for (std::uint32_t i : m_inGrid) forCells(cellsOf(m_items[i].box), [&](std::size_t c) { m_entries[m_fill[c]++] = i; });
+    }
+
+    void query(const b2AABB& box, std::vector<std::uint32_t>& out) const {
+        out.clear();
+        for (std::uint32_t i : m_wide)
+            if (b2TestOverlap(box, m_items[i].box)) out.push_back(m_items[i].slot);
+        if (m_columns > 0) {
+            const Range q = cellsOf(box);
+            if (q.empty()) {
+                sortAscending(out);
+                return;
+            }
+            for (int row = q.r0; row <= q.r1; ++row)
+                for (int col = q.c0; col <= q.c1; ++col) {
+                    const auto c = static_cast<std::size_t>(row * m_columns + col);
+                    for (std::uint32_t e = m_start[c]; e < m_start[c + 1]; ++e) {
+                        const Item& it = m_items[m_entries[e]];
+                        // A body in several of these cells is taken in the first one only.
+                        if (std::max(it.column, q.c0) != col || std::max(it.row, q.r0) != row) continue;
+                        if (b2TestOverlap(box, it.box)) out.push_back(it.slot);
+                    }
+                }
+        }
+        sortAscending(out);
+    }
+
+  private:
+    static constexpr float kMinCell = 0.05f;
+    static constexpr float kWideCells = 1024.0f;
+    static constexpr float kMaxSide = 256.0f;  // cells per side at most; a larger world gets larger cells
+
+    struct Item {
+        b2AABB box;
+        std::uint32_t slot;
+        int column;  // first cell the box covers
+        int row;
+    };
+
+    struct Range {
+        int c0 = 0, c1 = -1, r0 = 0, r1 = -1;
+        [[nodiscard]] bool empty() const { return c1 < c0 || r1 < r0; }
+    };
+
+    static float width(const b2AABB& b) { return b.upperBound.x - b.lowerBound.x; }
+    static float height(const b2AABB& b) { return b.upperBound.y - b.lowerBound.y; }
+
+    // Cells the box covers, clamped to the grid; empty when it misses the grid.
+    [[nodiscard]] Range cellsOf(const b2AABB& box) const {
+        const float x0 = (box.lowerBound.x - m_origin.x) * m_inverse, x1 = (box.upperBound.x - m_origin.x) * m_inverse;
+        const float y0 = (box.lowerBound.y - m_origin.y) * m_inverse, y1 = (box.upperBound.y - m_origin.y) * m_inverse;
+        if (!(x1 >= 0.0f && y1 >= 0.0f && x0 < float(m_columns) && y0 < float(m_rows))) return {};
+        return {std::max(0, static_cast<int>(x0)), std::min(m_columns - 1, static_cast<int>(x1)),
+                std::max(0, static_cast<int>(y0)), std::min(m_rows - 1, static_cast<int>(y1))};
+    }
+
+    template <class F>
+    void forCells(const Range& r, F&& f) const {
+        for (int row = r.r0; row <= r.r1; ++row)
+            for (int col = r.c0; col <= r.c1; ++col) f(static_cast<std::size_t>(row * m_columns + col));
+    }
+
+    // A handful of slots: insertion sort beats the general one here.
+    static void sortAscending(std::vector<std::uint32_t>& v) {
+        for (std::size_t i = 1; i < v.size(); ++i)
+            for (std::size_t j = i; j > 0 && v[j - 1] > v[j]; --j) std::swap(v[j - 1], v[j]);
+    }
+
+    std::vector<Item> m_items;
+    std::vector<std::uint32_t> m_wide;    // into m_items
+    std::vector<std::uint32_t> m_inGrid;  // into m_items
+    std::vector<std::uint32_t> m_start;   // per cell, into m_entries; one more at the end
+    std::vector<std::uint32_t> m_entries;
+    std::vector<std::uint32_t> m_fill;
+    std::vector<float> m_sizes;
+    Vec2 m_origin{};
+    float m_cell = 1.0f;
+    float m_inverse = 1.0f;
+    int m_columns = 0;
+    int m_rows = 0;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- shape helpers
@@ -216,6 +549,7 @@ struct PhysicsWorld::Impl {
         Shape shape;
         Vec2 scale{1.0f, 1.0f};
         float coreRadius = 0.0f;
+        Solid solid;  // the fixture in world space, kept in step with the body
         int layer = 0;
         bool trigger = false;
         bool enabled = true;
@@ -279,6 +613,11 @@ struct PhysicsWorld::Impl {
     std::vector<PhysicsEvent> events;
     std::vector<PhysicsEvent> pending;  // queued between steps by static changes
 
+    // Balls and casts find their candidates here rather than in Box2D's tree; rebuilt at the
+    // first query after a static body moved, changed shape or was switched on or off.
+    mutable StaticGrid grid;
+    mutable bool gridDirty = true;
+
     // Scratch, reused so a step does not allocate.
     mutable std::vector<std::uint32_t> candidates;
     std::vector<std::uint32_t> triggerCandidates;
@@ -318,6 +657,24 @@ struct PhysicsWorld::Impl {
         candidates.clear();
         Collector collector(candidates);
         world.QueryAABB(&collector, box);
+    }
+
+    // Enabled static bodies whose boxes overlap `box`, in slot order.
+    void gridQuery(const b2AABB& box) const {
+        if (gridDirty) {
+            grid.clear();
+            for (std::uint32_t s = 0; s < statics.size(); ++s)
+                if (statics[s].alive && statics[s].enabled) grid.add(s, statics[s].solid.box);
+            grid.build();
+            gridDirty = false;
+        }
+        grid.query(box, candidates);
+    }
+
+    // After the body moved or its fixture was rebuilt.
+    void refreshSolid(StaticRec& rec) {
+        rec.solid = solidOf(*rec.fixture->GetShape(), rec.body->GetTransform());
+        gridDirty = true;
     }
 
     // ---- geometry
@@ -399,8 +756,40 @@ struct PhysicsWorld::Impl {
 
     static bool boxesOverlap(const b2AABB& a, const b2AABB& b) { return b2TestOverlap(a, b); }
 
-    // Sweeps a circle from `from` by `move` against one fixture. Empty when the path stays clear.
-    static std::optional<Contact> sweep(const StaticRec& rec, Vec2 from, float radius, Vec2 move, Vec2 dir) {
+    static Contact contactAt(float fraction, const Feature& f, Vec2 dir) {
+        Contact c;
+        c.fraction = fraction;
+        c.point = f.point;
+        c.normal = f.normal;
+        c.deep = f.distance < -kDeepOverlap;
+        c.approaching = !c.deep && dot(f.normal, dir) < kApproachDot;
+        return c;
+    }
+
+    // Sweeps a circle from `from` along the unit `dir` for `length` against one fixture. Empty when
+    // the path stays clear.
+    static std::optional<Contact> sweep(const StaticRec& rec, Vec2 from, float radius, Vec2 dir, float length) {
+        const Solid& solid = rec.solid;
+        if (solid.kind == Solid::Kind::Other) return castSweep(rec, from, radius, dir * length, dir);
+        const Sweep found = solid.kind == Solid::Kind::Circle ? sweepCircle(solid, from, radius, dir, length)
+                                                              : sweepOutline(solid, from, radius, dir, length);
+        switch (found.kind) {
+            case Sweep::Kind::Clear: return std::nullopt;
+            case Sweep::Kind::Hits:
+                return contactAt(length > 0.0f ? std::min(found.distance / length, 1.0f) : 0.0f,
+                                 Feature{found.point, found.normal, radius}, dir);
+            case Sweep::Kind::StartsTouching: break;
+        }
+        // The contact is where it starts, and the nearest feature decides whether the circle moves
+        // into it or leaves it.
+        const Feature f = closestFeature(rec, from, dir);
+        if (f.distance < radius) return contactAt(0.0f, f, dir);
+        // A hair's breadth off: Box2D's distance and the test above round differently. Its cast decides.
+        return castSweep(rec, from, radius, dir * length, dir);
+    }
+
+    // Box2D's cast, for shapes without an exact sweep of their own and for starts on the very edge.
+    static std::optional<Contact> castSweep(const StaticRec& rec, Vec2 from, float radius, Vec2 move, Vec2 dir) {
         b2ShapeCastInput in;
         in.proxyA.Set(rec.fixture->GetShape(), 0);
         const b2Vec2 origin(0.0f, 0.0f);
@@ -412,14 +801,7 @@ struct PhysicsWorld::Impl {
         b2ShapeCastOutput out;
         if (b2ShapeCast(&out, &in)) {
             const float fraction = std::clamp(out.lambda, 0.0f, 1.0f);
-            const Feature f = closestFeature(rec, from + move * fraction, dir);
-            Contact c;
-            c.fraction = fraction;
-            c.point = f.point;
-            c.normal = f.normal;
-            c.deep = f.distance < -kDeepOverlap;
-            c.approaching = !c.deep && dot(f.normal, dir) < kApproachDot;
-            return c;
+            return contactAt(fraction, closestFeature(rec, from + move * fraction, dir), dir);
         }
         // No hit: either the path is clear or the centre starts inside the core, where the
         // cast gives up; tell them apart.
@@ -427,17 +809,17 @@ struct PhysicsWorld::Impl {
         if (!boxesOverlap(start, rec.fixture->GetAABB(0))) return std::nullopt;
         const Feature f = closestFeature(rec, from, dir);
         if (f.distance >= radius) return std::nullopt;
-        Contact c;
-        c.fraction = 0.0f;
-        c.point = f.point;
-        c.normal = f.normal;
-        c.deep = f.distance < -kDeepOverlap;
-        c.approaching = !c.deep && dot(f.normal, dir) < kApproachDot;
-        return c;
+        return contactAt(0.0f, f, dir);
     }
 
     // Does a circle moving along a -> b overlap the shape anywhere on the way?
     static bool pathOverlaps(const StaticRec& rec, Vec2 a, Vec2 b, float radius, Vec2* point, Vec2* normal) {
+        // Most candidates are plainly apart, and a path plainly inside needs Box2D only for the
+        // point; it settles the rest.
+        if (pathGapBound(rec.solid, a, b) >= radius + kCullMargin) return false;
+        if (point == nullptr && rec.solid.kind != Solid::Kind::Other &&
+            std::min(gapTo(rec.solid, a, radius), gapTo(rec.solid, b, radius)) < radius - kCullMargin)
+            return true;
         b2DistanceInput in;
         in.proxyA.Set(rec.fixture->GetShape(), 0);
         const std::array<b2Vec2, 2> path{toB2(a), toB2(b)};
@@ -519,6 +901,7 @@ struct PhysicsWorld::Impl {
         rec.shape = shape;
         rec.scale = scale;
         rec.coreRadius = built.coreRadius;
+        refreshSolid(rec);
         return true;
     }
 
@@ -580,6 +963,7 @@ struct PhysicsWorld::Impl {
         rec->user = nullptr;
         freeStatics.push_back(slot);
         --liveStatics;
+        gridDirty = true;
         // Balls still naming it see a stale id and drop it silently at their next step.
     }
 
@@ -614,20 +998,19 @@ struct PhysicsWorld::Impl {
             const bool moving = len > 1e-9f;
             const Vec2 dir = moving ? move / len : Vec2{};
             const b2AABB box = segmentBox(pos, pos + move, ball.radius + kQueryMargin);
-            query(box);
+            gridQuery(box);
             triggerCandidates.clear();
             std::optional<Contact> best;
             std::uint32_t bestSlot = 0;
             for (std::uint32_t s : candidates) {
                 const StaticRec& rec = statics[s];
                 if (!rec.enabled || !collides(rec.layer, ball.layer)) continue;
-                if (!boxesOverlap(box, rec.fixture->GetAABB(0))) continue;
                 if (rec.trigger) {
                     triggerCandidates.push_back(s);
                     continue;
                 }
                 if (ball.kinematic || !moving) continue;
-                const std::optional<Contact> c = sweep(rec, pos, ball.radius, move, dir);
+                const std::optional<Contact> c = sweep(rec, pos, ball.radius, dir, len);
                 if (!c || c->deep) continue;  // a ball stuck inside a shape is let out
                 if (!c->approaching) {
                     // Resting against or leaving it: still in contact, but no bounce.
@@ -646,11 +1029,14 @@ struct PhysicsWorld::Impl {
                 if (std::any_of(touchedTriggers.begin(), touchedTriggers.end(),
                                 [&](const TriggerTouch& t) { return t.id == sid; }))
                     continue;
+                // Already inside from the last step: no begin, so no point is needed.
+                const bool inside = contains(ball.overlaps, sid);
                 Vec2 point, normal;
-                if (!pathOverlaps(statics[s], pos, segmentEnd, ball.radius, &point, &normal)) continue;
+                if (!pathOverlaps(statics[s], pos, segmentEnd, ball.radius, inside ? nullptr : &point,
+                                  inside ? nullptr : &normal))
+                    continue;
                 touchedTriggers.push_back({sid, s});
-                if (!contains(ball.overlaps, sid))
-                    emitBall(PhysicsEventKind::TriggerBegin, slot, statics[s], sid, point, normal);
+                if (!inside) emitBall(PhysicsEventKind::TriggerBegin, slot, statics[s], sid, point, normal);
             }
             if (!best) {
                 pos = segmentEnd;
@@ -723,13 +1109,12 @@ struct PhysicsWorld::Impl {
         const float reach = std::clamp(maxDistance, 0.0f, 1e6f);
         const Vec2 move = dir * reach;
         const b2AABB box = segmentBox(origin, origin + move, r + kQueryMargin);
-        query(box);
+        gridQuery(box);
         std::optional<CastHit> best;
         for (std::uint32_t s : candidates) {
             const StaticRec& rec = statics[s];
             if (!rec.enabled || ((ignoreLayerMask >> rec.layer) & 1u) || (rec.trigger && !hitTriggers)) continue;
-            if (!boxesOverlap(box, rec.fixture->GetAABB(0))) continue;
-            const std::optional<Contact> c = sweep(rec, origin, r, move, dir);
+            const std::optional<Contact> c = sweep(rec, origin, r, dir, reach);
             if (!c || !(c->approaching || c->deep)) continue;
             const float distance = c->fraction * reach;
             if (best && distance >= best->distance) continue;
@@ -793,6 +1178,7 @@ void PhysicsWorld::setStaticTransform(StaticId id, Vec2 position, float angleDeg
         return;
     }
     rec->body->SetTransform(toB2(position), toRadians(angleDegrees));
+    m_impl->refreshSolid(*rec);
     m_impl->refreshStaticOverlaps(id.index - 1);
 }
 
@@ -808,6 +1194,7 @@ void PhysicsWorld::setStaticEnabled(StaticId id, bool enabled) {
     if (rec == nullptr || rec->enabled == enabled) return;
     rec->enabled = enabled;
     rec->body->SetEnabled(enabled);
+    m_impl->gridDirty = true;
     m_impl->refreshStaticOverlaps(id.index - 1);
 }
 

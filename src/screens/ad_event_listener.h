@@ -1,0 +1,26 @@
+#pragma once
+// IAdEventListener: how the rewarded-ad service reports to the launcher that registered last. Every
+// call arrives on the main thread.
+#include <string>
+
+class IAdEventListener {
+public:
+    virtual ~IAdEventListener() = default;
+    /// A video the player was waiting for is ready and about to be shown.
+    virtual void CloseWaitPopupWindow() = 0;
+    /// The player asked for a video that is not loaded yet.
+    virtual void OpenWaitPopupWindow() = 0;
+    /// A slot finished loading; true means the player is waiting and the video is shown at once.
+    [[nodiscard]] virtual bool IsWaitingForAd() = 0;
+    /// A free-stars reward was credited.
+    virtual void OpenGetGiftPopupWindow() = 0;
+    /// The player asked for a continue video and none is loaded.
+    virtual void OpenMessageModal(const std::string& title, const std::string& message) = 0;
+    /// Any video was closed.
+    virtual void AdClosed() = 0;
+
+protected:
+    IAdEventListener() = default;
+    IAdEventListener(const IAdEventListener&) = default;
+    IAdEventListener& operator=(const IAdEventListener&) = default;
+};

@@ -1,0 +1,77 @@
+#include "screens/modal_holders.h"
+
+#include <utility>
+
+#include "platform/log/log.h"
+#include "platform/scene/engine.h"
+#include "platform/ui/ui.h"
+
+namespace {
+
+void setText(const rf::Ref<rf::UiLabel>& label, const std::string& text, const char* who, const char* field) {
+    if (rf::UiLabel* l = label.get()) {
+        l->text = text;
+    } else {
+        rf::log::error("{}: {} is null!", who, field);
+    }
+}
+
+}  // namespace
+
+rf::ModalWindow* windowOf(const rf::Component& holder, const char* who) {
+    rf::ModalWindow* w = holder.object().get<rf::ModalWindow>();
+    if (!w) rf::log::error("{}: '{}' is not a modal window", who, holder.object().name());
+    return w;
+}
+
+// ---------------------------------------------------------------------------------------------
+// GetGiftModalHolder
+
+void GetGiftModalHolder::OpenWindow(int count, const std::string& message, Del callback) {
+    rf::log::info("GetGiftModalHolder.OpenWindow({}, {})", count, message);
+    setText(StarText, "+" + std::to_string(count), "GetGiftModalHolder", "StarText");
+    setText(MessageText, message, "GetGiftModalHolder", "MessageText");
+    if (rf::ModalWindow* w = windowOf(*this, "GetGiftModalHolder")) w->open();
+    OKClickedMethod = std::move(callback);
+}
+
+void GetGiftModalHolder::CloseWindow() {
+    rf::log::info("GetGiftModalHolder.CloseWindow");
+    if (rf::ModalWindow* w = windowOf(*this, "GetGiftModalHolder")) w->close();
+    if (OKClickedMethod) {
+        const Del callback = OKClickedMethod;  // it may open the window again and replace itself
+        callback();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// GrowlModalHolder
+
+void GrowlModalHolder::OpenWindow(const std::string& message) {
+    rf::log::info("GrowlModalHolder.OpenWindow({})", message);
+    setText(MessageText, message, "GrowlModalHolder", "MessageText");
+    if (rf::ModalWindow* w = windowOf(*this, "GrowlModalHolder")) w->open();
+    callLater(kShowSeconds, [this] { CloseWindow(); });
+}
+
+void GrowlModalHolder::CloseWindow() {
+    if (rf::ModalWindow* w = windowOf(*this, "GrowlModalHolder")) w->close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// MessageModalHolder
+
+void MessageModalHolder::OpenWindow(const std::string& title, const std::string& message) {
+    rf::log::info("MessageModalHolder.OpenWindow({}, {})", title, message);
+    setText(TitleText, title, "MessageModalHolder", "TitleText");
+    setText(MessageText, message, "MessageModalHolder", "MessageText");
+    engine().time().setScale(0.0f);
+    if (rf::ModalWindow* w = windowOf(*this, "MessageModalHolder")) w->open();
+}
+
+void MessageModalHolder::CloseWindow() {
+    rf::log::info("MessageModalHolder.CloseWindow");
+    // Always back to normal speed, even over a slowed game-over: the window says "go on".
+    engine().time().setScale(1.0f);
+    if (rf::ModalWindow* w = windowOf(*this, "MessageModalHolder")) w->close();
+}

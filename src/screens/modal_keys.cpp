@@ -1,0 +1,34 @@
+#include "screens/modal_keys.h"
+
+#include "platform/input/input.h"
+#include "platform/scene/engine.h"
+#include "platform/ui/ui.h"
+
+bool ModalKeys::press(const rf::Ref<rf::SceneObject>& button) {
+    rf::SceneObject* o = button.get();
+    if (!o) return false;
+    rf::UiButton* b = o->get<rf::UiButton>();
+    if (!b || !b->clickable() || !b->onClick) return false;
+    const auto click = b->onClick;  // the click may rebuild the button
+    click();
+    return true;
+}
+
+void ModalKeys::onFrame() {
+    const rf::Input& in = engine().input();
+    if (!in.keyPressed(rf::Key::Escape) && !in.keyPressed(rf::Key::Enter) && !in.keyPressed(rf::Key::Space) &&
+        !in.keyPressed(rf::Key::Left) && !in.keyPressed(rf::Key::Right))
+        return;
+    auto* window = object().get<rf::ModalWindow>();
+    if (!window || !window->isOpen() || rf::UiSystem::of(engine()).topWindow() != window) return;
+    if (in.keyPressed(rf::Key::Escape)) {
+        (void)press(cancel);
+    } else if (in.keyPressed(rf::Key::Enter) || in.keyPressed(rf::Key::Space)) {
+        // On a paged window Enter turns the page until the last one, where confirm shows.
+        if (!press(next)) (void)press(confirm);
+    } else if (in.keyPressed(rf::Key::Left)) {
+        (void)press(previous);
+    } else {
+        (void)press(next);
+    }
+}

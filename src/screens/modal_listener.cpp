@@ -1,0 +1,125 @@
+#include "screens/modal_listener.h"
+
+#include <nlohmann/json.hpp>
+
+#include "audio/audio_center.h"
+#include "platform/log/log.h"
+#include "platform/scene/engine.h"
+#include "platform/ui/ui.h"
+#include "round/gm.h"
+#include "screens/launcher.h"
+#include "screens/launcher_base.h"
+#include "screens/start_launcher.h"
+#include "screens/watch_rewarded_video.h"
+
+void ModalListener::onCreate() { launcher = engine().findFirst<Launcher>(); }
+
+rf::ModalWindow* ModalListener::ownWindow(const char* handler) const {
+    rf::ModalWindow* w = object().get<rf::ModalWindow>();
+    if (!w) rf::log::error("ModalListener.{}: '{}' is not a modal window", handler, object().name());
+    return w;
+}
+
+GM* ModalListener::gameManager(const char* handler) {
+    GM* gm = GM::getInstance();
+    if (!gm) rf::log::error("ModalListener.{}: there is no game manager", handler);
+    return gm;
+}
+
+StartLauncher* ModalListener::gameSceneLauncher(const char* handler) {
+    GM* gm = gameManager(handler);
+    if (!gm) return nullptr;
+    StartLauncher* l = gm->object().get<StartLauncher>();
+    if (!l) rf::log::error("ModalListener.{}: the game manager's object has no StartLauncher", handler);
+    return l;
+}
+
+void ModalListener::OKClicked() {
+    rf::log::info("ModalListener.OKClicked on '{}'", object().name());
+    if (rf::ModalWindow* w = ownWindow("OKClicked")) w->close();
+    if (OKMethod) {
+        const ModalOK callback = OKMethod;  // it may store another one
+        callback();
+    }
+}
+
+void ModalListener::CloseClicked() {
+    rf::log::info("ModalListener.CloseClicked on '{}'", object().name());
+    if (rf::ModalWindow* w = ownWindow("CloseClicked")) w->close();
+    if (closeMethod) {
+        const ModalClose callback = closeMethod;
+        callback();
+    }
+}
+
+void ModalListener::OpenAdLoadModal() {
+    if (auto* video = object().get<WatchRewardedVideo>()) video->StartAnimator();
+    if (rf::ModalWindow* w = ownWindow("OpenAdLoadModal")) w->open();
+}
+
+void ModalListener::CloseAdLoadModal() {
+    if (rf::ModalWindow* w = ownWindow("CloseAdLoadModal")) w->close();
+    if (auto* video = object().get<WatchRewardedVideo>()) video->StopAnimator();
+    // The one handler that also works outside the game scene.
+    if (GM* gm = GM::getInstance()) gm->ResumeGame();
+}
+
+void ModalListener::ProgressBarClosed() {
+    rf::log::info("ModalListener.ProgressBarClosed");
+    if (GM* gm = gameManager("ProgressBarClosed")) gm->ShowRestart();
+}
+
+void ModalListener::GameOverContinueClicked() {
+    if (GM* gm = gameManager("GameOverContinueClicked")) gm->GameOverContinueClicked();
+}
+
+void ModalListener::GameOverFreeStarsClicked() {
+    if (StartLauncher* l = gameSceneLauncher("GameOverFreeStarsClicked")) l->WatchADForFreeStars();
+}
+
+void ModalListener::RewardedVideoClicked() {
+    if (StartLauncher* l = gameSceneLauncher("RewardedVideoClicked")) l->WatchADForFreeStars();
+}
+
+void ModalListener::GameOverBackHomeClicked() {
+    if (StartLauncher* l = gameSceneLauncher("GameOverBackHomeClicked")) l->OpenLauncherScene();
+}
+
+void ModalListener::GameOverTryAgainClicked() {
+    if (StartLauncher* l = gameSceneLauncher("GameOverTryAgainClicked")) l->StartNormalGame();
+}
+
+void ModalListener::ContinueRewardedVideoClickedOnStartScene() {
+    if (StartLauncher* l = gameSceneLauncher("ContinueRewardedVideoClickedOnStartScene")) l->WatchADForContinue();
+    AudioCenter::StopTickTock();
+}
+
+void ModalListener::RestartDailyChallengeClicked() {
+    if (StartLauncher* l = gameSceneLauncher("RestartDailyChallengeClicked")) l->RestartDailyChallenge();
+}
+
+void ModalListener::ChallengeFailedModalQuitClicked() {
+    if (rf::ModalWindow* w = ownWindow("ChallengeFailedModalQuitClicked")) w->close();
+    // The daily game manager's QuitClicked opens the calendar; it arrives with the daily
+    // challenge, and until then the game-scene launcher opens the calendar itself.
+    if (StartLauncher* l = gameSceneLauncher("ChallengeFailedModalQuitClicked")) l->OpenDailyChallenge();
+}
+
+void ModalListener::ChallengeSuccessModalOKClicked() {}
+
+void ModalListener::RewardedVideoClickedOnChangeBallScene() {
+    // Found at creation; a launcher built after the windows is found now.
+    if (!launcher) launcher = engine().findFirst<Launcher>();
+    Launcher* home = launcher.get();
+    if (!home) {
+        rf::log::error("ModalListener.RewardedVideoClickedOnChangeBallScene: there is no home launcher");
+        return;
+    }
+    home->CloseFreeStarsModal();
+    home->WatchADForFreeStars();
+}
+
+void ModalListener::report(rf::StateReport& r) const {
+    r.object["OKMethod"] = static_cast<bool>(OKMethod);
+    r.object["closeMethod"] = static_cast<bool>(closeMethod);
+}

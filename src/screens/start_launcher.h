@@ -1,0 +1,22 @@
+#pragma once
+// StartLauncher: the base of the game scene's launcher. It puts the game manager of the chosen
+// mode on its own object, fills the booster purchase window, and resumes the game when a reward
+// video closes.
+#include <string>
+
+#include "platform/render/sprites.h"
+#include "screens/launcher_base.h"
+
+class StartLauncher : public LauncherBase {
+public:
+    /** at creation: the base step, then a game manager for AG::GameMode on this object unless
+        one is already there; the scene must create "ResourcesObject" before this launcher */
+    void onCreate() override;
+    /// Resumes the current game manager (time scale 1, running).
+    void AdClosed() override;
+
+    /// Fills the "Buy Confirm" window (picture tinted opaque black), stores the callbacks on its
+    /// listener and opens it.
+    void ShowBuyConfirmModal(const std::string& title, int cost, rf::SpriteId sprite, const ModalOK& method,
+                             const ModalClose& closeMethod);
+};

@@ -1,0 +1,5 @@
+#include "screens/starter.h"
+
+#include "platform/scene/engine.h"
+
+void Starter::StartGame() { engine().loadScene("Main"); }
