@@ -195,19 +195,30 @@ public:
     void KillTarget(rf::SceneObject* brick);
 
     // ----------------------------------------------------------------- pick-ups and boosters
+    // The pick-up handlers run from a ball's trigger report, after the physics step.
+    /// One more ball from the next volley on; the pick-up goes.
     void FeatureAddBall(rf::SceneObject& feature);
+    /// One star (saved at once); the pick-up goes.
     void FeatureAddStar(rf::SceneObject& feature);
+    /// A line pick-up: its line flashes, and every brick of its row and/or column takes one hit.
     void FeatureCross(rf::SceneObject& feature);
+    /// The pick-up's FeatureMirror splits the ball (once per ball and round).
     void FeatureMirror(Ball& ball, rf::SceneObject& feature);
+    /// The pick-up's FeatureGuard arms the ball's guard (once per ball and round).
     void FeatureGuard(Ball& ball, rf::SceneObject& feature);
+    /// A mirror's extra ball joins this volley; it goes back to the pool at the end of the round.
     void AddSmallBallList(Ball& ball);
+    /// Register a placed pick-up for removal after use; null is ignored.
     void AddFeatureCross(::FeatureCross* c);
     void AddFeatureGuard(::FeatureGuard* g);
     void AddFeatureMirror(::FeatureMirror* m);
+    /// The booster buttons: pause, then the purchase window (enough stars) or the free-stars one.
     void LastRowKiller();
     void HalfReducer();
+    /// The purchase's OK: the booster acts and is charged only if a brick was there; resumes.
     void PerformLastRowKiller();
     void PerformHalfReducer();
+    /// Adds `amount` (negative to spend) to the stars, shows and saves the balance at once.
     void updateStarCount(int amount);
 
     // ----------------------------------------------------------------- saving and continuing

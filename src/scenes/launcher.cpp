@@ -7,6 +7,8 @@
 //
 // The daily challenge and the ball shop are later additions: until their scenes are registered
 // their buttons say so in a growl instead of loading a scene that is not there.
+#include "screens/launcher.h"
+
 #include <functional>
 #include <string>
 
@@ -15,7 +17,6 @@
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"
 #include "scenes/scenes.h"
-#include "screens/launcher.h"
 #include "screens/modal_windows.h"
 #include "screens/screen_keys.h"
 #include "screens/starter.h"
@@ -58,8 +59,8 @@ rf::SceneObject& make(rf::SceneObject& parent, const char* name, const UiRect& r
 }
 
 /// A pill button: a rounded fill with a shadow, an icon on the left and a bold caption.
-rf::UiButton& pill(rf::SceneObject& parent, const char* name, const char* caption, rf::SpriteShape icon,
-                   rf::Color fill, rf::Color ink, Vec2 size, float fontSize) {
+rf::UiButton& pill(rf::SceneObject& parent, const char* name, const char* caption, rf::SpriteShape icon, rf::Color fill,
+                   rf::Color ink, Vec2 size, float fontSize) {
     rf::SceneObject& b = make(parent, name, UiRect::anchored({0.5f, 0.5f}, {0, 0}, size));
     b.add<rf::UiImage>(fill, size.y * 0.5f).shadow = rf::UiShadow{};
     make(b, "Icon", UiRect::anchored({0, 0.5f}, {size.y * 0.6f, 0}, {size.y * 0.42f, size.y * 0.42f}))
@@ -111,9 +112,8 @@ void buildEmblem(rf::SceneObject& canvas) {
         const char* count;
     };
     const Brick bricks[] = {
-        {0, 2, pal::kPink, "7"},   {1, 2, pal::kOrange, "12"}, {3, 2, pal::kViolet, "3"},
-        {1, 1, pal::kYellow, "5"}, {2, 1, pal::kBlue, "9"},    {3, 1, pal::kGreen, "2"},
-        {0, 0, pal::kViolet, "4"}, {3, 0, pal::kPink, "1"},
+        {0, 2, pal::kPink, "7"}, {1, 2, pal::kOrange, "12"}, {3, 2, pal::kViolet, "3"}, {1, 1, pal::kYellow, "5"},
+        {2, 1, pal::kBlue, "9"}, {3, 1, pal::kGreen, "2"},   {0, 0, pal::kViolet, "4"}, {3, 0, pal::kPink, "1"},
     };
     constexpr float kCell = 112.0f;
     for (const Brick& b : bricks) {
@@ -123,7 +123,8 @@ void buildEmblem(rf::SceneObject& canvas) {
         make(brick, "Count", UiRect::stretch()).add<rf::UiLabel>(b.count, 48.0f, pal::kText, true).shadow =
             rf::UiShadow{{0, -3}, rf::Color{0, 0, 0, 0.3f}, 0};
     }
-    rf::SceneObject& ball = make(emblem, "EmblemBall", UiRect::anchored({0.5f, 0.5f}, {0.5f * kCell, -kCell}, {46, 46}));
+    rf::SceneObject& ball =
+        make(emblem, "EmblemBall", UiRect::anchored({0.5f, 0.5f}, {0.5f * kCell, -kCell}, {46, 46}));
     ball.add<rf::UiImage>(rf::SpriteShape::Circle, pal::kText);
     ball.add<rf::UiAnimation>(rf::UiAnimationKind::Bob, 16.0f, 1.4f).unscaledTime = true;
 }
@@ -145,8 +146,8 @@ rf::UiLabel& buildTitle(rf::SceneObject& canvas) {
 
     rf::SceneObject& best = make(canvas, "BestPill", UiRect::anchored({0.5f, 0.72f}, {0, -395}, {440, 96}));
     best.add<rf::UiImage>(pal::kPanel, 48.0f);
-    make(best, "Crown", UiRect::anchored({0, 0.5f}, {62, 0}, {54, 54})).add<rf::UiImage>(rf::SpriteShape::Crown,
-                                                                                      pal::kYellow);
+    make(best, "Crown", UiRect::anchored({0, 0.5f}, {62, 0}, {54, 54}))
+        .add<rf::UiImage>(rf::SpriteShape::Crown, pal::kYellow);
     make(best, "BestText", UiRect::stretch({100, 30, 0, 0}))
         .add<rf::UiLabel>("BEST  " + std::to_string(AG::Instance().pref.BestScore), 42.0f, pal::kTextMuted, true);
 
@@ -164,8 +165,8 @@ void buildButtons(rf::Engine& e, rf::SceneObject& canvas) {
     layout.spacing = 40;
     layout.fillAcross = true;
 
-    rf::UiButton& play = pill(column, "PlayButton", "PLAY", rf::SpriteShape::Play, pal::kGreen, pal::kInk,
-                              {760, 190}, 80.0f);
+    rf::UiButton& play =
+        pill(column, "PlayButton", "PLAY", rf::SpriteShape::Play, pal::kGreen, pal::kInk, {760, 190}, 80.0f);
     play.onClick = toLauncher(e, &LauncherBase::StartNormalGame);
     play.object().add<rf::UiAnimation>(rf::UiAnimationKind::Pulse, 0.03f, 1.6f).unscaledTime = true;
 
@@ -178,12 +179,12 @@ void buildButtons(rf::Engine& e, rf::SceneObject& canvas) {
     auto& rowLayout = row.add<rf::UiHorizontalLayout>();
     rowLayout.spacing = 40;
     rowLayout.fillAcross = true;
-    rf::UiButton& shop = pill(row, "ShopButton", "BALLS", rf::SpriteShape::Ball, pal::kBlue, pal::kInk, {360, 150},
-                              54.0f);
+    rf::UiButton& shop =
+        pill(row, "ShopButton", "BALLS", rf::SpriteShape::Ball, pal::kBlue, pal::kInk, {360, 150}, 54.0f);
     shop.onClick = toSceneOrSoon(e, AG::Scenes::ChangeBall, &LauncherBase::OpenChangeBallScene, "Ball shop");
     if (!e.hasScene(AG::Scenes::ChangeBall)) soonTag(shop.object(), {-30, 0});
-    rf::UiButton& free = pill(row, "FreeStarsButton", "FREE", rf::SpriteShape::Video, pal::kYellow,
-                              pal::kInk, {360, 150}, 54.0f);
+    rf::UiButton& free =
+        pill(row, "FreeStarsButton", "FREE", rf::SpriteShape::Video, pal::kYellow, pal::kInk, {360, 150}, 54.0f);
     free.onClick = toLauncher(e, &LauncherBase::WatchADForFreeStars);
 }
 

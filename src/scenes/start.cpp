@@ -5,7 +5,8 @@
 //      sweep, "DangerZone", "GameOverZone", "TargetSpawn", the launch ball
 //   3. the controls: the aim ("Liner"), the launch-point drag, the dotted line
 //   4. the interface: top panel (pause, level, best, stars), bottom panel (boosters, collect,
-//      accelerator), the aim hint, "GUIObject" with the labels, the ball counter
+//      accelerator), the aim hint, "GUIObject" with the labels, the ball counter, and above it all
+//      the game scene's modal windows with their keys
 //   5. the launcher, which adds the game manager of the mode, then the camera fitting, which needs
 //      the game manager to exist
 #include <string>
@@ -275,6 +276,7 @@ rf::SceneObject& buildControls(rf::Engine& e, rf::SceneObject& ball) {
 struct Interface {
     rf::UiRect* topPanel = nullptr;
     rf::UiRect* bottomPanel = nullptr;
+    rf::UiLabel* starText = nullptr;
 };
 
 rf::UiButton& iconButton(rf::SceneObject& parent, const char* name, rf::Vec2 anchor, rf::Vec2 pos, rf::Vec2 size,
@@ -334,6 +336,7 @@ Interface buildInterface(rf::Engine& e) {
                                                                                          {140.0f, 70.0f}));
     auto& starLabel = stars.add<rf::UiLabel>("0", 50.0f, pal::kText, true);
     starLabel.alignment = {rf::HAlign::Left, rf::VAlign::Middle};
+    ui.starText = &starLabel;
 
     // --- bottom panel: boosters on the left, collect and speed-up on the right
     rf::SceneObject& bottom = rf::createUiObject(canvas, "BottomPanel", rf::UiRect::horizontalBand(0.0f, 150.0f, 300.0f));
@@ -418,7 +421,8 @@ void buildStart(rf::Engine& e) {
     rf::SceneObject& manager = e.create("GameManager");
     manager.setPosition({0.0f, -40.0f, 0.0f});
     manager.add<rf::AudioSource>();
-    manager.add<GameAction>();
+    // The launcher keeps the star label up to date (after a gift, a purchase).
+    manager.addWith<GameAction>([&](GameAction& g) { g.StarText = ui.starText; });
 
     e.create("CameraFixer").addWith<CameraFixer>([&](CameraFixer& c) {
         c.bottomPanel = ui.bottomPanel;

@@ -4,7 +4,7 @@
 #include <string>
 
 class IAdEventListener {
-public:
+  public:
     virtual ~IAdEventListener() = default;
     /// A video the player was waiting for is ready and about to be shown.
     virtual void CloseWaitPopupWindow() = 0;
@@ -19,7 +19,7 @@ public:
     /// Any video was closed.
     virtual void AdClosed() = 0;
 
-protected:
+  protected:
     IAdEventListener() = default;
     IAdEventListener(const IAdEventListener&) = default;
     IAdEventListener& operator=(const IAdEventListener&) = default;

@@ -9,7 +9,7 @@
 class GM;
 
 class GameAction : public StartLauncher {
-public:
+  public:
     /// The current game manager, taken at scene start.
     rf::Ref<GM> gm;
 
@@ -33,7 +33,7 @@ public:
     void HomeSaveProgress();
     void RestartGame();
 
-private:
+  private:
     [[nodiscard]] GM* current() const;
     void forward(void (GM::*handler)(), const char* name) const;
 };

@@ -4,7 +4,7 @@
 #include "screens/launcher_base.h"
 
 class Launcher : public LauncherBase {
-public:
+  public:
     /// "Last Checkpoint: N" when the last checkpoint is past 2; empty otherwise.
     rf::Ref<rf::UiLabel> LastCheckpointText;
 

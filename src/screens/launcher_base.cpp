@@ -31,9 +31,9 @@ struct WindowEntry {
 
 // The windows a scene must have, in the order their absence is reported.
 const char* const kLauncherChecks[] = {"AdLoadModal", "HowToPlayModal", "GetGiftModal"};
-const char* const kStartChecks[] = {"AdLoadModal",        "GetGiftModal", "ChallengeFailedModal", "GameOverModal",
-                                    "HowToPlayModal",     "OneMoreChanceModal", "MessageModal", "GrowlModal",
-                                    "PauseModal",         "BuyConfirmModal"};
+const char* const kStartChecks[] = {"AdLoadModal",    "GetGiftModal",       "ChallengeFailedModal", "GameOverModal",
+                                    "HowToPlayModal", "OneMoreChanceModal", "MessageModal",         "GrowlModal",
+                                    "PauseModal",     "BuyConfirmModal"};
 const char* const kChangeBallChecks[] = {"AdLoadModal", "GetGiftModal", "BuyConfirmModal", "FreeStarsModal"};
 
 template <class T>
@@ -177,7 +177,8 @@ void LauncherBase::closeWindow(const rf::Ref<rf::SceneObject>& window, const cha
 }
 
 void LauncherBase::ConfigureAndOpenGetGiftModal(int count, const std::string& message, Del method) {
-    if (auto* holder = componentOn<GetGiftModalHolder>(GetGiftModal)) holder->OpenWindow(count, message, std::move(method));
+    if (auto* holder = componentOn<GetGiftModalHolder>(GetGiftModal))
+        holder->OpenWindow(count, message, std::move(method));
 }
 
 void LauncherBase::CloseGetGiftModal() {
@@ -322,6 +323,4 @@ void LauncherBase::ClosePauseModal() {
     }
 }
 
-void LauncherBase::report(rf::StateReport& r) const {
-    r.object["waitForAd"] = waitForAd;
-}
+void LauncherBase::report(rf::StateReport& r) const { r.object["waitForAd"] = waitForAd; }

@@ -24,7 +24,7 @@ using ModalClose = std::function<void()>;
 using Del = std::function<void()>;
 
 class LauncherBase : public rf::Component, public ILauncher, public IAdEventListener {
-public:
+  public:
     // --- fields, in declaration order. The windows belong to the scene; these only point at them.
     /// Shows the player's star count; may be empty (then UpdateScreen leaves it alone).
     rf::Ref<rf::UiLabel> StarText;
@@ -107,7 +107,7 @@ public:
 
     void report(rf::StateReport& r) const override;
 
-protected:
+  protected:
     /// Opens or closes the window on `window`'s object; logs the operation's name if it is missing.
     void openWindow(const rf::Ref<rf::SceneObject>& window, const char* operation) const;
     void closeWindow(const rf::Ref<rf::SceneObject>& window, const char* operation) const;

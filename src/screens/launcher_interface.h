@@ -2,7 +2,7 @@
 // ILauncher: what the pause-menu controller and the calendar ask of any scene launcher.
 
 class ILauncher {
-public:
+  public:
     virtual ~ILauncher() = default;
     /// Applies the stored sound preference to the audio centre.
     virtual void SoundUpdate() = 0;
@@ -11,7 +11,7 @@ public:
     virtual void ResumeGame() = 0;
     virtual void QuitGame() = 0;
 
-protected:
+  protected:
     ILauncher() = default;
     ILauncher(const ILauncher&) = default;
     ILauncher& operator=(const ILauncher&) = default;

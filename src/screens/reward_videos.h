@@ -7,7 +7,7 @@ class LauncherBase;
 class IAdEventListener;
 
 class RewardVideos {
-public:
+  public:
     static constexpr const char* kUnavailableTitle = "Video Unavailable";
     static constexpr const char* kUnavailableMessage =
         "Sorry. There is no any video to show now. Please try again later.";
@@ -25,6 +25,6 @@ public:
     /// Unlock a ball in the shop.
     static void UserChoseToWatchAdForChangeBall();
 
-private:
+  private:
     static void unavailable(const char* request, bool resumeAPausedGame);
 };

@@ -5,7 +5,8 @@
 #include "platform/ui/ui.h"
 
 void ScreenKeys::onFrame() {
-    if (rf::uiSystem().topWindow() || windowWasOnTop_) return;
+    // A window closed by this very press still counts as on top until the frame ends.
+    if (rf::uiSystem().topWindow()) return;
     const rf::Input& in = engine().input();
     if (in.keyPressed(rf::Key::Escape)) {
         if (back) back();
@@ -13,5 +14,3 @@ void ScreenKeys::onFrame() {
         if (confirm) confirm();
     }
 }
-
-void ScreenKeys::onAfterFrame() { windowWasOnTop_ = rf::uiSystem().topWindow() != nullptr; }

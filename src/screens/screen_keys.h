@@ -1,24 +1,18 @@
 #pragma once
 // ScreenKeys: the keyboard of a screen when no window is on top. Escape runs `back` (a game pauses,
 // other screens go back), Enter or Space runs `confirm` (the screen's main action). While a window
-// is on top its own keys (ModalKeys) have them; a key that closed a window in this frame or the one
-// before is not taken as a second press here.
+// is on top the keys are its own (ModalKeys), so one press never does both.
 #include <functional>
 
 #include "platform/scene/object.h"
 
 class ScreenKeys : public rf::Script<ScreenKeys> {
-public:
+  public:
     /// Escape; may be empty.
     std::function<void()> back;
     /// Enter or Space; may be empty.
     std::function<void()> confirm;
 
-    /** every frame: runs the action of a key pressed this frame, if no window was on top */
+    /** every frame: runs the action of a key pressed this frame, if no window is on top */
     void onFrame() override;
-    /** remembers whether a window was on top at the end of this frame */
-    void onAfterFrame() override;
-
-private:
-    bool windowWasOnTop_ = false;
 };

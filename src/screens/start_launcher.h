@@ -8,7 +8,7 @@
 #include "screens/launcher_base.h"
 
 class StartLauncher : public LauncherBase {
-public:
+  public:
     /** at creation: the base step, then a game manager for AG::GameMode on this object unless
         one is already there; the scene must create "ResourcesObject" before this launcher */
     void onCreate() override;

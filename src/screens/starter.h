@@ -3,6 +3,6 @@
 #include "platform/scene/object.h"
 
 class Starter : public rf::Script<Starter> {
-public:
+  public:
     void StartGame();
 };

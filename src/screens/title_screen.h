@@ -4,7 +4,7 @@
 #include "platform/scene/object.h"
 
 class TitleScreen : public rf::Script<TitleScreen> {
-public:
+  public:
     static constexpr float kShowSeconds = 1.6f;
 
     /// Loads the home screen; only the first call counts.
@@ -15,7 +15,7 @@ public:
     /** every frame: a press or a key, or the time being up, continues */
     void onFrame() override;
 
-private:
+  private:
     float shown_ = 0.0f;
     bool leaving_ = false;
 };

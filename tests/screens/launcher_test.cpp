@@ -4,7 +4,7 @@
 //   the game scene: booster windows by star count, the paths that resume the game, the keyboard
 //   windows reported missing at scene start
 //   the wait-for-video window and the count-down window's bar
-#include "screens/launcher_base.h"
+#include "screens/launcher.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 #include "foundation/utility.h"
 #include "platform/store/files.h"
 #include "round/normal_gm.h"
-#include "screens/launcher.h"
+#include "screens/launcher_base.h"
 #include "screens/modal_holders.h"
 #include "screens/modal_windows.h"
 #include "screens/my_progress_bar.h"
@@ -64,8 +64,7 @@ TEST(Navigation, EveryMoveOfTheGameGoesWhereItShould) {
          [](Screens& s) { s.click("FreeStarsButton"); }, AG::Scenes::Launcher, AG::GAME_MODE::NORMAL_MODE,
          "Message Modal"},
         {"home, daily challenge (not in the game yet)", AG::Scenes::Launcher,
-         [](Screens& s) { s.click("DailyButton"); }, AG::Scenes::Launcher, AG::GAME_MODE::NORMAL_MODE,
-         "Growl Modal"},
+         [](Screens& s) { s.click("DailyButton"); }, AG::Scenes::Launcher, AG::GAME_MODE::NORMAL_MODE, "Growl Modal"},
         {"home, ball shop (not in the game yet)", AG::Scenes::Launcher, [](Screens& s) { s.click("ShopButton"); },
          AG::Scenes::Launcher, AG::GAME_MODE::NORMAL_MODE, "Growl Modal"},
         {"home, the title plays the title card", AG::Scenes::Launcher, [](Screens& s) { s.click("Title"); }, "Main",
@@ -111,9 +110,8 @@ TEST(Navigation, EveryMoveOfTheGameGoesWhereItShould) {
         // Outside the game, a different mode beforehand shows that the move sets the mode it
         // needs; the game scene itself is played in the normal mode.
         const bool fromGame = std::string(m.from) == AG::Scenes::Start;
-        AG::GameMode = fromGame || m.mode == AG::GAME_MODE::DAILY_CHALLANGE_MODE
-                           ? AG::GAME_MODE::NORMAL_MODE
-                           : AG::GAME_MODE::DAILY_CHALLANGE_MODE;
+        AG::GameMode = fromGame || m.mode == AG::GAME_MODE::DAILY_CHALLANGE_MODE ? AG::GAME_MODE::NORMAL_MODE
+                                                                                 : AG::GAME_MODE::DAILY_CHALLANGE_MODE;
         s.open(m.from);
         // Every scene here has a "Canvas"; it survives only if the scene was not loaded again.
         const rf::Ref<rf::SceneObject> firstObject = s.engine.findByName("Canvas");
@@ -384,11 +382,13 @@ TEST(GameScene, EveryPathThatEndsInResumeGameResumesTheGame) {
              s.frames(2);
              s.click("GiftCollect");
          }},
-        {"a video that closed", [](Screens& s) {
+        {"a video that closed",
+         [](Screens& s) {
              s.gm()->PauseGame();
              s.gameAction()->AdClosed();
          }},
-        {"Escape twice", [](Screens& s) {
+        {"Escape twice",
+         [](Screens& s) {
              s.key(rf::Key::Escape);
              s.frames(2);
              EXPECT_EQ(s.topWindow(), AG::Modals::PauseModal);
@@ -448,7 +448,7 @@ std::vector<std::string> missingReports(const rf::test::LogCapture& log) {
 }
 
 TEST(MissingWindows, EachSceneReportsItsOwnListInOrder) {
-    using Builder = std::function<void(rf::SceneObject& canvas)>;
+    using Builder = std::function<void(rf::SceneObject & canvas)>;
     struct Case {
         const char* scene;
         Builder windows;

@@ -7,9 +7,9 @@
 //   s.open("Launcher");             // builds the scene and runs its first frames
 //   s.click("PlayButton");          // a press and a release on the button's centre
 //   s.settle();                     // frames until a requested scene load has happened
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "foundation/ag.h"
 #include "platform/core/random.h"
@@ -27,7 +27,7 @@ namespace screens_test {
 inline constexpr float kDt = 1.0f / 60.0f;
 
 class Screens {
-public:
+  public:
     Screens() {
         GM::resetStatics();
         AG::GameMode = AG::GAME_MODE::NORMAL_MODE;

@@ -1,0 +1,134 @@
+// The rowfall program as a player meets it, run headless with a script: the title card, the home
+// screen, a game started from it, a shot fired, the pause window, and quitting home. Screenshots
+// of each step go to $ROWFALL_E2E_DIR (or /tmp) as rowfall_e2e_<n>_<step>.png, to judge the look.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Played {
+    int status = -1;
+    std::string output;
+};
+
+class HomeToGame : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("rowfall_e2e_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+        const char* env = std::getenv("ROWFALL_E2E_DIR");
+        shots = env && *env ? fs::path(env) : fs::temp_directory_path();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    Played play(const std::string& script) {
+        const fs::path file = dir / "script.txt";
+        std::ofstream(file) << script;
+        const std::string cmd = std::string(ROWFALL_BINARY) + " --headless --seed 7 --data-dir '" +
+                                (dir / "data").string() + "' --script '" + file.string() + "' 2>&1";
+        Played r;
+        FILE* pipe = ::popen(cmd.c_str(), "r");
+        if (!pipe) return r;
+        std::array<char, 4096> buf{};
+        while (std::fgets(buf.data(), int(buf.size()), pipe)) r.output += buf.data();
+        const int raw = ::pclose(pipe);
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return r;
+    }
+
+    [[nodiscard]] std::string shot(const char* step) const {
+        return (shots / ("rowfall_e2e_" + std::string(step) + ".png")).string();
+    }
+
+    fs::path dir;
+    fs::path shots;
+};
+
+TEST_F(HomeToGame, TitleHomePlayFirePauseQuitHome) {
+    const std::string script =
+        "wait 10\n"
+        "expect scene == Main\n"
+        "screenshot " +
+        shot("1_title") +
+        "\n"
+        "wait 110\n"
+        "expect scene == Launcher\n"
+        "expect timeScale == 1\n"
+        "screenshot " +
+        shot("2_home") +
+        "\n"
+        "click PlayButton\n"
+        "wait 40\n"
+        "expect scene == Start\n"
+        "expect game.stateName == RUNNING\n"
+        "screenshot " +
+        shot("3_game") +
+        "\n"
+        "drag 270 650 200 500 12\n"
+        "wait 20\n"
+        "expect game.isCurrentRoundFinished == false\n"
+        "screenshot " +
+        shot("4_fired") +
+        "\n"
+        "key Escape\n"
+        "wait 20\n"
+        "expect timeScale == 0\n"
+        "expect game.stateName == PAUSE\n"
+        "expect objects.Pause.open == true\n"
+        "screenshot " +
+        shot("5_paused") +
+        "\n"
+        "click PauseQuit\n"
+        "wait 10\n"
+        "expect scene == Launcher\n"
+        "expect timeScale == 1\n"
+        "screenshot " +
+        shot("6_home_again") +
+        "\n"
+        "quit\n";
+    const Played r = play(script);
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const char* step : {"1_title", "2_home", "3_game", "4_fired", "5_paused", "6_home_again"}) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(fs::exists(shot(step)));
+        EXPECT_GT(fs::file_size(shot(step)), 1000u);
+    }
+    // Quitting a game in progress saved its board first.
+    EXPECT_TRUE(fs::exists(dir / "data" / "GameSave"));
+}
+
+TEST_F(HomeToGame, ButtonsOfScreensStillToComeSayNotYetAndNothingBreaks) {
+    const std::string script =
+        "wait 120\n"
+        "expect scene == Launcher\n"
+        "click DailyButton\n"
+        "wait 5\n"
+        "expect objects.Growl Modal.open == true\n"
+        "wait 200\n"
+        "expect objects.Growl Modal.open == false\n"
+        "click ShopButton\n"
+        "wait 200\n"
+        "click FreeStarsButton\n"
+        "wait 20\n"
+        "expect objects.Message Modal.open == true\n"
+        "click MessageOK\n"
+        "wait 20\n"
+        "expect scene == Launcher\n"
+        "expect timeScale == 1\n"
+        "quit\n";
+    const Played r = play(script);
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+}  // namespace
