@@ -16,6 +16,9 @@
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"
+#include "presentation/animated_text.h"
+#include "presentation/launcher_play_animation.h"
+#include "presentation/ring_animation.h"
 #include "scenes/scenes.h"
 #include "screens/modal_windows.h"
 #include "screens/screen_keys.h"
@@ -96,6 +99,7 @@ rf::UiLabel& buildTopBar(rf::Engine& e, rf::SceneObject& canvas) {
     make(help, "Icon", UiRect::anchored({0.5f, 0.5f}, {0, 0}, {60, 60}))
         .add<rf::UiImage>(rf::SpriteShape::Question, pal::kTextMuted);
     help.add<rf::UiButton>().onClick = toLauncher(e, &LauncherBase::OpenHelpPopupWindow);
+    help.add<RingAnimation>();  // the help button breathes gently, so a new player finds it
     return starText;
 }
 
@@ -127,6 +131,7 @@ void buildEmblem(rf::SceneObject& canvas) {
         make(emblem, "EmblemBall", UiRect::anchored({0.5f, 0.5f}, {0.5f * kCell, -kCell}, {46, 46}));
     ball.add<rf::UiImage>(rf::SpriteShape::Circle, pal::kText);
     ball.add<rf::UiAnimation>(rf::UiAnimationKind::Bob, 16.0f, 1.4f).unscaledTime = true;
+    ball.add<LauncherPlayAnimation>();  // the ball swells and settles, inviting a game
 }
 
 rf::UiLabel& buildTitle(rf::SceneObject& canvas) {
@@ -141,8 +146,9 @@ rf::UiLabel& buildTitle(rf::SceneObject& canvas) {
         if (Starter* s = titleObject.get<Starter>()) s->StartGame();
     };
 
-    make(canvas, "Tagline", UiRect::anchored({0.5f, 0.72f}, {0, -290}, {900, 60}))
-        .add<rf::UiLabel>("Aim. Bounce. Clear the rows.", 44.0f, pal::kTextMuted);
+    rf::SceneObject& tagline = make(canvas, "Tagline", UiRect::anchored({0.5f, 0.72f}, {0, -290}, {900, 60}));
+    tagline.add<rf::UiLabel>("Aim. Bounce. Clear the rows.", 44.0f, pal::kTextMuted);
+    tagline.add<AnimatedText>();  // typed in letter by letter
 
     rf::SceneObject& best = make(canvas, "BestPill", UiRect::anchored({0.5f, 0.72f}, {0, -395}, {440, 96}));
     best.add<rf::UiImage>(pal::kPanel, 48.0f);
