@@ -242,15 +242,96 @@ float pathGapBound(const Solid& s, Vec2 a, Vec2 b) {
     return bound;
 }
 
+// Nearest point of a surface to a point p, the outward normal there, and the signed distance
+// from p to the surface (negative inside).
+struct Feature {
+    Vec2 point{};
+    Vec2 normal{};
+    float distance = 0.0f;
+};
+
+// A centre this close to a shape's core counts as on it: there the nearest point gives no normal.
+constexpr float kOnCore = 1e-5f;
+
+// The nearest feature of the solid to p. On or inside the core the normal is the face the centre
+// is least deep behind; an edge has no inside, so the side the circle heads to is taken (it
+// passes); at a circle's very centre, the reverse of travel.
+Feature nearestFeature(const Solid& s, Vec2 p, Vec2 dirHint) {
+    Feature f;
+    if (s.kind == Solid::Kind::Circle) {
+        const Vec2 d = p - s.centre;
+        const float len = d.length();
+        if (len > kOnCore) {
+            f.normal = d / len;
+            f.distance = len - s.radius;
+            f.point = s.centre + f.normal * s.radius;
+        } else {
+            f.normal = dirHint.lengthSquared() > 0.0f ? -dirHint : Vec2{0.0f, 1.0f};
+            f.distance = -s.radius;
+            f.point = p + f.normal * s.radius;
+        }
+        return f;
+    }
+    const auto count = static_cast<std::size_t>(s.count);
+    std::size_t deepest = 0;
+    float farthest = -std::numeric_limits<float>::max();
+    for (std::size_t i = 0; i < count; ++i) {
+        const float sep = dot(s.normals[i], p - s.corners[i]);
+        if (sep > farthest) {
+            farthest = sep;
+            deepest = i;
+        }
+    }
+    float bestSquared = std::numeric_limits<float>::max();
+    std::size_t face = 0;
+    float at = 0.0f;
+    Vec2 nearest{};
+    if (farthest > 0.0f)
+        for (std::size_t i = 0; i < count; ++i) {
+            const Vec2 a = s.corners[i];
+            const Vec2 edge = s.corners[(i + 1) % count] - a;
+            const float t = std::clamp(dot(p - a, edge) / edge.lengthSquared(), 0.0f, 1.0f);
+            const Vec2 q = a + edge * t;
+            const float d2 = (p - q).lengthSquared();
+            if (d2 < bestSquared) {
+                bestSquared = d2;
+                face = i;
+                at = t;
+                nearest = q;
+            }
+        }
+    const float distance = farthest > 0.0f ? std::sqrt(bestSquared) : 0.0f;
+    if (distance > kOnCore) {
+        f.distance = distance;
+        f.point = nearest;
+        if (at > 0.0f && at < 1.0f) {
+            // On a face its own normal is exact, where p - nearest carries the rounding.
+            f.normal = s.normals[face];
+            if (dot(f.normal, p - nearest) < 0.0f) f.normal = -f.normal;  // an edge's other side
+        } else {
+            f.normal = (p - nearest) / distance;
+        }
+        return f;
+    }
+    if (count == 2) {
+        f.normal = dot(s.normals[0], dirHint) < 0.0f ? s.normals[1] : s.normals[0];
+        f.point = p;
+        return f;
+    }
+    f.normal = s.normals[deepest];
+    f.distance = farthest;
+    f.point = p - f.normal * farthest;
+    return f;
+}
+
 // What sweeping a circle against a solid found: a clear path, a start already touching or
-// overlapping it (the caller then asks for the nearest feature), or the first touch on the way
+// overlapping it (with the nearest feature at the start), or the first touch on the way
 // (distance travelled, the point on the surface and the surface normal there).
 struct Sweep {
     enum class Kind { Clear, StartsTouching, Hits };
     Kind kind = Kind::Clear;
     float distance = 0.0f;
-    Vec2 point{};
-    Vec2 normal{};
+    Feature feature;
 };
 
 // First touch of a circle whose centre leaves `from` along the unit `dir`, against the circle of
@@ -270,16 +351,20 @@ Sweep sweepCircle(const Solid& s, Vec2 from, float r, Vec2 dir, float length) {
     Sweep out;
     const float reach = s.radius + r;
     if ((from - s.centre).lengthSquared() < reach * reach) {
-        out.kind = Sweep::Kind::StartsTouching;
-        return out;
+        out.feature = nearestFeature(s, from, dir);
+        if (out.feature.distance < r) {
+            out.kind = Sweep::Kind::StartsTouching;
+            return out;
+        }
     }
     if (!(length > 0.0f)) return out;
     const std::optional<float> t = impactRound(s.centre, reach, from, dir);
     if (!t || !(*t <= length)) return out;
     out.kind = Sweep::Kind::Hits;
     out.distance = *t;
-    out.normal = (from + dir * *t - s.centre).normalized();
-    out.point = s.centre + out.normal * s.radius;
+    out.feature.normal = (from + dir * *t - s.centre).normalized();
+    out.feature.point = s.centre + out.feature.normal * s.radius;
+    out.feature.distance = r;
     return out;
 }
 
@@ -301,12 +386,8 @@ Sweep sweepOutline(const Solid& s, Vec2 from, float r, Vec2 dir, float length) {
     }
     if (farthest < r) {
         // Near enough to touch already, unless the nearest point is a corner further off.
-        float gap = farthest;
-        if (farthest > 0.0f) {
-            gap = std::numeric_limits<float>::max();
-            for (std::size_t i = 0; i < count; ++i) gap = std::min(gap, segmentDistance(from, s.corners[i], s.corners[(i + 1) % count]));
-        }
-        if (gap < r) {
+        out.feature = nearestFeature(s, from, dir);
+        if (out.feature.distance < r) {
             out.kind = Sweep::Kind::StartsTouching;
             return out;
         }
@@ -323,8 +404,7 @@ Sweep sweepOutline(const Solid& s, Vec2 from, float r, Vec2 dir, float length) {
         if (!(t <= length)) return out;
         out.kind = Sweep::Kind::Hits;
         out.distance = t;
-        out.normal = s.normals[i];
-        out.point = centre - s.normals[i] * dot(s.normals[i], centre - a);
+        out.feature = {centre - s.normals[i] * dot(s.normals[i], centre - a), s.normals[i], r};
         return out;
     }
     for (std::size_t i = 0; i < count; ++i) {
@@ -332,8 +412,7 @@ Sweep sweepOutline(const Solid& s, Vec2 from, float r, Vec2 dir, float length) {
         if (!t || !(*t <= length) || (out.kind == Sweep::Kind::Hits && *t >= out.distance)) continue;
         out.kind = Sweep::Kind::Hits;
         out.distance = *t;
-        out.point = s.corners[i];
-        out.normal = (from + dir * *t - s.corners[i]).normalized();
+        out.feature = {s.corners[i], (from + dir * *t - s.corners[i]).normalized(), r};
     }
     return out;
 }
@@ -444,13 +523,15 @@ class StaticGrid {
     static float width(const b2AABB& b) { return b.upperBound.x - b.lowerBound.x; }
     static float height(const b2AABB& b) { return b.upperBound.y - b.lowerBound.y; }
 
-    // Cells the box covers, clamped to the grid; empty when it misses the grid.
+    // Cells the box covers, clamped to the grid; empty when it misses the grid. Clamped while still
+    // floats, so that a far-off box cannot overflow the conversion.
     [[nodiscard]] Range cellsOf(const b2AABB& box) const {
         const float x0 = (box.lowerBound.x - m_origin.x) * m_inverse, x1 = (box.upperBound.x - m_origin.x) * m_inverse;
         const float y0 = (box.lowerBound.y - m_origin.y) * m_inverse, y1 = (box.upperBound.y - m_origin.y) * m_inverse;
-        if (!(x1 >= 0.0f && y1 >= 0.0f && x0 < float(m_columns) && y0 < float(m_rows))) return {};
-        return {std::max(0, static_cast<int>(x0)), std::min(m_columns - 1, static_cast<int>(x1)),
-                std::max(0, static_cast<int>(y0)), std::min(m_rows - 1, static_cast<int>(y1))};
+        const float columns = static_cast<float>(m_columns), rows = static_cast<float>(m_rows);
+        if (!(x1 >= 0.0f && y1 >= 0.0f && x0 < columns && y0 < rows)) return {};
+        auto cell = [](float v, float count) { return static_cast<int>(std::clamp(v, 0.0f, count - 1.0f)); };
+        return {cell(x0, columns), cell(x1, columns), cell(y0, rows), cell(y1, rows)};
     }
 
     template <class F>
@@ -459,8 +540,13 @@ class StaticGrid {
             for (int col = r.c0; col <= r.c1; ++col) f(static_cast<std::size_t>(row * m_columns + col));
     }
 
-    // A handful of slots: insertion sort beats the general one here.
+    // A ball's step finds a handful of slots, where insertion sort beats the general one; a long
+    // cast may find the whole board.
     static void sortAscending(std::vector<std::uint32_t>& v) {
+        if (v.size() > 16) {
+            std::sort(v.begin(), v.end());
+            return;
+        }
         for (std::size_t i = 1; i < v.size(); ++i)
             for (std::size_t j = i; j > 0 && v[j - 1] > v[j]; --j) std::swap(v[j - 1], v[j]);
     }
@@ -679,14 +765,7 @@ struct PhysicsWorld::Impl {
 
     // ---- geometry
 
-    // Nearest point of the shape's surface to p, the outward normal there, and the signed
-    // distance from p to the surface (negative inside).
-    struct Feature {
-        Vec2 point{};
-        Vec2 normal{};
-        float distance = 0.0f;
-    };
-
+    // Box2D's answer to nearestFeature(), for shapes without a world-space solid.
     static Feature closestFeature(const StaticRec& rec, Vec2 p, Vec2 dirHint) {
         const b2Transform& xf = rec.body->GetTransform();
         b2DistanceInput in;
@@ -767,7 +846,8 @@ struct PhysicsWorld::Impl {
     }
 
     // Sweeps a circle from `from` along the unit `dir` for `length` against one fixture. Empty when
-    // the path stays clear.
+    // the path stays clear. A start touching or overlapping the shape is a contact right there,
+    // and the nearest feature decides whether the circle moves into it or leaves it.
     static std::optional<Contact> sweep(const StaticRec& rec, Vec2 from, float radius, Vec2 dir, float length) {
         const Solid& solid = rec.solid;
         if (solid.kind == Solid::Kind::Other) return castSweep(rec, from, radius, dir * length, dir);
@@ -775,20 +855,13 @@ struct PhysicsWorld::Impl {
                                                               : sweepOutline(solid, from, radius, dir, length);
         switch (found.kind) {
             case Sweep::Kind::Clear: return std::nullopt;
-            case Sweep::Kind::Hits:
-                return contactAt(length > 0.0f ? std::min(found.distance / length, 1.0f) : 0.0f,
-                                 Feature{found.point, found.normal, radius}, dir);
-            case Sweep::Kind::StartsTouching: break;
+            case Sweep::Kind::StartsTouching: return contactAt(0.0f, found.feature, dir);
+            case Sweep::Kind::Hits: break;
         }
-        // The contact is where it starts, and the nearest feature decides whether the circle moves
-        // into it or leaves it.
-        const Feature f = closestFeature(rec, from, dir);
-        if (f.distance < radius) return contactAt(0.0f, f, dir);
-        // A hair's breadth off: Box2D's distance and the test above round differently. Its cast decides.
-        return castSweep(rec, from, radius, dir * length, dir);
+        return contactAt(length > 0.0f ? std::min(found.distance / length, 1.0f) : 0.0f, found.feature, dir);
     }
 
-    // Box2D's cast, for shapes without an exact sweep of their own and for starts on the very edge.
+    // Box2D's cast, for any shape kind without a solid of its own (none is built today).
     static std::optional<Contact> castSweep(const StaticRec& rec, Vec2 from, float radius, Vec2 move, Vec2 dir) {
         b2ShapeCastInput in;
         in.proxyA.Set(rec.fixture->GetShape(), 0);
