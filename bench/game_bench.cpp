@@ -85,7 +85,9 @@ struct GameFixture {
     }
 
     /// Sends landed balls back up, so the count in flight stays the same.
-    void relaunch() {
+    void relaunch(float speed) {
+        // The game puts the shared speed back to 15 (every new ball does); the bench keeps it up.
+        Ball::constantSpeed = speed;
         for (Ball* b : flying) {
             if (!b->isStopped) continue;
             b->isStopped = false;
@@ -107,11 +109,12 @@ void BM_GameFrame1000BallsTwentyRows(benchmark::State& state) {
     GameFixture game;
     game.fillBoard(20);
     game.launch(1000, 35.0f);
+    game.relaunch(35.0f);
     game.engine.runFrame(1.0f / 60.0f);
     for (auto _ : state) {
         game.engine.runFrame(1.0f / 60.0f);
         state.PauseTiming();
-        game.relaunch();
+        game.relaunch(35.0f);
         state.ResumeTiming();
     }
     state.counters["balls"] = double(game.flying.size());
