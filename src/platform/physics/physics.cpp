@@ -202,27 +202,31 @@ BallBody::BallBody(const BallBody& o)
 
 bool BallBody::live() const { return !id_.isNull(); }
 
-void BallBody::onCreate() { physics().add(*this); }
+void BallBody::onCreate() {
+    // Kept: the speed keeping reads and writes the velocity of every ball every frame.
+    system_ = &physics();
+    system_->add(*this);
+}
 void BallBody::onDestroy() {
     if (auto* s = engine().system<PhysicsSystem>()) s->remove(*this);
 }
 
-Vec2 BallBody::velocity() const { return live() ? physics().world().ballVelocity(id_) : velocity_; }
+Vec2 BallBody::velocity() const { return live() ? system_->world().ballVelocity(id_) : velocity_; }
 void BallBody::setVelocity(Vec2 v) {
     velocity_ = v;
-    if (live()) physics().world().setBallVelocity(id_, v);
+    if (live()) system_->world().setBallVelocity(id_, v);
 }
 void BallBody::setGravityScale(float s) {
     gravityScale_ = s;
-    if (live()) physics().world().setBallGravityScale(id_, s);
+    if (live()) system_->world().setBallGravityScale(id_, s);
 }
 void BallBody::setKinematic(bool k) {
     kinematic_ = k;
-    if (live()) physics().world().setBallKinematic(id_, k);
+    if (live()) system_->world().setBallKinematic(id_, k);
 }
 void BallBody::addForce(Vec2 f) {
     if (live()) {
-        physics().world().addBallForce(id_, f);
+        system_->world().addBallForce(id_, f);
     } else {
         // Not in the world yet (created this frame): the force acts as one step's push.
         velocity_ += f * (engine().time().fixedDelta() / std::max(mass_, 1e-6f));
@@ -230,19 +234,19 @@ void BallBody::addForce(Vec2 f) {
 }
 void BallBody::setMass(float m) {
     mass_ = std::max(m, 1e-6f);
-    if (live()) physics().world().setBallMass(id_, mass_);
+    if (live()) system_->world().setBallMass(id_, mass_);
 }
 void BallBody::setColliderEnabled(bool on) {
     colliderEnabled_ = on;
-    if (live()) physics().world().setBallColliderEnabled(id_, on);
+    if (live()) system_->world().setBallColliderEnabled(id_, on);
 }
 void BallBody::setMaterial(PhysicsMaterial m) {
     material_ = m;
-    if (live()) physics().world().setBallBounciness(id_, m.bounciness);
+    if (live()) system_->world().setBallBounciness(id_, m.bounciness);
 }
 void BallBody::setRadius(float r) {
     radius_ = r;
-    if (live()) physics().world().setBallRadius(id_, r * std::abs(object().worldScale().x));
+    if (live()) system_->world().setBallRadius(id_, r * std::abs(object().worldScale().x));
 }
 
 void BallBody::report(StateReport& r) const {

@@ -136,6 +136,7 @@ private:
     PhysicsMaterial material_{};
     Vec2 velocity_{};  // kept here too, so a copy or an inactive ball keeps its velocity
     BallId id_{};
+    PhysicsSystem* system_ = nullptr;  // set at creation; the system outlives every component
     std::uint64_t syncedVersion_ = 0;
     float syncedScale_ = 1.0f;
     int syncedLayer_ = -1;
