@@ -125,3 +125,17 @@ void FeatureMirror::Mirror(Ball& ball) {
 }
 
 void FeatureMirror::report(rf::StateReport& r) const { r.object["isUsedAtLeastOnce"] = isUsedAtLeastOnce; }
+
+void addPickUpScript(rf::SceneObject& pickUp, std::string_view kind) {
+    if (kind == AG::Features::FeatureHorizontal || kind == AG::Features::FeatureVertical ||
+        kind == AG::Features::FeatureCross) {
+        pickUp.addWith<FeatureCross>([kind](FeatureCross& f) {
+            f.horizontal = kind != AG::Features::FeatureVertical;
+            f.vertical = kind != AG::Features::FeatureHorizontal;
+        });
+    } else if (kind == AG::Features::FeatureGuard) {
+        pickUp.add<FeatureGuard>();
+    } else if (kind == AG::Features::FeatureMirror) {
+        pickUp.add<FeatureMirror>();
+    }
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <string_view>
 // The scripts of the line, guard and mirror pick-ups. Each stays on the board after its first ball,
 // works for every further ball of the round, and is removed by the next advance once used
 // (GM::moveAllOneStepForward reads isUsedAtLeastOnce).
@@ -85,3 +86,7 @@ public:
     void Mirror(Ball& ball);
     void report(rf::StateReport& r) const override;
 };
+
+/// Puts the pick-up script a kind needs on its template: the line kinds get a FeatureCross with
+/// their directions, the guard and the mirror their own scripts; ball and star pick-ups need none.
+void addPickUpScript(rf::SceneObject& pickUp, std::string_view kind);

@@ -99,18 +99,7 @@ rf::SceneObject& featureTemplate(rf::Engine& e, rf::SceneObject& holder, const c
     rf::SceneObject& glow = e.create("Glow", &t);
     glow.add<rf::SpriteRenderer>(rf::SpriteId(rf::SpriteShape::Glow), colour.withAlpha(0.45f), rf::Vec2{0.95f, 0.95f},
                                  2);
-    const std::string k = kind;
-    if (k == AG::Features::FeatureHorizontal || k == AG::Features::FeatureVertical ||
-        k == AG::Features::FeatureCross) {
-        t.addWith<FeatureCross>([&k](FeatureCross& f) {
-            f.horizontal = k != AG::Features::FeatureVertical;
-            f.vertical = k != AG::Features::FeatureHorizontal;
-        });
-    } else if (k == AG::Features::FeatureGuard) {
-        t.add<FeatureGuard>();
-    } else if (k == AG::Features::FeatureMirror) {
-        t.add<FeatureMirror>();
-    }
+    addPickUpScript(t, kind);
     return t;
 }
 

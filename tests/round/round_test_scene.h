@@ -221,18 +221,7 @@ private:
         rf::SceneObject& t = inactive(engine, kind, kind);
         t.add<rf::Collider>(rf::Shape::circle(0.3f), true);
         t.add<rf::SpriteRenderer>(rf::SpriteShape::Ring, rf::Color{});
-        const std::string k = kind;
-        if (k == AG::Features::FeatureHorizontal || k == AG::Features::FeatureVertical ||
-            k == AG::Features::FeatureCross) {
-            t.addWith<FeatureCross>([&k](FeatureCross& f) {
-                f.horizontal = k != AG::Features::FeatureVertical;
-                f.vertical = k != AG::Features::FeatureHorizontal;
-            });
-        } else if (k == AG::Features::FeatureGuard) {
-            t.add<FeatureGuard>();
-        } else if (k == AG::Features::FeatureMirror) {
-            t.add<FeatureMirror>();
-        }
+        addPickUpScript(t, kind);
         return t;
     }
 
