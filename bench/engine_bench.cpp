@@ -22,7 +22,7 @@ void BM_ObjectSystemFrame(benchmark::State& state) {
     const int stepObjects = static_cast<int>(state.range(1));
     for (int i = 0; i < frameObjects; ++i) engine.create("Spinner").add<Spinner>();
     for (int i = 0; i < stepObjects; ++i) engine.create("Stepper").add<Stepper>();
-    engine.runFrame(1.0f / 60.0f);  // first-frame hooks out of the way
+    engine.runFrame(1.0f / 60.0f);                       // first-frame hooks out of the way
     for (auto _ : state) engine.runFrame(1.0f / 60.0f);  // two physics steps a frame at 1/120 s
 }
 BENCHMARK(BM_ObjectSystemFrame)->Args({5000, 1000})->Args({1000, 200})->Unit(benchmark::kMicrosecond);

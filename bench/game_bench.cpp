@@ -2,7 +2,6 @@
 // skipped) with 1000 balls in flight at 35 u/s on a board of 20 rows of bricks, and the memory of a
 // game at level 500 with 500 balls.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdio>

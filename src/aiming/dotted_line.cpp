@@ -1,9 +1,8 @@
 #include "aiming/dotted_line.h"
 
 #include <cmath>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "platform/log/log.h"
 #include "platform/render/render.h"

@@ -13,7 +13,7 @@
 namespace DottedLine {
 
 class DottedLine : public rf::Script<DottedLine> {
-public:
+  public:
     /// Soft white, a little see-through, so the dots read over bricks of any colour.
     static constexpr rf::Color kDotColor{1.0f, 1.0f, 1.0f, 0.8f};
     /// Above the board, the balls and the bricks.
@@ -49,7 +49,7 @@ public:
     void onPhysicsStep() override;
     void report(rf::StateReport& r) const override;
 
-private:
+  private:
     inline static rf::Ref<DottedLine> instance;
     /// The points of one stretch: the first exactly at `start`, one every Delta, none at `end`.
     void appendStretch(rf::Vec2 start, rf::Vec2 end);

@@ -57,8 +57,7 @@ void DrawLine::onFrame() {
     // 2. Touch-down: only inside the band between the two panels (either border counts as inside).
     if (in.pointerPressed()) {
         const AG& ag = AG::Instance();
-        if (screen.y < ag.bottomPanelHeightInScreenCoordinate || screen.y > ag.topPanelHeightInScreenCoordinate)
-            return;
+        if (screen.y < ag.bottomPanelHeightInScreenCoordinate || screen.y > ag.topPanelHeightInScreenCoordinate) return;
         isDownReadyForDrawLine = true;
         rf::log::info("DrawLine.Down:({:.1f}, {:.1f})", screen.x, screen.y);
         start = cameraWorldPoint(screen);

@@ -17,7 +17,7 @@
 class MoveBall;
 
 class DrawLine : public rf::Script<DrawLine> {
-public:
+  public:
     /// Shortest drag (world units, strictly exceeded) that fires a shot and shows the dots.
     static constexpr float MIN_DISTANCE = 0.5f;
     /// Radius of the predicting circle casts: the ball's own radius.
@@ -57,7 +57,7 @@ public:
     void onFrame() override;
     void report(rf::StateReport& r) const override;
 
-private:
+  private:
     [[nodiscard]] static rf::Vec3 cameraWorldPoint(rf::Vec2 screen);
     void aimWhileHeld();
 };

@@ -127,36 +127,60 @@ void App::pumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: quit(); break;
+            case SDL_QUIT:
+                quit();
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT) in.pointerDown(toEngine(e.button.x, e.button.y));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT) in.pointerUp(toEngine(e.button.x, e.button.y));
                 break;
-            case SDL_MOUSEMOTION: in.pointerMove(toEngine(e.motion.x, e.motion.y)); break;
+            case SDL_MOUSEMOTION:
+                in.pointerMove(toEngine(e.motion.x, e.motion.y));
+                break;
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
                 switch (e.key.keysym.sym) {
                     case SDLK_ESCAPE:
-                    case SDLK_AC_BACK: in.keyDown(rf::Key::Escape); break;
+                    case SDLK_AC_BACK:
+                        in.keyDown(rf::Key::Escape);
+                        break;
                     case SDLK_RETURN:
-                    case SDLK_KP_ENTER: in.keyDown(rf::Key::Enter); break;
-                    case SDLK_SPACE: in.keyDown(rf::Key::Space); break;
-                    case SDLK_LEFT: in.keyDown(rf::Key::Left); break;
-                    case SDLK_RIGHT: in.keyDown(rf::Key::Right); break;
-                    case SDLK_UP: in.keyDown(rf::Key::Up); break;
-                    case SDLK_DOWN: in.keyDown(rf::Key::Down); break;
-                    default: break;
+                    case SDLK_KP_ENTER:
+                        in.keyDown(rf::Key::Enter);
+                        break;
+                    case SDLK_SPACE:
+                        in.keyDown(rf::Key::Space);
+                        break;
+                    case SDLK_LEFT:
+                        in.keyDown(rf::Key::Left);
+                        break;
+                    case SDLK_RIGHT:
+                        in.keyDown(rf::Key::Right);
+                        break;
+                    case SDLK_UP:
+                        in.keyDown(rf::Key::Up);
+                        break;
+                    case SDLK_DOWN:
+                        in.keyDown(rf::Key::Down);
+                        break;
+                    default:
+                        break;
                 }
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) engine_->broadcastAppPause(true);
                 if (e.window.event == SDL_WINDOWEVENT_RESTORED) engine_->broadcastAppPause(false);
                 break;
-            case SDL_APP_WILLENTERBACKGROUND: engine_->broadcastAppPause(true); break;
-            case SDL_APP_DIDENTERFOREGROUND: engine_->broadcastAppPause(false); break;
-            default: break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                engine_->broadcastAppPause(true);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                engine_->broadcastAppPause(false);
+                break;
+            default:
+                break;
         }
     }
 }

@@ -2,10 +2,9 @@
 // The rowfall program around the engine: the window (or none when headless), the frame loop, the
 // systems every scene uses, and the host the script driver runs against.
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "app/options.h"
 #include "app/script.h"
@@ -27,7 +26,7 @@ namespace rowfall {
 void installEngineSystems(rf::Engine& engine, bool withSound);
 
 class App : public ScriptHost {
-public:
+  public:
     explicit App(AppOptions options);
     ~App() override;
     App(const App&) = delete;
@@ -49,7 +48,7 @@ public:
     void quit() override;
     [[nodiscard]] bool quitting() const override;
 
-private:
+  private:
     bool openWindow();
     void pumpEvents();
     void present();

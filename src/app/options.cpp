@@ -1,12 +1,11 @@
 #include "app/options.h"
 
+#include <CLI/CLI.hpp>
 #include <charconv>
 #include <iostream>
 #include <limits>
 #include <string_view>
 #include <system_error>
-
-#include <CLI/CLI.hpp>
 
 namespace rowfall {
 
@@ -56,7 +55,8 @@ std::variant<AppOptions, int> parseOptions(int argc, const char* const* argv, st
         ->type_name("N")
         ->check(CLI::Validator(
             [](std::string& s) -> std::string {
-                return parseDecimal(s) ? std::string{} : "expected a whole number from 0 to 18446744073709551615, got '" + s + "'";
+                return parseDecimal(s) ? std::string{}
+                                       : "expected a whole number from 0 to 18446744073709551615, got '" + s + "'";
             },
             ""));
     app.add_option("--data-dir", options.dataDir, "Private data folder (settings, saves, cached levels)")

@@ -20,12 +20,12 @@ inline constexpr int kMinWindowSide = 64;
 inline constexpr int kMaxWindowSide = 8192;
 
 struct AppOptions {
-    bool headless = false;               // no window, no sound, fixed frame time
-    std::optional<std::uint64_t> seed;   // unset: seeded from the clock
-    std::string dataDir;                 // --data-dir, else env ROWFALL_DATA_DIR, else empty = default folder
-    std::string scene;                   // start in this scene; empty = the usual first scene
-    std::string script;                  // script file to run; empty = none
-    bool dev = false;                    // log output on
+    bool headless = false;              // no window, no sound, fixed frame time
+    std::optional<std::uint64_t> seed;  // unset: seeded from the clock
+    std::string dataDir;                // --data-dir, else env ROWFALL_DATA_DIR, else empty = default folder
+    std::string scene;                  // start in this scene; empty = the usual first scene
+    std::string script;                 // script file to run; empty = none
+    bool dev = false;                   // log output on
     int windowWidth = 540;
     int windowHeight = 960;
 };

@@ -40,8 +40,10 @@ std::string_view stripComment(std::string_view line) {
     bool quoted = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
-        if (c == '"') quoted = !quoted;
-        else if (c == '#' && !quoted && (i == 0 || isSpace(line[i - 1]))) return line.substr(0, i);
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == '#' && !quoted && (i == 0 || isSpace(line[i - 1])))
+            return line.substr(0, i);
     }
     return line;
 }
@@ -101,8 +103,7 @@ std::optional<double> parseDouble(std::string_view s) {
 
 std::optional<int> parseFrames(std::string_view s, int minimum) {
     int v = 0;
-    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
+    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc{} || end != s.data() + s.size() || v < minimum || v > kMaxScriptFrames) return std::nullopt;
     return v;
@@ -122,7 +123,7 @@ std::string lineError(int line, const std::string& what) { return "script line "
 // Parsing one line
 
 class LineParser {
-public:
+  public:
     LineParser(int line, std::string_view text) : line_(line), text_(text), tokens_(tokenize(text)) {}
 
     /// Nothing for a blank line, else the command or the error.
@@ -156,7 +157,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Bad {
         std::string what;
     };
@@ -165,12 +166,15 @@ private:
 
     /// "click needs NAME (click NAME)"
     [[noreturn]] void usage(const char* what) const {
-        throw Bad{std::string(tokens_[0].text) + " needs " + what + " (" + std::string(tokens_[0].text) + " " + what + ")"};
+        throw Bad{std::string(tokens_[0].text) + " needs " + what + " (" + std::string(tokens_[0].text) + " " + what +
+                  ")"};
     }
 
     std::vector<std::string_view> argsExactly(std::size_t n, const char* form) const {
         if (tokens_.size() - 1 != n) {
-            const std::string count = n == 0 ? "no arguments" : n == 1 ? "1 argument" : std::to_string(n) + " arguments";
+            const std::string count = n == 0   ? "no arguments"
+                                      : n == 1 ? "1 argument"
+                                               : std::to_string(n) + " arguments";
             throw Bad{std::string(tokens_[0].text) + " takes " + count + " (" + form + "), got " +
                       std::to_string(tokens_.size() - 1)};
         }
@@ -203,7 +207,8 @@ private:
 
     static rf::Key key(std::string_view s) {
         const rf::Key k = rf::keyFromName(s);
-        if (k == rf::Key::Other) throw Bad{"key: unknown key " + shown(s) + " (Escape, Enter, Space, Left, Right, Up, Down)"};
+        if (k == rf::Key::Other)
+            throw Bad{"key: unknown key " + shown(s) + " (Escape, Enter, Space, Left, Right, Up, Down)"};
         return k;
     }
 
@@ -213,7 +218,8 @@ private:
         for (std::size_t i = 1; i < tokens_.size() && opIndex == 0; ++i)
             if (parseOp(tokens_[i].text)) opIndex = i;
         if (opIndex == 0) {
-            if (tokens_.size() >= 4) throw Bad{"expect: unknown operator " + shown(tokens_[2].text) + " (use ==, !=, <, >)"};
+            if (tokens_.size() >= 4)
+                throw Bad{"expect: unknown operator " + shown(tokens_[2].text) + " (use ==, !=, <, >)"};
             usage("PATH OP VALUE");
         }
         const std::string_view writtenValue = trim(text_.substr(tokens_[opIndex].end));
@@ -271,22 +277,29 @@ std::optional<WholeNumber> wholeOf(const nlohmann::json& j) {
     if (j.is_number_integer()) {
         const auto v = j.get<std::int64_t>();
         // Negating INT64_MIN overflows; its magnitude is 2^63 either way.
-        return WholeNumber{v < 0, v < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v)};
+        return WholeNumber{v < 0,
+                           v < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v)};
     }
     return std::nullopt;
 }
 
 bool holds(CompareOp op, int order) {
     switch (op) {
-        case CompareOp::Equal: return order == 0;
-        case CompareOp::NotEqual: return order != 0;
-        case CompareOp::Less: return order < 0;
-        case CompareOp::Greater: return order > 0;
+        case CompareOp::Equal:
+            return order == 0;
+        case CompareOp::NotEqual:
+            return order != 0;
+        case CompareOp::Less:
+            return order < 0;
+        case CompareOp::Greater:
+            return order > 0;
     }
     return false;
 }
 
-std::string jsonText(const nlohmann::json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+std::string jsonText(const nlohmann::json& j) {
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Files
@@ -325,10 +338,14 @@ bool writeFileReplacing(const std::filesystem::path& path, const std::string& te
 // ---------------------------------------------------------------------------------------------
 const char* compareOpText(CompareOp op) {
     switch (op) {
-        case CompareOp::Equal: return "==";
-        case CompareOp::NotEqual: return "!=";
-        case CompareOp::Less: return "<";
-        case CompareOp::Greater: return ">";
+        case CompareOp::Equal:
+            return "==";
+        case CompareOp::NotEqual:
+            return "!=";
+        case CompareOp::Less:
+            return "<";
+        case CompareOp::Greater:
+            return ">";
     }
     return "?";
 }
@@ -356,7 +373,8 @@ ParsedScript loadScriptFile(const std::filesystem::path& path) {
     };
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status)) return refuse("cannot open it (" + (ec ? ec.message() : "no such file") + ")");
+    if (ec || !std::filesystem::exists(status))
+        return refuse("cannot open it (" + (ec ? ec.message() : "no such file") + ")");
     if (!std::filesystem::is_regular_file(status)) return refuse("not a regular file");
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return refuse("cannot read its size (" + ec.message() + ")");
@@ -453,60 +471,62 @@ bool ScriptRunner::frame(Queue&& queue) {
 
 void ScriptRunner::execute(const ScriptCommand& command) {
     const auto none = [](rf::Input&) {};
-    std::visit(
-        Overloaded{
-            [&](const WaitFrames& c) {
-                for (int i = 0; i < c.frames && frame(none); ++i) {
-                }
-            },
-            [&](const PointerPress& c) { frame([&](rf::Input& in) { in.pointerDown(toEngine(c.at)); }); },
-            [&](const PointerMove& c) { frame([&](rf::Input& in) { in.pointerMove(toEngine(c.at)); }); },
-            [&](const PointerRelease&) { frame([](rf::Input& in) { in.pointerUp(in.pointerPosition()); }); },
-            [&](const PointerDrag& c) {
-                if (!frame([&](rf::Input& in) { in.pointerDown(toEngine(c.from)); })) return;
-                for (int i = 1; i <= c.frames; ++i) {
-                    // The last move lands exactly on the end point, whatever the rounding.
-                    const rf::Vec2 at = i == c.frames ? c.to : c.from + (c.to - c.from) * (float(i) / float(c.frames));
-                    if (!frame([&](rf::Input& in) { in.pointerMove(toEngine(at)); })) return;
-                }
-                frame([&](rf::Input& in) { in.pointerUp(toEngine(c.to)); });
-            },
-            [&](const ClickObject& c) {
-                std::string error;
-                const auto at = host_.clickPoint(c.name, error);
-                if (!at) return fail(command, error.empty() ? "cannot click " + c.name : error);
-                if (!frame([&](rf::Input& in) { in.pointerDown(toEngine(*at)); })) return;
-                frame([&](rf::Input& in) { in.pointerUp(toEngine(*at)); });
-            },
-            [&](const KeyPress& c) { frame([&](rf::Input& in) { in.keyDown(c.key); }); },
-            [&](const TakeScreenshot& c) {
-                std::string error;
-                if (!host_.screenshot(c.file, error))
-                    fail(command, "screenshot " + c.file + " failed" + (error.empty() ? "" : ": " + error));
-            },
-            [&](const WriteDump& c) {
-                const std::string text =
-                    host_.dumpState().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-                std::string error;
-                if (!writeFileReplacing(c.file, text, error)) fail(command, "dump " + c.file + " failed: " + error);
-            },
-            [&](const ExpectValue& c) {
-                const nlohmann::json state = host_.dumpState();
-                std::string error;
-                const nlohmann::json* actual = findStateValue(state, c.path, error);
-                if (!actual) return fail(command, "expected " + c.path + " " + compareOpText(c.op) + " " + c.written +
-                                                      ", but " + error);
-                std::string why;
-                if (!compareStateValue(*actual, c.op, c.value, why))
-                    fail(command, "expected " + c.path + " " + compareOpText(c.op) + " " + c.written + ", got " +
-                                      jsonText(*actual) + (why.empty() ? "" : " (" + why + ")"));
-            },
-            [&](const QuitGame&) {
-                host_.quit();
-                finished_ = true;
-            },
-        },
-        command.action);
+    std::visit(Overloaded{
+                   [&](const WaitFrames& c) {
+                       for (int i = 0; i < c.frames && frame(none); ++i) {
+                       }
+                   },
+                   [&](const PointerPress& c) { frame([&](rf::Input& in) { in.pointerDown(toEngine(c.at)); }); },
+                   [&](const PointerMove& c) { frame([&](rf::Input& in) { in.pointerMove(toEngine(c.at)); }); },
+                   [&](const PointerRelease&) { frame([](rf::Input& in) { in.pointerUp(in.pointerPosition()); }); },
+                   [&](const PointerDrag& c) {
+                       if (!frame([&](rf::Input& in) { in.pointerDown(toEngine(c.from)); })) return;
+                       for (int i = 1; i <= c.frames; ++i) {
+                           // The last move lands exactly on the end point, whatever the rounding.
+                           const rf::Vec2 at =
+                               i == c.frames ? c.to : c.from + (c.to - c.from) * (float(i) / float(c.frames));
+                           if (!frame([&](rf::Input& in) { in.pointerMove(toEngine(at)); })) return;
+                       }
+                       frame([&](rf::Input& in) { in.pointerUp(toEngine(c.to)); });
+                   },
+                   [&](const ClickObject& c) {
+                       std::string error;
+                       const auto at = host_.clickPoint(c.name, error);
+                       if (!at) return fail(command, error.empty() ? "cannot click " + c.name : error);
+                       if (!frame([&](rf::Input& in) { in.pointerDown(toEngine(*at)); })) return;
+                       frame([&](rf::Input& in) { in.pointerUp(toEngine(*at)); });
+                   },
+                   [&](const KeyPress& c) { frame([&](rf::Input& in) { in.keyDown(c.key); }); },
+                   [&](const TakeScreenshot& c) {
+                       std::string error;
+                       if (!host_.screenshot(c.file, error))
+                           fail(command, "screenshot " + c.file + " failed" + (error.empty() ? "" : ": " + error));
+                   },
+                   [&](const WriteDump& c) {
+                       const std::string text =
+                           host_.dumpState().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+                       std::string error;
+                       if (!writeFileReplacing(c.file, text, error))
+                           fail(command, "dump " + c.file + " failed: " + error);
+                   },
+                   [&](const ExpectValue& c) {
+                       const nlohmann::json state = host_.dumpState();
+                       std::string error;
+                       const nlohmann::json* actual = findStateValue(state, c.path, error);
+                       if (!actual)
+                           return fail(command, "expected " + c.path + " " + compareOpText(c.op) + " " + c.written +
+                                                    ", but " + error);
+                       std::string why;
+                       if (!compareStateValue(*actual, c.op, c.value, why))
+                           fail(command, "expected " + c.path + " " + compareOpText(c.op) + " " + c.written + ", got " +
+                                             jsonText(*actual) + (why.empty() ? "" : " (" + why + ")"));
+                   },
+                   [&](const QuitGame&) {
+                       host_.quit();
+                       finished_ = true;
+                   },
+               },
+               command.action);
 }
 
 }  // namespace rowfall

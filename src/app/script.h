@@ -19,13 +19,12 @@
 // Sections: commands, parsing, the host interface, the runner.
 #include <cstddef>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/math.h"
 #include "platform/input/input.h"
@@ -125,7 +124,7 @@ using ParsedScript = std::variant<std::vector<ScriptCommand>, ScriptError>;
 // ---------------------------------------------------------------------------------------------
 // What the runner drives: the app's window or headless host, or a fake in tests.
 class ScriptHost {
-public:
+  public:
     virtual ~ScriptHost() = default;
     /// One frame with the input queued in input(). The host must not clear that input before the
     /// frame; the runner starts each frame's input with Input::beginFrame().
@@ -156,7 +155,7 @@ struct ScriptResult {
 /// first failure (an expectation that does not hold, a missing click target, a file that cannot be
 /// written).
 class ScriptRunner {
-public:
+  public:
     ScriptRunner(ScriptHost& host, std::vector<ScriptCommand> commands);
     ScriptRunner(const ScriptRunner&) = delete;
     ScriptRunner& operator=(const ScriptRunner&) = delete;
@@ -171,7 +170,7 @@ public:
     /// Line of the command step() runs next (0 once finished).
     [[nodiscard]] int nextLine() const;
 
-private:
+  private:
     void execute(const ScriptCommand& command);
     void fail(const ScriptCommand& command, const std::string& why);
     /// Starts a frame's input, lets `queue` add to it, runs the frame. False if the host is quitting after it.

@@ -7,10 +7,9 @@
 //                                 "parent": "Canvas", ...what its components report },
 //                  "Ball": {...}, "Ball#2": {...} },
 //     ...game-wide entries components add, like "game": {...} }
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace rf {
 class Engine;

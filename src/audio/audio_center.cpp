@@ -45,7 +45,9 @@ void AudioCenter::PlayHitBrick() { playEffect(&AudioClipsHolder::HitBrick, "Play
 void AudioCenter::PlayKillBrick() { playEffect(&AudioClipsHolder::KillBrick, "PlayKillBrick"); }
 void AudioCenter::PlayCollectGift() { playEffect(&AudioClipsHolder::CollectGift, "PlayCollectGift"); }
 void AudioCenter::PlayNewCheckpoint() { playEffect(&AudioClipsHolder::NewCheckpoint, "PlayNewCheckpoint"); }
-void AudioCenter::PlayChallengeSucceeded() { playEffect(&AudioClipsHolder::ChallengeSucceeded, "PlayChallengeSucceeded"); }
+void AudioCenter::PlayChallengeSucceeded() {
+    playEffect(&AudioClipsHolder::ChallengeSucceeded, "PlayChallengeSucceeded");
+}
 void AudioCenter::PlayChallengeFailed() { playEffect(&AudioClipsHolder::ChallengeFailed, "PlayChallengeFailed"); }
 void AudioCenter::PlayHitLineFeatures() { playEffect(&AudioClipsHolder::HitLineFeatures, "PlayHitLineFeatures"); }
 void AudioCenter::PlayHitNewBallFeature() { playEffect(&AudioClipsHolder::HitNewBallFeature, "PlayHitNewBallFeature"); }
@@ -54,7 +56,9 @@ void AudioCenter::PlayHitMirrorFeature() { playEffect(&AudioClipsHolder::HitMirr
 void AudioCenter::PlayHitGuardFeature() { playEffect(&AudioClipsHolder::HitGuardFeature, "PlayHitGuardFeature"); }
 void AudioCenter::PlayNewRowSpawn() { playEffect(&AudioClipsHolder::NewRowSpawn, "PlayNewRowSpawn"); }
 void AudioCenter::PlayBallFire() { playEffect(&AudioClipsHolder::BallFire, "PlayBallFire"); }
-void AudioCenter::PlayLastRowKillerOrThorUsed() { playEffect(&AudioClipsHolder::LastRowKillerOrThorUsed, "PlayLastRowKillerOrThorUsed"); }
+void AudioCenter::PlayLastRowKillerOrThorUsed() {
+    playEffect(&AudioClipsHolder::LastRowKillerOrThorUsed, "PlayLastRowKillerOrThorUsed");
+}
 void AudioCenter::PlayUIButtonClick() { playEffect(&AudioClipsHolder::UIButtonClick, "PlayUIButtonClick"); }
 void AudioCenter::PlayGameOver() { playEffect(&AudioClipsHolder::GameOver, "PlayGameOver"); }
 

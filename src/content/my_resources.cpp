@@ -1,9 +1,8 @@
 #include "content/my_resources.h"
 
 #include <array>
-#include <utility>
-
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "foundation/ag.h"
 #include "platform/log/log.h"

@@ -11,7 +11,7 @@
 #include "platform/scene/object.h"
 
 class MyResources : public rf::Script<MyResources> {
-public:
+  public:
     // Templates, set in the scene (kept inactive there and copied with rf::Engine::clone).
     rf::Ref<rf::SceneObject> BallTemplate;
     rf::Ref<rf::SceneObject> SquareTargetTemplate;

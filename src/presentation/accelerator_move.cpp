@@ -1,7 +1,6 @@
 #include "presentation/accelerator_move.h"
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/log/log.h"

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-
 #include <nlohmann/json.hpp>
 
 #include "foundation/ag.h"
@@ -59,15 +58,19 @@ void CameraFixer::fit() {
         const rf::Vec2 topLeft = corners[kTopLeft];
         const rf::Vec3 p = camera->screenToWorld(topLeft);
         ag.bottomPanelHeightInScreenCoordinate = topLeft.y;
-        if (WallBottomTransform) setY(*WallBottomTransform, p.y);
-        else rf::log::error("CameraFixer: WallBottomTransform is not set");
+        if (WallBottomTransform)
+            setY(*WallBottomTransform, p.y);
+        else
+            rf::log::error("CameraFixer: WallBottomTransform is not set");
     } else {
         rf::log::error("CameraFixer: bottomPanel is not set");
     }
     if (ballTransform && WallBottomTransform) {
         setY(*ballTransform, WallBottomTransform->position().y + 0.4f);
-        if (GM* gm = rf::findFirst<GM>()) gm->setDefaultBallPositionY(ballTransform->position().y);
-        else rf::log::error("CameraFixer: no game manager to take defaultBallPositionY");
+        if (GM* gm = rf::findFirst<GM>())
+            gm->setDefaultBallPositionY(ballTransform->position().y);
+        else
+            rf::log::error("CameraFixer: no game manager to take defaultBallPositionY");
     } else if (!ballTransform) {
         rf::log::error("CameraFixer: ballTransform is not set");
     }
@@ -78,8 +81,10 @@ void CameraFixer::fit() {
         const rf::Vec2 bottomLeft = corners[kBottomLeft];
         const rf::Vec3 q = camera->screenToWorld(bottomLeft);
         ag.topPanelHeightInScreenCoordinate = bottomLeft.y;
-        if (WallTopTransform) setY(*WallTopTransform, q.y);
-        else rf::log::error("CameraFixer: WallTopTransform is not set");
+        if (WallTopTransform)
+            setY(*WallTopTransform, q.y);
+        else
+            rf::log::error("CameraFixer: WallTopTransform is not set");
     } else {
         rf::log::error("CameraFixer: topPanel is not set");
     }

@@ -15,7 +15,7 @@ class UiRect;
 }
 
 class CameraFixer : public rf::Script<CameraFixer> {
-public:
+  public:
     /// Half the board width in world units (from AG at creation).
     float halfWidth = 0.0f;
 
@@ -34,6 +34,6 @@ public:
     void onCreate() override;
     void report(rf::StateReport& r) const override;
 
-private:
+  private:
     void fit();
 };

@@ -11,7 +11,7 @@
 
 /// A line through any number of points, with a width that may vary along its length.
 class PathLine : public rf::Script<PathLine, rf::Drawable> {
-public:
+  public:
     /// One key of the width curve: the width at `t` (0 at the first point, 1 at the last).
     struct WidthKey {
         float t = 0.0f;
@@ -38,7 +38,7 @@ public:
 };
 
 class CircleRenderer : public rf::Script<CircleRenderer> {
-public:
+  public:
     // Set in the scene.
     int segments = 16;
     float xradius = 1.0f;

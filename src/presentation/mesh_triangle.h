@@ -24,14 +24,14 @@ struct TriangleMesh {
 
 /// Holds an object's mesh and draws its triangles in one colour.
 class MeshHolder : public rf::Script<MeshHolder, rf::Drawable> {
-public:
+  public:
     TriangleMesh mesh;
     rf::Color color{1.0f, 1.0f, 1.0f, 0.8f};
     void draw(const rf::DrawContext& ctx) override;
 };
 
 class MeshTriangle : public rf::Script<MeshTriangle> {
-public:
+  public:
     /** creation: fills the object's mesh (adding a holder if there is none) with the triangle */
     void onCreate() override;
 };

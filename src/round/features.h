@@ -23,7 +23,7 @@ class Ball;
 
 /// "FeatureHorizontal" (horizontal), "FeatureVertical" (vertical) and "FeatureCross" (both).
 class FeatureCross : public rf::Script<FeatureCross> {
-public:
+  public:
     /// How long a hit keeps the line on screen, in game seconds.
     static constexpr float kLineShowTime = 0.3f;
     /// The horizontal line spans x = -5..5 (both board widths); the vertical one y = 10..-10.
@@ -56,7 +56,7 @@ public:
     void onAfterFrame() override;
     void report(rf::StateReport& r) const override;
 
-private:
+  private:
     /// The line renderer, taken or made on first need (a hit may come before the first frame).
     rf::LineRenderer* line();
     void layHorizontal(rf::LineRenderer& l) const;
@@ -65,7 +65,7 @@ private:
 
 /// "FeatureGuard": lets a ball bounce once off the bottom wall.
 class FeatureGuard : public rf::Script<FeatureGuard> {
-public:
+  public:
     bool isUsedAtLeastOnce = false;
 
     /// Marks the pick-up used; a ball whose guard is not yet spent this round carries one.
@@ -75,7 +75,7 @@ public:
 
 /// "FeatureMirror": splits a ball in two.
 class FeatureMirror : public rf::Script<FeatureMirror> {
-public:
+  public:
     /// The two halves leave 45 degrees either side of the ball's path.
     static constexpr float kSplitAngle = 45.0f;
 

@@ -6,9 +6,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <system_error>
-
 #include <nlohmann/json.hpp>
+#include <system_error>
 
 #include "aiming/draw_line.h"
 #include "audio/audio_center.h"
@@ -16,8 +15,8 @@
 #include "foundation/engine_extensions.h"
 #include "foundation/utility.h"
 #include "platform/audio/audio_components.h"
-#include "platform/log/log.h"
 #include "platform/core/random.h"
+#include "platform/log/log.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
@@ -30,7 +29,7 @@
 
 namespace {
 
-constexpr float kFireInterval = 0.04f;      // between two balls of a volley
+constexpr float kFireInterval = 0.04f;  // between two balls of a volley
 constexpr float kShowAcceleratorDelay = 2.0f;
 constexpr float kCollectDropTime = 0.5f;    // collected balls drop to the launch line, then merge
 constexpr float kBallCounterHeight = 0.6f;  // the ball counter floats above the launch point
@@ -762,9 +761,10 @@ void GM::LastRowKiller() {
         launcher->ShowNotEnoughStarModal([this] { ResumeGame(); });
         return;
     }
-    launcher->ShowBuyConfirmModal(AG::Message::CleanLastRow, AG::COST::LAST_ROW_KILLER_COST,
-                                  resources ? resources->LastRowSprite : rf::SpriteId{},
-                                  [this] { PerformLastRowKiller(); }, [this] { ResumeGame(); });
+    launcher->ShowBuyConfirmModal(
+        AG::Message::CleanLastRow, AG::COST::LAST_ROW_KILLER_COST,
+        resources ? resources->LastRowSprite : rf::SpriteId{}, [this] { PerformLastRowKiller(); },
+        [this] { ResumeGame(); });
 }
 
 void GM::HalfReducer() {
@@ -779,9 +779,9 @@ void GM::HalfReducer() {
         launcher->ShowNotEnoughStarModal([this] { ResumeGame(); });
         return;
     }
-    launcher->ShowBuyConfirmModal(AG::Message::HalfBricks, AG::COST::HALF_REDUCER_COST,
-                                  resources ? resources->ThorSprite : rf::SpriteId{},
-                                  [this] { PerformHalfReducer(); }, [this] { ResumeGame(); });
+    launcher->ShowBuyConfirmModal(
+        AG::Message::HalfBricks, AG::COST::HALF_REDUCER_COST, resources ? resources->ThorSprite : rf::SpriteId{},
+        [this] { PerformHalfReducer(); }, [this] { ResumeGame(); });
 }
 
 void GM::PerformLastRowKiller() {
@@ -978,7 +978,9 @@ void GM::report(rf::StateReport& r) const {
     };
     r.root["game"] = {
         {"state", static_cast<int>(state)},
-        {"stateName", state == GameState::RUNNING ? "RUNNING" : state == GameState::GAMEOVER ? "GAMEOVER" : "PAUSE"},
+        {"stateName", state == GameState::RUNNING    ? "RUNNING"
+                      : state == GameState::GAMEOVER ? "GAMEOVER"
+                                                     : "PAUSE"},
         {"currentLevel", currentLevel},
         {"currentCheckPoint", currentCheckPoint},
         {"score", score},

@@ -38,16 +38,16 @@ class FeatureMirror;
 
 /// Holds the references to the heads-up labels; found on the object tagged "GUIObject".
 class GUIObjects : public rf::Script<GUIObjects> {
-public:
-    rf::Ref<rf::UiLabel> scoreText;        // the current score or level
-    rf::Ref<rf::UiLabel> maxScoreText;     // the best value or the rows left
-    rf::Ref<rf::UiLabel> starText;         // the star count
-    rf::Ref<rf::SceneObject> BallCounter;  // a world object that follows the launch point
+  public:
+    rf::Ref<rf::UiLabel> scoreText;             // the current score or level
+    rf::Ref<rf::UiLabel> maxScoreText;          // the best value or the rows left
+    rf::Ref<rf::UiLabel> starText;              // the star count
+    rf::Ref<rf::SceneObject> BallCounter;       // a world object that follows the launch point
     rf::Ref<rf::TextRenderer> BallCounterText;  // on BallCounter (world text, so it follows the ball)
 };
 
 class GM : public rf::Component {
-public:
+  public:
     GM();
     ~GM() override;
     GM(const GM&) = delete;
@@ -259,7 +259,7 @@ public:
     /** the game state under "game" in the script driver's dump */
     void report(rf::StateReport& r) const override;
 
-protected:
+  protected:
     rf::Routine volley();
     /// Places a copy of `templateObject` in a cell: position, rotation, Cell, matrix entry.
     rf::SceneObject& placeInCell(rf::SceneObject& templateObject, int row, int column, float rotation);
@@ -267,7 +267,7 @@ protected:
     void showSelectedSprite(rf::SceneObject& feature) const;
     static void setLabel(const rf::Ref<rf::UiLabel>& label, const std::string& text);
 
-private:
+  private:
     struct Slide {
         rf::Ref<rf::SceneObject> object;
         rf::Vec3 to;

@@ -13,7 +13,7 @@
 struct Item;
 
 class NormalGM : public GM {
-public:
+  public:
     /// Made once per game, for the level it started at.
     std::unique_ptr<HazardSelection> hazardSelection;
     std::unique_ptr<FeatureSelection> featureSelection;

@@ -21,7 +21,7 @@ constexpr rf::Color kBrickColours[] = {
 
 /// Keeps a ball at one speed whatever the bounces do.
 class SteadySpeed : public rf::Script<SteadySpeed> {
-public:
+  public:
     float speed = 12.0f;
     void onAfterFrame() override {
         auto* body = object().get<rf::BallBody>();
@@ -32,7 +32,7 @@ public:
 
 /// A brick with a counter: every hit counts down, a burst of particles at zero, then it comes back.
 class ShowcaseBrick : public rf::Script<ShowcaseBrick> {
-public:
+  public:
     int counter = 5;
     int colour = 0;
 
@@ -61,7 +61,7 @@ public:
         });
     }
 
-private:
+  private:
     void refresh() {
         object().get<rf::SpriteRenderer>()->color = kBrickColours[colour];
         if (auto* label = object().getInChildren<rf::TextRenderer>()) label->text = std::to_string(counter);

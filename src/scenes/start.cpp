@@ -42,7 +42,7 @@ namespace pal = rf::ui_palette;
 
 constexpr rf::Color kWallColour = rf::Color::hex(0x2E3560);
 constexpr rf::Color kCounterColour{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr float kBrickSize = 0.9f;   // bricks leave a small gap in their one-unit cells
+constexpr float kBrickSize = 0.9f;  // bricks leave a small gap in their one-unit cells
 constexpr float kBallRadius = 0.2f;
 
 // ---------------------------------------------------------------------------------------------
@@ -120,13 +120,21 @@ void buildCatalogue(rf::Engine& e) {
         {AG::Hazards::Square, rf::Shape::box(h, h), rf::SpriteShape::RoundedSquare, {0.0f, 0.0f}},
         {AG::Features::Circular, rf::Shape::circle(h), rf::SpriteShape::Circle, {0.0f, 0.0f}},
         {AG::Hazards::Triangle, rf::Shape::triangleIsosceles(kBrickSize), rf::SpriteShape::Triangle, {0.0f, -0.12f}},
-        {AG::Hazards::LTriangle, rf::Shape::triangleBottomLeft(kBrickSize), rf::SpriteShape::RightTriangleBL,
+        {AG::Hazards::LTriangle,
+         rf::Shape::triangleBottomLeft(kBrickSize),
+         rf::SpriteShape::RightTriangleBL,
          {-0.14f, -0.14f}},
-        {AG::Hazards::RTriangle, rf::Shape::triangleBottomRight(kBrickSize), rf::SpriteShape::RightTriangleBR,
+        {AG::Hazards::RTriangle,
+         rf::Shape::triangleBottomRight(kBrickSize),
+         rf::SpriteShape::RightTriangleBR,
          {0.14f, -0.14f}},
-        {AG::Hazards::LTTriangle, rf::Shape::triangleTopLeft(kBrickSize), rf::SpriteShape::RightTriangleTL,
+        {AG::Hazards::LTTriangle,
+         rf::Shape::triangleTopLeft(kBrickSize),
+         rf::SpriteShape::RightTriangleTL,
          {-0.14f, 0.14f}},
-        {AG::Hazards::RTTriangle, rf::Shape::triangleTopRight(kBrickSize), rf::SpriteShape::RightTriangleTR,
+        {AG::Hazards::RTTriangle,
+         rf::Shape::triangleTopRight(kBrickSize),
+         rf::SpriteShape::RightTriangleTR,
          {0.14f, 0.14f}},
     };
     rf::SceneObject* bricks[7] = {};
@@ -142,7 +150,8 @@ void buildCatalogue(rf::Engine& e) {
     res.LTTriangleTargetTemplate = bricks[5];
     res.RTTriangleTargetTemplate = bricks[6];
     res.FeatureBallTemplate = &featureTemplate(e, holder, AG::Features::FeatureBall, rf::SpriteShape::Ball, pal::kText);
-    res.FeatureStarTemplate = &featureTemplate(e, holder, AG::Features::FeatureStar, rf::SpriteShape::Star, pal::kYellow);
+    res.FeatureStarTemplate =
+        &featureTemplate(e, holder, AG::Features::FeatureStar, rf::SpriteShape::Star, pal::kYellow);
     res.FeatureGuardTemplate =
         &featureTemplate(e, holder, AG::Features::FeatureGuard, rf::SpriteShape::Shield, pal::kBlue);
     res.FeatureHorizontalTemplate =
@@ -198,8 +207,8 @@ Field buildPlayField(rf::Engine& e) {
     f.wallRight = &wall(e, "WallRight", "Wall", {0.5f, 30.0f}, {}, {-0.5f, -30.0f}, {-0.5f, 30.0f});
     f.wallTop = &wall(e, "WallTop", "Wall", {8.0f, 0.5f}, {0.0f, 0.5f}, {-8.0f, 0.0f}, {8.0f, 0.0f});
     const float face = 0.4f - kBallRadius;
-    f.wallBottom = &wall(e, "WallBottom", AG::Tag::WallBottom, {8.0f, 0.5f}, {0.0f, face - 0.5f}, {-8.0f, face},
-                         {8.0f, face});
+    f.wallBottom =
+        &wall(e, "WallBottom", AG::Tag::WallBottom, {8.0f, 0.5f}, {0.0f, face - 0.5f}, {-8.0f, face}, {8.0f, face});
 
     f.targetSpawn = &e.create("TargetSpawn");
     f.targetSpawn->setTag("TargetSpawn");
@@ -274,11 +283,12 @@ rf::UiButton& iconButton(rf::SceneObject& parent, const char* name, rf::Vec2 anc
     auto& bg = o.add<rf::UiImage>(colour, std::min(size.x, size.y) * 0.3f);
     bg.shadow = rf::UiShadow{};
     rf::SceneObject& iconObject = rf::createUiObject(
-        o, "Icon", rf::UiRect::anchored({0.5f, 0.5f}, {0.0f, caption ? 18.0f : 0.0f}, {size.y * 0.42f, size.y * 0.42f}));
+        o, "Icon",
+        rf::UiRect::anchored({0.5f, 0.5f}, {0.0f, caption ? 18.0f : 0.0f}, {size.y * 0.42f, size.y * 0.42f}));
     iconObject.add<rf::UiImage>(rf::SpriteId(icon), pal::kInk);
     if (caption) {
-        rf::SceneObject& c = rf::createUiObject(o, "Caption", rf::UiRect::anchored({0.5f, 0.0f}, {0.0f, 34.0f},
-                                                                                   {size.x - 16.0f, 44.0f}));
+        rf::SceneObject& c = rf::createUiObject(
+            o, "Caption", rf::UiRect::anchored({0.5f, 0.0f}, {0.0f, 34.0f}, {size.x - 16.0f, 44.0f}));
         c.add<rf::UiLabel>(caption, 34.0f, pal::kInk, true);
     }
     return o.add<rf::UiButton>();
@@ -308,27 +318,28 @@ Interface buildInterface(rf::Engine& e) {
     pause.object().findChild("Icon")->get<rf::UiImage>()->color = pal::kText;
     pause.onClick = toLauncher(e, &GameAction::PauseGame);
 
-    rf::SceneObject& score = rf::createUiObject(top, "ScoreText", rf::UiRect::anchored({0.5f, 0.5f}, {0.0f, 30.0f},
-                                                                                      {460.0f, 120.0f}));
+    rf::SceneObject& score =
+        rf::createUiObject(top, "ScoreText", rf::UiRect::anchored({0.5f, 0.5f}, {0.0f, 30.0f}, {460.0f, 120.0f}));
     score.add<rf::UiLabel>("1", 100.0f, pal::kText, true);
-    rf::SceneObject& best = rf::createUiObject(top, "MaxScoreText", rf::UiRect::anchored({0.5f, 0.5f}, {0.0f, -62.0f},
-                                                                                        {460.0f, 56.0f}));
+    rf::SceneObject& best =
+        rf::createUiObject(top, "MaxScoreText", rf::UiRect::anchored({0.5f, 0.5f}, {0.0f, -62.0f}, {460.0f, 56.0f}));
     best.add<rf::UiLabel>("Best: 0", 40.0f, pal::kTextMuted);
 
-    rf::SceneObject& starPill = rf::createUiObject(top, "StarPill", rf::UiRect::anchored({1.0f, 0.5f}, {-170.0f, 0.0f},
-                                                                                        {260.0f, 104.0f}));
+    rf::SceneObject& starPill =
+        rf::createUiObject(top, "StarPill", rf::UiRect::anchored({1.0f, 0.5f}, {-170.0f, 0.0f}, {260.0f, 104.0f}));
     starPill.add<rf::UiImage>(pal::kPanelRaised, 52.0f);
-    rf::SceneObject& starIcon = rf::createUiObject(starPill, "StarIcon", rf::UiRect::anchored({0.0f, 0.5f},
-                                                                                             {56.0f, 0.0f}, {64.0f, 64.0f}));
+    rf::SceneObject& starIcon =
+        rf::createUiObject(starPill, "StarIcon", rf::UiRect::anchored({0.0f, 0.5f}, {56.0f, 0.0f}, {64.0f, 64.0f}));
     starIcon.add<rf::UiImage>(rf::SpriteId(rf::SpriteShape::Star), pal::kYellow);
-    rf::SceneObject& stars = rf::createUiObject(starPill, "StarText", rf::UiRect::anchored({0.0f, 0.5f}, {170.0f, 0.0f},
-                                                                                         {140.0f, 70.0f}));
+    rf::SceneObject& stars =
+        rf::createUiObject(starPill, "StarText", rf::UiRect::anchored({0.0f, 0.5f}, {170.0f, 0.0f}, {140.0f, 70.0f}));
     auto& starLabel = stars.add<rf::UiLabel>("0", 50.0f, pal::kText, true);
     starLabel.alignment = {rf::HAlign::Left, rf::VAlign::Middle};
     ui.starText = &starLabel;
 
     // --- bottom panel: boosters on the left, collect and speed-up on the right
-    rf::SceneObject& bottom = rf::createUiObject(canvas, "BottomPanel", rf::UiRect::horizontalBand(0.0f, 150.0f, 300.0f));
+    rf::SceneObject& bottom =
+        rf::createUiObject(canvas, "BottomPanel", rf::UiRect::horizontalBand(0.0f, 150.0f, 300.0f));
     bottom.add<rf::UiImage>(pal::kPanel).shadow = rf::UiShadow{{0.0f, 10.0f}};
     ui.bottomPanel = bottom.get<rf::UiRect>();
 
@@ -358,16 +369,17 @@ Interface buildInterface(rf::Engine& e) {
     speedObject.add<AcceleratorMove>();
 
     // --- the first-shot hint: a fingertip that drags up from the launch point, and a line of text
-    rf::SceneObject& hint = rf::createUiObject(canvas, "StartAnimation", rf::UiRect::anchored({0.5f, 0.0f},
-                                                                                             {0.0f, 520.0f}, {900.0f, 80.0f}));
+    rf::SceneObject& hint = rf::createUiObject(canvas, "StartAnimation",
+                                               rf::UiRect::anchored({0.5f, 0.0f}, {0.0f, 520.0f}, {900.0f, 80.0f}));
     hint.setTag("StartAnimation");
     hint.add<rf::UiLabel>("Drag to aim, release to fire", 44.0f, pal::kTextMuted);
     rf::SceneObject& finger = e.create("Hand", &hint);
     finger.setPosition({0.0f, -3.0f, 0.0f});
     finger.add<rf::SpriteRenderer>(rf::SpriteId(rf::SpriteShape::Glow), pal::kText.withAlpha(0.55f),
                                    rf::Vec2{0.9f, 0.9f}, 46);
-    e.create("Tip", &finger).add<rf::SpriteRenderer>(rf::SpriteId(rf::SpriteShape::Ring), pal::kText.withAlpha(0.9f),
-                                                     rf::Vec2{0.42f, 0.42f}, 47);
+    e.create("Tip", &finger)
+        .add<rf::SpriteRenderer>(rf::SpriteId(rf::SpriteShape::Ring), pal::kText.withAlpha(0.9f),
+                                 rf::Vec2{0.42f, 0.42f}, 47);
     hint.addWith<StartAnimation>([&](StartAnimation& a) { a.handGO = &finger; });
 
     // --- the ball counter follows the launch point in the world

@@ -28,8 +28,7 @@ void HowtoPlayFix::onFirstFrame() {
     // pixels on a reference-width screen and keep the pages in proportion on any other.
     const rf::UiCanvas* canvas = nullptr;
     for (const rf::SceneObject* o = root; o && !canvas; o = o->parent()) canvas = o->get<rf::UiCanvas>();
-    const float screenWidth =
-        canvas ? canvas->size().x : rf::UiCanvas::sizeFor(engine().input().screenSize()).x;
+    const float screenWidth = canvas ? canvas->size().x : rf::UiCanvas::sizeFor(engine().input().screenSize()).x;
     const float width = std::max(0.0f, screenWidth - kMargin);
     for (std::size_t i = 1; i < elements.size(); ++i) elements[i]->preferredWidth = width;
     rf::log::info("HowtoPlayFix: {} pages {} wide", elements.empty() ? 0 : elements.size() - 1, width);

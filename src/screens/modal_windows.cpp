@@ -52,9 +52,7 @@ SceneObject& make(SceneObject& parent, const std::string& name, const UiRect& r)
 }
 
 /// A rect centred `fromTop` below the top edge of its parent, `x` right of its middle.
-UiRect fromTop(float fromTop, Vec2 size, float x = 0.0f) {
-    return UiRect::anchored({0.5f, 1.0f}, {x, -fromTop}, size);
-}
+UiRect fromTop(float fromTop, Vec2 size, float x = 0.0f) { return UiRect::anchored({0.5f, 1.0f}, {x, -fromTop}, size); }
 
 /// A rect centred `fromBottom` above the bottom edge of its parent.
 UiRect fromBottom(float fromBottom, Vec2 size, float x = 0.0f) {
@@ -243,9 +241,9 @@ SceneObject& buildAdLoadModal(SceneObject& canvas) {
     make(spinner, "Icon", UiRect::anchored({0.5f, 0.5f}, {0, 0}, {84.0f, 84.0f}))
         .add<rf::UiImage>(rf::SpriteId(SpriteShape::Video), pal::kTextMuted);
     message(c.card, "Message", fromTop(490.0f, {660.0f, 80.0f}), "Getting your video ready...");
-    SceneObject& cancel = pill(c.card, "AdLoadCancel", fromBottom(110.0f, {460.0f, 124.0f}), "Cancel",
-                               SpriteShape::Close, pal::kPanel, pal::kText, call(listener, &ModalListener::CloseAdLoadModal),
-                               48.0f);
+    SceneObject& cancel =
+        pill(c.card, "AdLoadCancel", fromBottom(110.0f, {460.0f, 124.0f}), "Cancel", SpriteShape::Close, pal::kPanel,
+             pal::kText, call(listener, &ModalListener::CloseAdLoadModal), 48.0f);
     c.root.add<WatchRewardedVideo>().loadingAnimator = &spin;
     keys(c.root, &cancel, &cancel);
     finish(c.root);
@@ -259,8 +257,8 @@ SceneObject& buildChallengeSucceededModal(SceneObject& canvas) {
     auto& listener = c.root.add<ModalListener>();
     halo(c.card, fromTop(330.0f, {360.0f, 360.0f}), pal::kYellow);
     badge(c.card, "Badge", fromTop(330.0f, {200.0f, 200.0f}), pal::kYellow, SpriteShape::Crown, kInkOnLight);
-    message(c.card, "Message", fromTop(540.0f, {760.0f, 120.0f}), "You beat today's challenge.\nWell played!",
-            46.0f, pal::kText);
+    message(c.card, "Message", fromTop(540.0f, {760.0f, 120.0f}), "You beat today's challenge.\nWell played!", 46.0f,
+            pal::kText);
     // The handler itself does nothing; the button also closes the window.
     SceneObject& ok = pill(c.card, "ChallengeSucceededOK", fromBottom(110.0f, {520.0f, kButtonHeight}), "Great!",
                            SpriteShape::Check, pal::kGreen, kInkOnLight, [l = rf::Ref<ModalListener>(listener)] {
@@ -282,10 +280,9 @@ SceneObject& buildChallengeFailedModal(SceneObject& canvas) {
     SceneObject& quit = pill(c.card, "ChallengeFailedQuit", fromBottom(110.0f, {340.0f, kButtonHeight}, -195.0f),
                              "Quit", SpriteShape::ArrowLeft, pal::kPanel, pal::kText,
                              call(listener, &ModalListener::ChallengeFailedModalQuitClicked), 50.0f);
-    SceneObject& restart =
-        pill(c.card, "ChallengeFailedRestart", fromBottom(110.0f, {340.0f, kButtonHeight}, 195.0f), "Retry",
-             SpriteShape::Replay, pal::kGreen, kInkOnLight, call(listener, &ModalListener::RestartDailyChallengeClicked),
-             50.0f);
+    SceneObject& restart = pill(c.card, "ChallengeFailedRestart", fromBottom(110.0f, {340.0f, kButtonHeight}, 195.0f),
+                                "Retry", SpriteShape::Replay, pal::kGreen, kInkOnLight,
+                                call(listener, &ModalListener::RestartDailyChallengeClicked), 50.0f);
     keys(c.root, &restart, &quit);
     finish(c.root);
     return c.root;
@@ -298,9 +295,9 @@ SceneObject& buildGameOverModal(SceneObject& canvas) {
     message(c.card, "Message", fromTop(455.0f, {760.0f, 80.0f}), "Keep your board and play on?", 46.0f, pal::kText);
 
     // Continue for stars: the price sits in a chip at the right of the button.
-    SceneObject& cont = pill(c.card, "GameOverContinue", fromTop(600.0f, {780.0f, kButtonHeight}), "Continue",
-                             SpriteShape::Play, pal::kYellow, kInkOnLight,
-                             call(listener, &ModalListener::GameOverContinueClicked));
+    SceneObject& cont =
+        pill(c.card, "GameOverContinue", fromTop(600.0f, {780.0f, kButtonHeight}), "Continue", SpriteShape::Play,
+             pal::kYellow, kInkOnLight, call(listener, &ModalListener::GameOverContinueClicked));
     UiRect& contLabel = *cont.findChild("Label")->get<UiRect>();  // room for the price chip
     contLabel.sizeDelta.x -= 150.0f;
     contLabel.anchoredPosition.x -= 75.0f;
@@ -313,11 +310,11 @@ SceneObject& buildGameOverModal(SceneObject& canvas) {
 
     pill(c.card, "GameOverFreeStars", fromTop(770.0f, {780.0f, kButtonHeight}), "Free Stars", SpriteShape::Video,
          pal::kViolet, kWhite, call(listener, &ModalListener::GameOverFreeStarsClicked));
-    SceneObject& home = pill(c.card, "GameOverHome", fromTop(940.0f, {380.0f, kButtonHeight}, -200.0f), "Home",
-                             SpriteShape::Home, pal::kPanel, pal::kText,
-                             call(listener, &ModalListener::GameOverBackHomeClicked), 46.0f);
-    SceneObject& again = pill(c.card, "GameOverTryAgain", fromTop(940.0f, {380.0f, kButtonHeight}, 200.0f),
-                              "Try Again", SpriteShape::Replay, pal::kGreen, kInkOnLight,
+    SceneObject& home =
+        pill(c.card, "GameOverHome", fromTop(940.0f, {380.0f, kButtonHeight}, -200.0f), "Home", SpriteShape::Home,
+             pal::kPanel, pal::kText, call(listener, &ModalListener::GameOverBackHomeClicked), 46.0f);
+    SceneObject& again = pill(c.card, "GameOverTryAgain", fromTop(940.0f, {380.0f, kButtonHeight}, 200.0f), "Try Again",
+                              SpriteShape::Replay, pal::kGreen, kInkOnLight,
                               call(listener, &ModalListener::GameOverTryAgainClicked), 44.0f);
     keys(c.root, &again, &home);
     finish(c.root);
@@ -390,8 +387,8 @@ SceneObject& buildHowToPlayModal(SceneObject& canvas) {
             .add<rf::UiImage>(rf::SpriteId(SpriteShape::Glow), pinkBrick);
         // ...and the rows stepping down towards the bottom line.
         for (int i = 0; i < 6; ++i) {
-            const Color c = std::vector<Color>{blueBrick, yellowBrick, violetBrick, greenBrick, blueBrick,
-                                               yellowBrick}[std::size_t(i)];
+            const Color c = std::vector<Color>{
+                blueBrick, yellowBrick, violetBrick, greenBrick, blueBrick, yellowBrick}[std::size_t(i)];
             brick(pic, {-325.0f + 130.0f * float(i), -40.0f}, 96.0f, c.withAlpha(0.85f),
                   std::to_string(std::vector<int>{4, 7, 2, 5, 1, 6}[std::size_t(i)]));
         }
@@ -422,8 +419,8 @@ SceneObject& buildHowToPlayModal(SceneObject& canvas) {
         for (int i = 0; i < 6; ++i) {
             const Vec2 at{-280.0f + 280.0f * float(i % 3), i < 3 ? 125.0f : -135.0f};
             SceneObject& cell = make(pic, picks[i].caption, UiRect::anchored({0.5f, 0.5f}, at, {220.0f, 200.0f}));
-            make(cell, "Glow", fromTop(70.0f, {150.0f, 150.0f})).add<rf::UiImage>(rf::SpriteId(SpriteShape::Glow),
-                                                                                  picks[i].colour.withAlpha(0.45f));
+            make(cell, "Glow", fromTop(70.0f, {150.0f, 150.0f}))
+                .add<rf::UiImage>(rf::SpriteId(SpriteShape::Glow), picks[i].colour.withAlpha(0.45f));
             make(cell, "Icon", fromTop(70.0f, {90.0f, 90.0f}))
                 .add<rf::UiImage>(rf::SpriteId(picks[i].icon), picks[i].colour);
             text(cell, "Caption", fromBottom(30.0f, {220.0f, 50.0f}), picks[i].caption, 36.0f, pal::kText, true);
@@ -435,15 +432,14 @@ SceneObject& buildHowToPlayModal(SceneObject& canvas) {
                                   "Stuck? Spend stars on a booster from\nthe bar under the board. Mid-volley,\n"
                                   "speed your balls up or call them back.");
         SceneObject& pic = pictureOf(p);
-        helpRow(pic, "CleanLastRow", 95.0f, SpriteShape::LineHorizontal, pal::kOrange,
-                std::string(AG::Message::CleanLastRow) + " - " + std::to_string(AG::COST::LAST_ROW_KILLER_COST) +
-                    " stars",
-                "Clears the lowest row of bricks");
+        helpRow(
+            pic, "CleanLastRow", 95.0f, SpriteShape::LineHorizontal, pal::kOrange,
+            std::string(AG::Message::CleanLastRow) + " - " + std::to_string(AG::COST::LAST_ROW_KILLER_COST) + " stars",
+            "Clears the lowest row of bricks");
         helpRow(pic, "HalfBricks", 225.0f, SpriteShape::Lightning, pal::kYellow,
                 std::string(AG::Message::HalfBricks) + " - " + std::to_string(AG::COST::HALF_REDUCER_COST) + " stars",
                 "Halves the number of every brick");
-        helpRow(pic, "SpeedUp", 355.0f, SpriteShape::Play, pal::kBlue, "Speed Up",
-                "Balls in flight move faster");
+        helpRow(pic, "SpeedUp", 355.0f, SpriteShape::Play, pal::kBlue, "Speed Up", "Balls in flight move faster");
         helpRow(pic, "CallBack", 485.0f, SpriteShape::ArrowDown, pal::kGreen, "Call Back",
                 "All balls come home at once");
         pageList.emplace_back(p);
@@ -506,20 +502,22 @@ SceneObject& buildHowToPlayModal(SceneObject& canvas) {
                     SpriteShape::ArrowLeft, pal::kPanel, pal::kText, [pagerRef] {
                         if (pagerRef) pagerRef->Back();
                     });
-    SceneObject& next = pill(footer, "HowToPlayNext", UiRect::anchored({1.0f, 0.5f}, {-160.0f, 0.0f}, {320.0f, 124.0f}),
-                             "Next", SpriteShape::ArrowRight, pal::kGreen, kInkOnLight,
-                             [pagerRef] {
-                                 if (pagerRef) pagerRef->Next();
-                             },
-                             48.0f);
+    SceneObject& next = pill(
+        footer, "HowToPlayNext", UiRect::anchored({1.0f, 0.5f}, {-160.0f, 0.0f}, {320.0f, 124.0f}), "Next",
+        SpriteShape::ArrowRight, pal::kGreen, kInkOnLight,
+        [pagerRef] {
+            if (pagerRef) pagerRef->Next();
+        },
+        48.0f);
     const auto closeWindow = [r = rf::Ref<SceneObject>(root)] {
         if (r)
             if (auto* w = r->get<rf::ModalWindow>()) w->close();
     };
     SceneObject& done = pill(footer, "HowToPlayDone", UiRect::anchored({1.0f, 0.5f}, {-160.0f, 0.0f}, {320.0f, 124.0f}),
                              "Got it!", SpriteShape::Check, pal::kYellow, kInkOnLight, closeWindow, 48.0f);
-    SceneObject& cross = roundButton(bar, "HowToPlayClose", UiRect::anchored({1.0f, 0.5f}, {-78.0f, 0.0f}, {92.0f, 92.0f}),
-                                     SpriteShape::Close, Color{0.0f, 0.0f, 0.0f, 0.2f}, kWhite, closeWindow);
+    SceneObject& cross =
+        roundButton(bar, "HowToPlayClose", UiRect::anchored({1.0f, 0.5f}, {-78.0f, 0.0f}, {92.0f, 92.0f}),
+                    SpriteShape::Close, Color{0.0f, 0.0f, 0.0f, 0.2f}, kWhite, closeWindow);
     pager.backButton = &back;
     pager.nextButton = &next;
     pager.doneButton = &done;
@@ -550,9 +548,9 @@ SceneObject& buildGetGiftModal(SceneObject& canvas) {
     stars.shadow = kTextShadow;
     auto& msg = message(c.card, "MessageText", fromTop(640.0f, {700.0f, 170.0f}), "Congratulations!\nCollect Gifts!",
                         44.0f, pal::kText);
-    SceneObject& collect = pill(c.card, "GiftCollect", fromBottom(110.0f, {520.0f, kButtonHeight}), "Collect",
-                                SpriteShape::Check, pal::kGreen, kInkOnLight,
-                                call(holder, &GetGiftModalHolder::CloseWindow));
+    SceneObject& collect =
+        pill(c.card, "GiftCollect", fromBottom(110.0f, {520.0f, kButtonHeight}), "Collect", SpriteShape::Check,
+             pal::kGreen, kInkOnLight, call(holder, &GetGiftModalHolder::CloseWindow));
     holder.StarText = &stars;
     holder.MessageText = &msg;
     keys(c.root, &collect, &collect);
@@ -578,12 +576,12 @@ SceneObject& buildBuyConfirmModal(SceneObject& canvas) {
     make(price, "Star", UiRect::anchored({0.0f, 0.5f}, {56.0f, 0.0f}, {60.0f, 60.0f}))
         .add<rf::UiImage>(rf::SpriteId(SpriteShape::Star), pal::kYellow);
     auto& cost = text(price, "CostText", UiRect::stretch({96, 28, 0, 0}), "0", 56.0f, pal::kText, true);
-    SceneObject& cancel = pill(c.card, "BuyConfirmCancel", fromBottom(110.0f, {330.0f, kButtonHeight}, -185.0f),
-                               "Cancel", SpriteShape::Close, pal::kPanel, pal::kText,
-                               call(listener, &ModalListener::CloseClicked), 48.0f);
-    SceneObject& buy = pill(c.card, "BuyConfirmBuy", fromBottom(110.0f, {330.0f, kButtonHeight}, 185.0f), "Buy",
-                            SpriteShape::Check, pal::kGreen, kInkOnLight, call(listener, &ModalListener::OKClicked),
-                            50.0f);
+    SceneObject& cancel =
+        pill(c.card, "BuyConfirmCancel", fromBottom(110.0f, {330.0f, kButtonHeight}, -185.0f), "Cancel",
+             SpriteShape::Close, pal::kPanel, pal::kText, call(listener, &ModalListener::CloseClicked), 48.0f);
+    SceneObject& buy =
+        pill(c.card, "BuyConfirmBuy", fromBottom(110.0f, {330.0f, kButtonHeight}, 185.0f), "Buy", SpriteShape::Check,
+             pal::kGreen, kInkOnLight, call(listener, &ModalListener::OKClicked), 50.0f);
     holder.nameText = &c.title;
     holder.image = &picture;
     holder.costText = &cost;
@@ -604,12 +602,12 @@ SceneObject& buildFreeStarsModal(SceneObject& canvas) {
         .add<rf::UiImage>(rf::SpriteId(SpriteShape::Star), pal::kYellow);
     auto& msg = message(c.card, "Message", fromTop(540.0f, {700.0f, 150.0f}),
                         "Watch a short video\nand earn free stars!", 44.0f, pal::kText);
-    SceneObject& close = pill(c.card, "FreeStarsClose", fromBottom(110.0f, {330.0f, kButtonHeight}, -185.0f),
-                              "Not Now", std::nullopt, pal::kPanel, pal::kText,
-                              call(listener, &ModalListener::CloseClicked), 46.0f);
-    SceneObject& watch = pill(c.card, "FreeStarsWatch", fromBottom(110.0f, {330.0f, kButtonHeight}, 185.0f), "Watch",
-                              SpriteShape::Video, pal::kGreen, kInkOnLight, call(listener, &ModalListener::OKClicked),
-                              48.0f);
+    SceneObject& close =
+        pill(c.card, "FreeStarsClose", fromBottom(110.0f, {330.0f, kButtonHeight}, -185.0f), "Not Now", std::nullopt,
+             pal::kPanel, pal::kText, call(listener, &ModalListener::CloseClicked), 46.0f);
+    SceneObject& watch =
+        pill(c.card, "FreeStarsWatch", fromBottom(110.0f, {330.0f, kButtonHeight}, 185.0f), "Watch", SpriteShape::Video,
+             pal::kGreen, kInkOnLight, call(listener, &ModalListener::OKClicked), 48.0f);
     holder.Title = &c.title;
     holder.Message = &msg;
     keys(c.root, &watch, &close);
@@ -622,8 +620,7 @@ SceneObject& buildOneMoreChanceModal(SceneObject& canvas) {
     c.title.color = kInkOnLight;
     c.title.shadow.reset();
     auto& listener = c.root.add<ModalListener>();
-    message(c.card, "Message", fromTop(225.0f, {720.0f, 80.0f}), "Watch a video to keep playing!", 44.0f,
-            pal::kText);
+    message(c.card, "Message", fromTop(225.0f, {720.0f, 80.0f}), "Watch a video to keep playing!", 44.0f, pal::kText);
 
     // The count: a big number in a disc, and the bar draining under it.
     halo(c.card, fromTop(430.0f, {380.0f, 380.0f}), pal::kOrange);
@@ -639,9 +636,9 @@ SceneObject& buildOneMoreChanceModal(SceneObject& canvas) {
     SceneObject& fill = make(track, "Bar", UiRect::stretch(rf::UiMargins::all(8.0f)));
     fill.add<rf::UiImage>(pal::kOrange, 20.0f);
 
-    SceneObject& watch = pill(c.card, "OneMoreChanceWatch", fromTop(760.0f, {620.0f, kButtonHeight}), "Continue",
-                              SpriteShape::Video, pal::kGreen, kInkOnLight,
-                              call(listener, &ModalListener::ContinueRewardedVideoClickedOnStartScene));
+    SceneObject& watch =
+        pill(c.card, "OneMoreChanceWatch", fromTop(760.0f, {620.0f, kButtonHeight}), "Continue", SpriteShape::Video,
+             pal::kGreen, kInkOnLight, call(listener, &ModalListener::ContinueRewardedVideoClickedOnStartScene));
     auto& bar = c.root.add<MyProgressBar>();
     bar.loadingBar = &fill;
     bar.textPercent = &count;
@@ -680,16 +677,18 @@ SceneObject& buildRewardVideoModal(SceneObject& canvas) {
     badge(c.card, "Badge", fromTop(320.0f, {210.0f, 210.0f}), pal::kYellow, SpriteShape::Video, kInkOnLight);
     message(c.card, "Message", fromTop(520.0f, {700.0f, 120.0f}), "Watch a short video\nto earn free stars.", 44.0f,
             pal::kText);
-    SceneObject& close = pill(c.card, "RewardVideoClose", fromBottom(110.0f, {330.0f, kButtonHeight}, -185.0f),
-                              "Not Now", std::nullopt, pal::kPanel, pal::kText,
-                              call(listener, &ModalListener::CloseClicked), 46.0f);
-    SceneObject& watch = pill(c.card, "RewardVideoWatch", fromBottom(110.0f, {330.0f, kButtonHeight}, 185.0f), "Watch",
-                              SpriteShape::Video, pal::kGreen, kInkOnLight, [l = rf::Ref<ModalListener>(listener)] {
-                                  if (!l) return;
-                                  l->OKClicked();
-                                  l->RewardedVideoClicked();
-                              },
-                              48.0f);
+    SceneObject& close =
+        pill(c.card, "RewardVideoClose", fromBottom(110.0f, {330.0f, kButtonHeight}, -185.0f), "Not Now", std::nullopt,
+             pal::kPanel, pal::kText, call(listener, &ModalListener::CloseClicked), 46.0f);
+    SceneObject& watch = pill(
+        c.card, "RewardVideoWatch", fromBottom(110.0f, {330.0f, kButtonHeight}, 185.0f), "Watch", SpriteShape::Video,
+        pal::kGreen, kInkOnLight,
+        [l = rf::Ref<ModalListener>(listener)] {
+            if (!l) return;
+            l->OKClicked();
+            l->RewardedVideoClicked();
+        },
+        48.0f);
     keys(c.root, &watch, &close);
     finish(c.root);
     return c.root;
@@ -748,8 +747,9 @@ SceneObject& buildPauseModal(SceneObject& canvas, LauncherBase* launcher) {
     controller.musicObject = &music;
     controller.helpObject = &help;
 
-    SceneObject& resume = pill(c.card, "PauseResume", fromTop(580.0f, {600.0f, kButtonHeight}), "Resume",
-                               SpriteShape::Play, pal::kGreen, kInkOnLight, call(listener, &ModalListener::CloseClicked));
+    SceneObject& resume =
+        pill(c.card, "PauseResume", fromTop(580.0f, {600.0f, kButtonHeight}), "Resume", SpriteShape::Play, pal::kGreen,
+             kInkOnLight, call(listener, &ModalListener::CloseClicked));
     SceneObject& quit = pill(c.card, "PauseQuit", fromTop(750.0f, {600.0f, kButtonHeight}), "Home", SpriteShape::Home,
                              pal::kPink, kWhite, call(controller, &MyController::QuitFromGameScene));
     auto& quitLabel = c.root.add<PauseModalController>();

@@ -41,7 +41,8 @@ void MyProgressBar::onFrame() {
 
 void MyProgressBar::show() const {
     if (rf::SceneObject* bar = loadingBar.get()) {
-        if (auto* image = bar->get<rf::UiImage>()) image->fillAmount = std::clamp(1.0f - currentPercent / 100.0f, 0.0f, 1.0f);
+        if (auto* image = bar->get<rf::UiImage>())
+            image->fillAmount = std::clamp(1.0f - currentPercent / 100.0f, 0.0f, 1.0f);
     }
     if (rf::SceneObject* text = textPercent.get()) {
         // 5 for the first fifth, then 4, 3, 2, 1, and 0 in the frame that ends it.

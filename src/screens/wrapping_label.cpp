@@ -46,9 +46,8 @@ void WrappingLabel::drawUi(const rf::UiDrawContext& ctx, const rf::UiPlacement& 
         // Measured at the label's size in canvas units, so the breaks do not depend on the screen.
         const int px = rf::TextSystem::clampSize(fontSize);
         const float toUnits = fontSize / static_cast<float>(px);
-        wrapped_ = wrapText(text, width, [&](std::string_view line) {
-            return fonts->measure(line, px, bold).x * toUnits;
-        });
+        wrapped_ =
+            wrapText(text, width, [&](std::string_view line) { return fonts->measure(line, px, bold).x * toUnits; });
         wrappedFor_ = text;
         width_ = width;
         size_ = fontSize;

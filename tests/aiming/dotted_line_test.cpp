@@ -1,11 +1,12 @@
 // DottedLine: dot spacing along a stretch, drawing, and the clearing at every physics step, run
 // through the real frame loop.
+#include "aiming/dotted_line.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "aiming/dotted_line.h"
 #include "platform/platform_test_support.h"
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;  // two fixed physics steps at the default 1/120
 
 class DottedLineTest : public ::testing::Test {
-protected:
+  protected:
     DottedLine::DottedLine& makeLine(float delta = 0.3f, float size = 0.2f) {
         auto& o = engine.create("DottedLine");
         return o.addWith<DottedLine::DottedLine>([&](DottedLine::DottedLine& d) {
@@ -53,8 +54,8 @@ TEST_F(DottedLineTest, StretchGetsADotEveryDeltaFromTheStartAndNoneAtTheEnd) {
     };
     auto& line = makeLine();
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "(" << c.start.x << "," << c.start.y << ")->(" << c.end.x << ","
-                                        << c.end.y << ") delta " << c.delta);
+        SCOPED_TRACE(testing::Message() << "(" << c.start.x << "," << c.start.y << ")->(" << c.end.x << "," << c.end.y
+                                        << ") delta " << c.delta);
         line.positions.clear();
         line.Delta = c.delta;
         line.DrawDottedLine(c.start, c.end);

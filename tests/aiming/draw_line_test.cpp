@@ -1,6 +1,8 @@
 // DrawLine: the aim through the real frame loop, with a camera, walls and pick-ups on real Box2D.
 // Screen 1024x2048 with an orthographic size of 8 gives 128 pixels per unit, so screen and world
 // points convert exactly: world (x, y) is screen (512 + 128x, 1024 + 128y).
+#include "aiming/draw_line.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "aiming/dotted_line.h"
-#include "aiming/draw_line.h"
 #include "foundation/ag.h"
 #include "platform/physics/physics.h"
 #include "platform/platform_test_support.h"
@@ -29,7 +30,7 @@ rf::Vec2 screenOf(rf::Vec2 world) { return {512.0f + kPpu * world.x, 1024.0f + k
 
 /// A game manager that only holds a state: the aim reads nothing else of it.
 class StateOnlyGM : public GM {
-public:
+  public:
     void ShowRestart() override {}
     void GameOver() override {}
     void ConfigureGame() override {}
@@ -43,7 +44,7 @@ public:
 };
 
 class DrawLineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         GM::resetStatics();
         DrawLine::diff = {0.0f, 1.0f};
@@ -68,8 +69,9 @@ protected:
         auto& ballLineObject = engine.create("BallLine");
         ballLine = &ballLineObject.add<rf::LineRenderer>();
 
-        dotted = &engine.create("DottedLine").addWith<DottedLine::DottedLine>(
-            [](DottedLine::DottedLine& d) { d.Delta = kDelta; });
+        dotted = &engine.create("DottedLine").addWith<DottedLine::DottedLine>([](DottedLine::DottedLine& d) {
+            d.Delta = kDelta;
+        });
 
         auto& liner = engine.create("Liner");
         liner.setTag("Liner");
@@ -144,9 +146,9 @@ TEST_F(DrawLineTest, DragBecomesAnUpwardLaunchDirection) {
         rf::Vec2 diff;  // after the correction
     };
     const Case cases[] = {
-        {{0.0f, -2.0f}, {0.0f, 0.3f}},     // straight down fires straight up
-        {{-3.0f, -1.0f}, {-3.0f, 0.3f}},   // down and left: a flat shot to the left
-        {{2.0f, 0.0f}, {2.0f, 0.3f}},      // horizontal counts as downward
+        {{0.0f, -2.0f}, {0.0f, 0.3f}},       // straight down fires straight up
+        {{-3.0f, -1.0f}, {-3.0f, 0.3f}},     // down and left: a flat shot to the left
+        {{2.0f, 0.0f}, {2.0f, 0.3f}},        // horizontal counts as downward
         {{1.0f, 0.0625f}, {1.0f, 0.0625f}},  // just above horizontal: unchanged
         {{-1.5f, 2.0f}, {-1.5f, 2.0f}},
     };
@@ -169,8 +171,8 @@ TEST_F(DrawLineTest, OnlyADragLongerThanMinDistanceFires) {
     rf::test::LogCapture log;
     struct Case {
         const char* name;
-        float length;        // of the last held drag, along x
-        float releaseAt;     // x of the release (never read)
+        float length;     // of the last held drag, along x
+        float releaseAt;  // x of the release (never read)
         bool fires;
     };
     const Case cases[] = {
@@ -216,8 +218,10 @@ TEST_F(DrawLineTest, PressesOnThePanelsAreIgnoredAndTheirEdgesAccepted) {
         bool accepted;
     };
     const Case cases[] = {
-        {kBottomPanelPx, true}, {kBottomPanelPx - 1.0f, false}, {kTopPanelPx, true},
-        {kTopPanelPx + 1.0f, false}, {1024.0f, true}, {0.0f, false}, {2048.0f, false},
+        {kBottomPanelPx, true}, {kBottomPanelPx - 1.0f, false},
+        {kTopPanelPx, true},    {kTopPanelPx + 1.0f, false},
+        {1024.0f, true},        {0.0f, false},
+        {2048.0f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.screenY);
@@ -345,7 +349,8 @@ TEST_F(DrawLineTest, AMirrorFirstGivesOneStretchOtherPickUpsTwo) {
         EXPECT_EQ(aim->hitFirst->tag(), c.tag);
         EXPECT_NEAR(aim->hitFirst->point.y, -2.3f, 1e-3f);
         EXPECT_EQ(aim->hitSecond.has_value(), c.secondStretch);
-        const std::size_t first = std::size_t(std::ceil(rf::distance(aim->ballStart.xy(), aim->hitFirst->point) / kDelta));
+        const std::size_t first =
+            std::size_t(std::ceil(rf::distance(aim->ballStart.xy(), aim->hitFirst->point) / kDelta));
         if (c.secondStretch) {
             // Straight back down to the bottom wall.
             EXPECT_EQ(aim->hitSecond->tag(), "WallBottom");

@@ -1,6 +1,9 @@
 // The command line: every option, the data folder's environment fallback, --help, --version and
 // the messages for nonsense.
+#include "app/options.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,9 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include "app/options.h"
 #include "platform/platform_test_support.h"
 
 namespace {
@@ -34,7 +34,7 @@ Parsed parse(std::vector<std::string> args) {
 }
 
 class Options : public ::testing::Test {
-protected:
+  protected:
     rf::test::ScopedEnv noDataDir{"ROWFALL_DATA_DIR", std::nullopt};
 };
 
@@ -53,7 +53,8 @@ TEST_F(Options, DefaultsWithNoArguments) {
 }
 
 TEST_F(Options, EveryOptionLandsInItsField) {
-    const auto script = std::filesystem::temp_directory_path() / ("rowfall-options-" + std::to_string(::getpid()) + ".txt");
+    const auto script =
+        std::filesystem::temp_directory_path() / ("rowfall-options-" + std::to_string(::getpid()) + ".txt");
     std::ofstream(script) << "quit\n";
     const auto p = parse({"--headless", "--seed", "18446744073709551615", "--data-dir", "/tmp/rf data", "--scene",
                           "DailyChallenge", "--script", script.string(), "--dev", "--window", "720X1280"});
@@ -76,9 +77,15 @@ TEST_F(Options, SeedIsPlainDecimal) {
         std::optional<std::uint64_t> seed;  // nullopt: refused
     };
     const Case cases[] = {
-        {"0", 0u}, {"42", 42u}, {"010", 10u},  // not octal
-        {"-1", std::nullopt}, {"0x10", std::nullopt}, {"18446744073709551616", std::nullopt},
-        {"4.5", std::nullopt}, {"", std::nullopt}, {"seven", std::nullopt},
+        {"0", 0u},
+        {"42", 42u},
+        {"010", 10u},  // not octal
+        {"-1", std::nullopt},
+        {"0x10", std::nullopt},
+        {"18446744073709551616", std::nullopt},
+        {"4.5", std::nullopt},
+        {"", std::nullopt},
+        {"seven", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -160,7 +167,8 @@ TEST_F(Options, ErrorsPrintAMessageAndGiveAFailingExitCode) {
 TEST_F(Options, HelpAndVersionPrintAndExitCleanly) {
     const auto help = parse({"--help"});
     EXPECT_EQ(help.exitCode(), 0);
-    for (const char* option : {"--headless", "--seed", "--data-dir", "--scene", "--script", "--dev", "--window", "--version"})
+    for (const char* option :
+         {"--headless", "--seed", "--data-dir", "--scene", "--script", "--dev", "--window", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 
     const auto version = parse({"--version"});

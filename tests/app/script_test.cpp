@@ -1,6 +1,9 @@
 // The script language: parsing good and bad lines, comparing values, and the runner driving a host
 // (a recording fake, and once a real headless engine).
+#include "app/script.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -9,9 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include "app/script.h"
 #include "app/state_dump.h"
 #include "platform/scene/engine.h"
 
@@ -57,12 +57,17 @@ TEST(ScriptParse, GoodLinesBecomeTheirCommands) {
         {"dump state.json # for the record", WriteDump{"state.json"}},
         {"expect game.score > 3", ExpectValue{"game.score", CompareOp::Greater, "3", "3"}},
         {"expect timeScale < 0.5", ExpectValue{"timeScale", CompareOp::Less, "0.5", "0.5"}},
-        {"expect objects.Title.text == \"Rowfall\"", ExpectValue{"objects.Title.text", CompareOp::Equal, "Rowfall", "\"Rowfall\""}},
-        {"expect objects.Title.text == Game Over # a trailing comment", ExpectValue{"objects.Title.text", CompareOp::Equal, "Game Over", "Game Over"}},
-        {"expect objects.Title.text == \"A # B\"", ExpectValue{"objects.Title.text", CompareOp::Equal, "A # B", "\"A # B\""}},
+        {"expect objects.Title.text == \"Rowfall\"",
+         ExpectValue{"objects.Title.text", CompareOp::Equal, "Rowfall", "\"Rowfall\""}},
+        {"expect objects.Title.text == Game Over # a trailing comment",
+         ExpectValue{"objects.Title.text", CompareOp::Equal, "Game Over", "Game Over"}},
+        {"expect objects.Title.text == \"A # B\"",
+         ExpectValue{"objects.Title.text", CompareOp::Equal, "A # B", "\"A # B\""}},
         {"expect objects.Title.text != \"\"", ExpectValue{"objects.Title.text", CompareOp::NotEqual, "", "\"\""}},
-        {"expect objects.Ball#2.active == true", ExpectValue{"objects.Ball#2.active", CompareOp::Equal, "true", "true"}},
-        {"expect objects.One More Chance.active != false", ExpectValue{"objects.One More Chance.active", CompareOp::NotEqual, "false", "false"}},
+        {"expect objects.Ball#2.active == true",
+         ExpectValue{"objects.Ball#2.active", CompareOp::Equal, "true", "true"}},
+        {"expect objects.One More Chance.active != false",
+         ExpectValue{"objects.One More Chance.active", CompareOp::NotEqual, "false", "false"}},
         {"quit\r", QuitGame{}},
     };
     for (const auto& c : cases) {
@@ -98,7 +103,8 @@ TEST(ScriptParse, BadLinesNameTheLineAndTheFault) {
         {"wait x", "script line 1: wait: 'x' is not a frame count (a whole number from 0 to 10000000)"},
         {"wait -1", "script line 1: wait: '-1' is not a frame count (a whole number from 0 to 10000000)"},
         {"wait 1.5", "script line 1: wait: '1.5' is not a frame count (a whole number from 0 to 10000000)"},
-        {"wait 99999999999", "script line 1: wait: '99999999999' is not a frame count (a whole number from 0 to 10000000)"},
+        {"wait 99999999999",
+         "script line 1: wait: '99999999999' is not a frame count (a whole number from 0 to 10000000)"},
         {"press 10", "script line 1: press takes 2 arguments (press X Y), got 1"},
         {"press 10 abc", "script line 1: press: 'abc' is not a number"},
         {"press 10 20#x", "script line 1: press: '20#x' is not a number"},
@@ -121,7 +127,8 @@ TEST(ScriptParse, BadLinesNameTheLineAndTheFault) {
         {"expect == 3", "script line 1: expect needs PATH OP VALUE (expect PATH OP VALUE)"},
         {"expect game.score < many", "script line 1: expect: '<' needs a number, got 'many'"},
         {"expect game.score > \"3\"x", "script line 1: expect: '>' needs a number, got '\"3\"x'"},
-        {"expect game..score == 3", "script line 1: expect: bad path 'game..score' (keys joined by dots, like game.score)"},
+        {"expect game..score == 3",
+         "script line 1: expect: bad path 'game..score' (keys joined by dots, like game.score)"},
         {"expect .score == 3", "script line 1: expect: bad path '.score' (keys joined by dots, like game.score)"},
         {"quit now", "script line 1: quit takes no arguments (quit), got 1"},
         {"fly aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "script line 1: unknown verb 'fly'"},
@@ -150,11 +157,11 @@ TEST(ScriptParse, FirstBadLineIsTheOneReported) {
 // Script files
 
 class ScriptFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("rowfall-script-test-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() / ("rowfall-script-test-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
@@ -273,7 +280,7 @@ struct FrameSeen {
 };
 
 class FakeHost : public rowfall::ScriptHost {
-public:
+  public:
     void runFrame() override {
         frames.push_back({in.pointerPressed(), in.pointerHeld(), in.pointerReleased(), in.pointerPosition(),
                           in.keyPressed(rf::Key::Escape)});
@@ -310,7 +317,7 @@ public:
     std::optional<std::size_t> quitAfterFrames;
     int quitCalls = 0;
 
-private:
+  private:
     bool quitting_ = false;
 };
 
@@ -325,9 +332,17 @@ TEST(ScriptRunner, EachVerbTakesItsFrames) {
         std::size_t frames;
     };
     const Case cases[] = {
-        {"wait 5", 5},   {"wait 0", 0},        {"press 1 2", 1},       {"move 1 2", 1},
-        {"release", 1},  {"drag 0 0 9 9 4", 6}, {"drag 0 0 9 9 1", 3}, {"click Play", 2},
-        {"key Escape", 1}, {"screenshot a.png", 0}, {"expect game.score == 0", 0},
+        {"wait 5", 5},
+        {"wait 0", 0},
+        {"press 1 2", 1},
+        {"move 1 2", 1},
+        {"release", 1},
+        {"drag 0 0 9 9 4", 6},
+        {"drag 0 0 9 9 1", 3},
+        {"click Play", 2},
+        {"key Escape", 1},
+        {"screenshot a.png", 0},
+        {"expect game.score == 0", 0},
         {"wait 2\npress 5 5\nwait 3\nrelease", 7},
     };
     for (const auto& c : cases) {
@@ -399,11 +414,17 @@ TEST(ScriptRunner, FailuresEndTheRunNamingTheLine) {
         {"wait 1\n\nexpect game.score > 3\nwait 5", "script line 3: expected game.score > 3, got 0", 1},
         {"expect game.score == \"10\"", "script line 1: expected game.score == \"10\", got 0", 0},
         {"wait 2\nexpect frame != 2", "script line 2: expected frame != 2, got 2", 2},
-        {"expect game.lives == 3", "script line 1: expected game.lives == 3, but game.lives is missing (game has no 'lives')", 0},
+        {"expect game.lives == 3",
+         "script line 1: expected game.lives == 3, but game.lives is missing (game has no 'lives')", 0},
         {"expect game.cells.1.counter == 7",
-         "script line 1: expected game.cells.1.counter == 7, but game.cells.1.counter is missing (game.cells has 1 items, no '1')", 0},
-        {"expect game > 1", "script line 1: expected game > 1, got {\"cells\":[{\"counter\":7}],\"score\":0} (not a number)", 0},
-        {"dump /nonexistent-folder/state.json", "script line 1: dump /nonexistent-folder/state.json failed: cannot create /nonexistent-folder/state.json.part", 0},
+         "script line 1: expected game.cells.1.counter == 7, but game.cells.1.counter is missing (game.cells has 1 "
+         "items, no '1')",
+         0},
+        {"expect game > 1",
+         "script line 1: expected game > 1, got {\"cells\":[{\"counter\":7}],\"score\":0} (not a number)", 0},
+        {"dump /nonexistent-folder/state.json",
+         "script line 1: dump /nonexistent-folder/state.json failed: cannot create /nonexistent-folder/state.json.part",
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -526,7 +547,7 @@ TEST_F(ScriptFile, DumpWritesTheStateAsJson) {
 // reaches the expectation.
 
 class TapCounter : public rf::Script<TapCounter> {
-public:
+  public:
     void onFrame() override {
         const auto& in = engine().input();
         if (in.pointerPressed()) {
@@ -547,7 +568,7 @@ public:
 };
 
 class EngineHost : public rowfall::ScriptHost {
-public:
+  public:
     explicit EngineHost(rf::Engine& e) : engine(e) {}
     void runFrame() override { engine.runFrame(1.0f / 60.0f); }
     rf::Input& input() override { return engine.input(); }

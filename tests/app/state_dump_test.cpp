@@ -1,28 +1,29 @@
 // The state dump of a real headless engine, and path lookup into a dump.
+#include "app/state_dump.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "app/state_dump.h"
 #include "platform/log/log.h"
-#include "platform/scene/engine.h"
 #include "platform/platform_test_support.h"
+#include "platform/scene/engine.h"
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
 class Label : public rf::Script<Label> {
-public:
+  public:
     std::string text;
     void report(rf::StateReport& r) const override { r.object["text"] = text; }
 };
 
 /// Adds game-wide state to the root, and tries to overwrite the dump's own keys.
 class Scorekeeper : public rf::Script<Scorekeeper> {
-public:
+  public:
     int score = 0;
     void report(rf::StateReport& r) const override {
         r.root["game"]["score"] = score;
@@ -33,7 +34,7 @@ public:
 };
 
 class Broken : public rf::Script<Broken> {
-public:
+  public:
     void report(rf::StateReport& r) const override {
         r.object["before"] = 1;
         throw std::runtime_error("out of cheese");
@@ -41,7 +42,7 @@ public:
 };
 
 class StateDump : public ::testing::Test {
-protected:
+  protected:
     rf::Engine engine{rf::Engine::Config{.headless = true, .fixedStep = 1.0f / 60.0f, .maxStepsPerFrame = 8}};
 };
 

@@ -1,10 +1,11 @@
 // MyResources: kind names to templates by exact name, and the selected ball skin's picture.
+#include "content/my_resources.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "content/my_resources.h"
 #include "foundation/ag.h"
 #include "platform/platform_test_support.h"
 #include "platform/render/sprites.h"
@@ -14,7 +15,7 @@
 namespace {
 
 class MyResourcesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // Each template is an inactive object named after the kind it stands for.
         auto& holder = engine.create("Resources");
@@ -56,9 +57,10 @@ protected:
 };
 
 TEST_F(MyResourcesTest, EveryKindNameGivesItsOwnTemplate) {
-    const char* kinds[] = {"Square",       "Circular",     "Triangle",          "LTriangle",     "RTriangle",
-                           "LTTriangle",   "RTTriangle",   "FeatureBall",       "FeatureCross",  "FeatureGuard",
-                           "FeatureHorizontal", "FeatureMirror", "FeatureStar", "FeatureVertical"};
+    const char* kinds[] = {"Square",       "Circular",       "Triangle",          "LTriangle",
+                           "RTriangle",    "LTTriangle",     "RTTriangle",        "FeatureBall",
+                           "FeatureCross", "FeatureGuard",   "FeatureHorizontal", "FeatureMirror",
+                           "FeatureStar",  "FeatureVertical"};
     for (const char* kind : kinds) {
         SCOPED_TRACE(kind);
         rf::SceneObject* t = resources->GetTemplate(kind);
@@ -71,8 +73,8 @@ TEST_F(MyResourcesTest, EveryKindNameGivesItsOwnTemplate) {
 TEST_F(MyResourcesTest, AnyOtherNameGivesNoneAndAnErrorNamingIt) {
     // Letter case, spacing and near misses all count as other names; so does the ball, which has
     // a template but is no kind of a board cell.
-    const char* names[] = {"square", "SQUARE", "featureMirror", "FeatureMirror ", " Square", "Triangles",
-                           "",       "Ball",   "Target",        "Feature"};
+    const char* names[] = {"square",    "SQUARE", "featureMirror", "FeatureMirror ", " Square",
+                           "Triangles", "",       "Ball",          "Target",         "Feature"};
     for (const char* name : names) {
         SCOPED_TRACE(std::string("'") + name + "'");
         log.clear();

@@ -19,7 +19,7 @@ struct ContactLog : rf::Script<ContactLog> {
 };
 
 class PhysicsComponentsTest : public ::testing::Test {
-protected:
+  protected:
     rf::SceneObject& wall(const char* tag, rf::Vec2 pos, rf::Vec2 half) {
         auto& o = engine.create(tag);
         o.setTag(tag);

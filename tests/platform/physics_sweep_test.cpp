@@ -230,18 +230,17 @@ TEST_P(SweepAgainstJudge, FirstTouchMatchesBisectedDistance) {
 
 INSTANTIATE_TEST_SUITE_P(
     PhysicsSweep, SweepAgainstJudge,
-    ::testing::Values(ShapeCase{"brick", Shape::box(0.45f, 0.45f), 0.0f},
-                      ShapeCase{"turnedBrick", Shape::box(0.45f, 0.45f), 30.0f},
-                      ShapeCase{"offsetWall", Shape::box(2.0f, 0.5f, {0.3f, 0.2f}), -12.0f},
-                      ShapeCase{"slope", Shape::triangleBottomLeft(1.8f), 0.0f},
-                      ShapeCase{"isosceles", Shape::triangleIsosceles(1.8f), 75.0f},
-                      ShapeCase{"hexagon",
-                                Shape::polygon({{1, 0}, {0.5f, 0.87f}, {-0.5f, 0.87f}, {-1, 0}, {-0.5f, -0.87f},
-                                                {0.5f, -0.87f}}),
-                                10.0f},
-                      ShapeCase{"round", Shape::circle(0.6f), 0.0f},
-                      ShapeCase{"offsetRound", Shape::circle(0.3f, {0.5f, 0.0f}), 40.0f},
-                      ShapeCase{"edge", Shape::edge({-1.0f, -0.5f}, {1.2f, 0.6f}), 0.0f}),
+    ::testing::Values(
+        ShapeCase{"brick", Shape::box(0.45f, 0.45f), 0.0f}, ShapeCase{"turnedBrick", Shape::box(0.45f, 0.45f), 30.0f},
+        ShapeCase{"offsetWall", Shape::box(2.0f, 0.5f, {0.3f, 0.2f}), -12.0f},
+        ShapeCase{"slope", Shape::triangleBottomLeft(1.8f), 0.0f},
+        ShapeCase{"isosceles", Shape::triangleIsosceles(1.8f), 75.0f},
+        ShapeCase{"hexagon",
+                  Shape::polygon({{1, 0}, {0.5f, 0.87f}, {-0.5f, 0.87f}, {-1, 0}, {-0.5f, -0.87f}, {0.5f, -0.87f}}),
+                  10.0f},
+        ShapeCase{"round", Shape::circle(0.6f), 0.0f},
+        ShapeCase{"offsetRound", Shape::circle(0.3f, {0.5f, 0.0f}), 40.0f},
+        ShapeCase{"edge", Shape::edge({-1.0f, -0.5f}, {1.2f, 0.6f}), 0.0f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- many bodies that keep changing
@@ -270,9 +269,12 @@ TEST(PhysicsSweep, NearestHitAmongChangingBodies) {
     auto randomBody = [&] {
         const Vec2 at{coord(rng), coord(rng)};
         const float pick = unit(rng);
-        if (pick < 0.5f) make(Shape::box(0.45f, 0.45f), at, pick < 0.4f ? 0.0f : turn(rng));
-        else if (pick < 0.7f) make(Shape::circle(0.3f), at, 0.0f);
-        else make(Shape::triangleTopRight(0.9f), at, turn(rng));
+        if (pick < 0.5f)
+            make(Shape::box(0.45f, 0.45f), at, pick < 0.4f ? 0.0f : turn(rng));
+        else if (pick < 0.7f)
+            make(Shape::circle(0.3f), at, 0.0f);
+        else
+            make(Shape::triangleTopRight(0.9f), at, turn(rng));
     };
     for (int i = 0; i < 80; ++i) randomBody();
     make(Shape::box(0.5f, 12.0f), {-11.0f, 0.0f}, 0.0f);
@@ -339,7 +341,8 @@ TEST(PhysicsSweep, NearestHitAmongChangingBodies) {
                 }
             }
             if (unclear) continue;
-            std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) { return x.distance < y.distance; });
+            std::sort(touches.begin(), touches.end(),
+                      [](const Touch& x, const Touch& y) { return x.distance < y.distance; });
             const std::optional<CastHit> got = world.circleCast(o, r, dir, reach);
             const std::string where = "round " + std::to_string(round) + " cast " + std::to_string(i);
             ++compared;

@@ -44,11 +44,11 @@ TEST(Camera2DTest, PortraitViewportCornersAndScale) {
         Vec2 world, screen, pixel;
     };
     const Case cases[] = {
-        {{-4.5f, -8.0f}, {0.0f, 0.0f}, {0.0f, 960.0f}},     // bottom-left
-        {{4.5f, -8.0f}, {540.0f, 0.0f}, {540.0f, 960.0f}},  // bottom-right
-        {{-4.5f, 8.0f}, {0.0f, 960.0f}, {0.0f, 0.0f}},      // top-left
-        {{4.5f, 8.0f}, {540.0f, 960.0f}, {540.0f, 0.0f}},   // top-right
-        {{0.0f, 0.0f}, {270.0f, 480.0f}, {270.0f, 480.0f}}, // centre
+        {{-4.5f, -8.0f}, {0.0f, 0.0f}, {0.0f, 960.0f}},      // bottom-left
+        {{4.5f, -8.0f}, {540.0f, 0.0f}, {540.0f, 960.0f}},   // bottom-right
+        {{-4.5f, 8.0f}, {0.0f, 960.0f}, {0.0f, 0.0f}},       // top-left
+        {{4.5f, 8.0f}, {540.0f, 960.0f}, {540.0f, 0.0f}},    // top-right
+        {{0.0f, 0.0f}, {270.0f, 480.0f}, {270.0f, 480.0f}},  // centre
         {{1.0f, 2.0f}, {330.0f, 600.0f}, {330.0f, 360.0f}},
     };
     for (const Case& c : cases) {
@@ -94,7 +94,7 @@ TEST(Camera2DTest, DegenerateSizesStayFinite) {
 
 struct CoverageCase {
     SpriteShape shape;
-    std::vector<Vec2> opaque;       // (u, v) in the cell, origin bottom-left
+    std::vector<Vec2> opaque;  // (u, v) in the cell, origin bottom-left
     std::vector<Vec2> transparent;
 };
 
@@ -107,20 +107,32 @@ TEST(SpriteImageTest, ShapesCoverWhereExpected) {
         return Vec2{0.5f + 0.5f * r * std::cos(a), 0.5f - 0.05f + 0.5f * r * std::sin(a)};
     };
     const CoverageCase cases[] = {
-        {SpriteShape::Circle, {{0.5f, 0.5f}, {0.5f, 0.03f}, {0.97f, 0.5f}}, {{0.02f, 0.02f}, {0.98f, 0.98f}, {0.1f, 0.9f}}},
+        {SpriteShape::Circle,
+         {{0.5f, 0.5f}, {0.5f, 0.03f}, {0.97f, 0.5f}},
+         {{0.02f, 0.02f}, {0.98f, 0.98f}, {0.1f, 0.9f}}},
         {SpriteShape::Square, {{0.5f, 0.5f}, {0.02f, 0.02f}, {0.98f, 0.98f}}, {}},
         {SpriteShape::RoundedSquare, {{0.5f, 0.5f}, {0.02f, 0.5f}}, {{0.01f, 0.01f}, {0.99f, 0.99f}}},
         {SpriteShape::Ring, {{0.5f, 0.95f}, {0.07f, 0.5f}}, {{0.5f, 0.5f}, {0.02f, 0.02f}}},
         {SpriteShape::Triangle, {{0.5f, 0.1f}, {0.5f, 0.85f}, {0.05f, 0.04f}}, {{0.1f, 0.9f}, {0.9f, 0.9f}}},
         // right triangles: the right-angle corner, both ends of its legs, and the empty half
-        {SpriteShape::RightTriangleBL, {{0.2f, 0.2f}, {0.02f, 0.02f}, {0.03f, 0.9f}, {0.9f, 0.03f}}, {{0.8f, 0.8f}, {0.55f, 0.55f}}},
-        {SpriteShape::RightTriangleBR, {{0.8f, 0.2f}, {0.98f, 0.02f}, {0.97f, 0.9f}, {0.1f, 0.03f}}, {{0.2f, 0.8f}, {0.45f, 0.55f}}},
-        {SpriteShape::RightTriangleTL, {{0.2f, 0.8f}, {0.02f, 0.98f}, {0.03f, 0.1f}, {0.9f, 0.97f}}, {{0.8f, 0.2f}, {0.55f, 0.45f}}},
-        {SpriteShape::RightTriangleTR, {{0.8f, 0.8f}, {0.98f, 0.98f}, {0.97f, 0.1f}, {0.1f, 0.97f}}, {{0.2f, 0.2f}, {0.45f, 0.45f}}},
+        {SpriteShape::RightTriangleBL,
+         {{0.2f, 0.2f}, {0.02f, 0.02f}, {0.03f, 0.9f}, {0.9f, 0.03f}},
+         {{0.8f, 0.8f}, {0.55f, 0.55f}}},
+        {SpriteShape::RightTriangleBR,
+         {{0.8f, 0.2f}, {0.98f, 0.02f}, {0.97f, 0.9f}, {0.1f, 0.03f}},
+         {{0.2f, 0.8f}, {0.45f, 0.55f}}},
+        {SpriteShape::RightTriangleTL,
+         {{0.2f, 0.8f}, {0.02f, 0.98f}, {0.03f, 0.1f}, {0.9f, 0.97f}},
+         {{0.8f, 0.2f}, {0.55f, 0.45f}}},
+        {SpriteShape::RightTriangleTR,
+         {{0.8f, 0.8f}, {0.98f, 0.98f}, {0.97f, 0.1f}, {0.1f, 0.97f}},
+         {{0.2f, 0.2f}, {0.45f, 0.45f}}},
         {SpriteShape::Star,
          {{0.5f, 0.5f}, {0.5f, 0.93f}},
          {starNotch(0, 0.75f), starNotch(1, 0.75f), starNotch(2, 0.75f), starNotch(3, 0.75f), starNotch(4, 0.75f)}},
-        {SpriteShape::Heart, {{0.5f, 0.5f}, {0.25f, 0.75f}, {0.75f, 0.75f}}, {{0.5f, 0.95f}, {0.05f, 0.05f}, {0.95f, 0.05f}}},
+        {SpriteShape::Heart,
+         {{0.5f, 0.5f}, {0.25f, 0.75f}, {0.75f, 0.75f}},
+         {{0.5f, 0.95f}, {0.05f, 0.05f}, {0.95f, 0.05f}}},
         {SpriteShape::Diamond, {{0.5f, 0.5f}, {0.5f, 0.05f}}, {{0.1f, 0.1f}, {0.9f, 0.9f}}},
         {SpriteShape::Pause, {{0.35f, 0.5f}, {0.65f, 0.5f}}, {{0.5f, 0.5f}, {0.05f, 0.05f}}},
         {SpriteShape::Plus, {{0.5f, 0.5f}, {0.2f, 0.5f}, {0.5f, 0.8f}}, {{0.2f, 0.2f}, {0.8f, 0.8f}}},
@@ -254,7 +266,7 @@ TEST(SpriteCatalogueTest, LevelsAreCachedPowersOfTwo) {
 // ---------------------------------------------------------------- painter on the headless target
 
 class PainterTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         target_ = rf::SurfaceTarget::create(200, 200);
         ASSERT_NE(target_, nullptr);
@@ -325,9 +337,11 @@ TEST_F(PainterTest, FilledSpritesShowOnlyTheirShare) {
         painter_->spriteFilled(SpriteShape::Square, {100, 100}, {100, 100}, 0.0f, {1, 1, 1, 1}, c.fill, c.mode);
         const rf::Image img = read();
         for (const Vec2 p : c.lit)
-            EXPECT_GT(brightness(pixel(img, int(p.x), int(p.y))), 200) << int(c.mode) << " " << c.fill << " at " << p.x << "," << p.y;
+            EXPECT_GT(brightness(pixel(img, int(p.x), int(p.y))), 200)
+                << int(c.mode) << " " << c.fill << " at " << p.x << "," << p.y;
         for (const Vec2 p : c.dark)
-            EXPECT_LT(brightness(pixel(img, int(p.x), int(p.y))), 40) << int(c.mode) << " " << c.fill << " at " << p.x << "," << p.y;
+            EXPECT_LT(brightness(pixel(img, int(p.x), int(p.y))), 40)
+                << int(c.mode) << " " << c.fill << " at " << p.x << "," << p.y;
     }
 }
 
@@ -365,7 +379,7 @@ TEST_F(PainterTest, RoundedRectKeepsItsCornerRadiusAtAnySize) {
 TEST_F(PainterTest, LinesHaveWidthAndOptionalRoundCaps) {
     painter_->line({40, 60}, {160, 60}, 20.0f, {1, 1, 1, 1}, false);
     painter_->line({40, 140}, {160, 140}, 20.0f, {1, 1, 1, 1}, true);
-    painter_->line({100, 10}, {100, 40}, 0.5f, {1, 1, 1, 1}, false);  // hairline stays visible
+    painter_->line({100, 10}, {100, 40}, 0.5f, {1, 1, 1, 1}, false);   // hairline stays visible
     painter_->line({170, 100}, {170, 100}, 8.0f, {1, 1, 1, 1}, true);  // a dot
     const rf::Image img = read();
     EXPECT_GT(brightness(pixel(img, 100, 60)), 250);
@@ -382,7 +396,8 @@ TEST_F(PainterTest, LinesHaveWidthAndOptionalRoundCaps) {
 }
 
 TEST_F(PainterTest, TexturesAreCreatedOncePerSpriteAndLevel) {
-    for (int i = 0; i < 5; ++i) painter_->sprite(SpriteShape::Star, {100, 100}, {60, 60}, float(i) * 10.0f, {1, 1, 1, 1});
+    for (int i = 0; i < 5; ++i)
+        painter_->sprite(SpriteShape::Star, {100, 100}, {60, 60}, float(i) * 10.0f, {1, 1, 1, 1});
     EXPECT_EQ(painter_->spriteTextureCount(), 1u);
     painter_->sprite(SpriteShape::Star, {100, 100}, {62, 62}, 0.0f, {1, 1, 1, 1});  // same level
     EXPECT_EQ(painter_->spriteTextureCount(), 1u);
@@ -406,7 +421,7 @@ TEST_F(PainterTest, NonsenseInputDrawsNothing) {
 // ---------------------------------------------------------------- text
 
 class TextTest : public PainterTest {
-protected:
+  protected:
     void SetUp() override {
         PainterTest::SetUp();
         text_ = std::make_unique<rf::TextSystem>();
@@ -526,11 +541,10 @@ TEST_F(PainterTest, TextWithoutATextSystemDrawsNothing) {
 // ---------------------------------------------------------------- screenshots
 
 class ScreenshotTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("rowfall_render_" + std::to_string(::getpid()) + "_" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = std::filesystem::temp_directory_path() / ("rowfall_render_" + std::to_string(::getpid()) + "_" +
+                                                         testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -557,7 +571,8 @@ TEST_F(ScreenshotTest, HeadlessRedCircleSurvivesAPngRoundTrip) {
     EXPECT_EQ(rgba->w, 120);
     EXPECT_EQ(rgba->h, 90);
     const auto at = [&](int x, int y) {
-        return unpack(static_cast<const std::uint32_t*>(rgba->pixels)[std::size_t(y) * std::size_t(rgba->pitch / 4) + std::size_t(x)]);
+        return unpack(static_cast<const std::uint32_t*>(
+            rgba->pixels)[std::size_t(y) * std::size_t(rgba->pitch / 4) + std::size_t(x)]);
     };
     const Rgba centre = at(60, 45), corner = at(2, 2);
     SDL_FreeSurface(rgba);
@@ -589,9 +604,7 @@ TEST_F(FontFileTest, BrokenOrHugeFontFilesAreSkippedForTheSystemOnes) {
         std::ofstream junk(dir_ / "DejaVuSans.ttf", std::ios::binary);
         junk << "this is not a font";
     }
-    {
-        std::ofstream huge(dir_ / "DejaVuSans-Bold.ttf", std::ios::binary);
-    }
+    { std::ofstream huge(dir_ / "DejaVuSans-Bold.ttf", std::ios::binary); }
     std::filesystem::resize_file(dir_ / "DejaVuSans-Bold.ttf", 100u * 1024u * 1024u);  // sparse, never read
     ::setenv("ROWFALL_FONT_DIR", dir_.c_str(), 1);
     rf::TextSystem text;
@@ -704,10 +717,12 @@ TEST(RenderShowcase, WritesSpriteSheet) {
         rf::Painter p(target->renderer());
         p.clear(Color::hex(0x161A2B));
         p.text("Rowfall sprites", 30.0f, {20, 30}, {rf::HAlign::Left, rf::VAlign::Middle}, {1, 1, 1, 1}, true);
-        const Color palette[] = {Color::hex(0xFF5E7E), Color::hex(0xFFB347), Color::hex(0xFFE066), Color::hex(0x6EE7A0),
-                                 Color::hex(0x4FD1FF), Color::hex(0x7C8CFF), Color::hex(0xC58CFF), Color::hex(0xFFFFFF)};
+        const Color palette[] = {Color::hex(0xFF5E7E), Color::hex(0xFFB347), Color::hex(0xFFE066),
+                                 Color::hex(0x6EE7A0), Color::hex(0x4FD1FF), Color::hex(0x7C8CFF),
+                                 Color::hex(0xC58CFF), Color::hex(0xFFFFFF)};
         const auto cellCentre = [&](int index, int rowOffset) {
-            return Vec2{float((index % kCols) * kCell + kCell / 2), float(60 + (rowOffset + index / kCols) * kCell + 48)};
+            return Vec2{float((index % kCols) * kCell + kCell / 2),
+                        float(60 + (rowOffset + index / kCols) * kCell + 48)};
         };
         for (int i = 0; i < int(shapes.size()); ++i) {
             const Vec2 c = cellCentre(i, 0);
@@ -727,14 +742,14 @@ TEST(RenderShowcase, WritesSpriteSheet) {
         // A slice of a board at game scale, to judge sizes together.
         const float unit = 56.0f, left = 30.0f, top = float(sceneTop);
         const rf::CachedText counter("27", 24.0f, true);
-        const SpriteShape bricks[] = {SpriteShape::Square, SpriteShape::Circle, SpriteShape::RightTriangleBL,
+        const SpriteShape bricks[] = {SpriteShape::Square,          SpriteShape::Circle,   SpriteShape::RightTriangleBL,
                                       SpriteShape::RightTriangleTR, SpriteShape::Triangle, SpriteShape::RoundedSquare};
         for (int i = 0; i < 6; ++i) {
             const Vec2 c{left + unit * (float(i) + 0.5f), top + unit * 0.5f};
             p.sprite(bricks[i], c, {unit - 4, unit - 4}, 0.0f, palette[i]);
             counter.draw(p, c, {}, Color::hex(0x161A2B));
         }
-        const SpriteShape pickups[] = {SpriteShape::Ball, SpriteShape::Star, SpriteShape::LineHorizontal,
+        const SpriteShape pickups[] = {SpriteShape::Ball,         SpriteShape::Star,      SpriteShape::LineHorizontal,
                                        SpriteShape::LineVertical, SpriteShape::LineCross, SpriteShape::Shield,
                                        SpriteShape::Mirror};
         for (int i = 0; i < 7; ++i) {
@@ -747,7 +762,8 @@ TEST(RenderShowcase, WritesSpriteSheet) {
             p.sprite(SpriteShape::Circle, launch + Vec2{float(i) * 14.0f, -float(i) * 24.0f}, {9, 9}, 0.0f,
                      Color{1, 1, 1, 1.0f - float(i) * 0.07f});
         p.sprite(*SpriteId::ballSkin("Default"), launch, {18, 18}, 0.0f, {1, 1, 1, 1});
-        p.line({left, launch.y + 14}, {left + unit * 7, launch.y + 14}, 3.0f, Color::hex(0x4FD1FF).withAlpha(0.6f), true);
+        p.line({left, launch.y + 14}, {left + unit * 7, launch.y + 14}, 3.0f, Color::hex(0x4FD1FF).withAlpha(0.6f),
+               true);
         rf::ParticleBurst burst;
         burst.emit({0, 0}, palette[0], {}, 11);
         burst.update(0.12f);
@@ -760,7 +776,8 @@ TEST(RenderShowcase, WritesSpriteSheet) {
         p.text("PLAY", 30.0f, {bx + 130, top + 40}, {}, Color::hex(0x161A2B), true);
         p.roundedRect({bx + 130, top + 120}, {260, 64}, 14.0f, Color::hex(0x7C8CFF));
         p.sprite(SpriteShape::Video, {bx + 40, top + 120}, {34, 34}, 0.0f, {1, 1, 1, 1});
-        p.text("Free ball\nwatch a video", 17.0f, {bx + 70, top + 120}, {rf::HAlign::Left, rf::VAlign::Middle}, {1, 1, 1, 1});
+        p.text("Free ball\nwatch a video", 17.0f, {bx + 70, top + 120}, {rf::HAlign::Left, rf::VAlign::Middle},
+               {1, 1, 1, 1});
         p.roundedRect({bx + 130, top + 190}, {260, 22}, 11.0f, Color::hex(0x2A3050));
         p.roundedRect({bx + 5 + 0.62f * 250 * 0.5f, top + 190}, {0.62f * 250, 16}, 8.0f, Color::hex(0xFFE066));
         p.sprite(SpriteShape::Capsule, {bx + 60, top + 240}, {100, 50}, 0.0f, Color::hex(0x2A3050));

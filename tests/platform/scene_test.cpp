@@ -19,7 +19,7 @@ std::vector<std::string>& journal() {
 
 /// Writes every hook it receives to the journal, prefixed with its label.
 class Recorder : public rf::Script<Recorder> {
-public:
+  public:
     std::string label = "r";
     void onCreate() override { note("create"); }
     void onFirstFrame() override { note("first"); }
@@ -31,12 +31,12 @@ public:
     void onDestroy() override { note("destroy"); }
     void onAppQuit() override { note("quit"); }
 
-private:
+  private:
     void note(const char* what) { journal().push_back(label + ":" + what); }
 };
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { journal().clear(); }
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine.runFrame(kFrame);
@@ -277,9 +277,7 @@ TEST_F(EngineTest, RoutineStopsWithItsObjectAndWaitsOnScaledTime) {
 TEST_F(EngineTest, TweenLoopRestartsAndCompletionRunsOnce) {
     auto& obj = engine.create("Pulse");
     int completions = 0;
-    rf::tween::scaleTo(obj, {2.0f, 2.0f, 1.0f}, 0.5f).ease(rf::Ease::Linear).loop(1).onComplete([&] {
-        ++completions;
-    });
+    rf::tween::scaleTo(obj, {2.0f, 2.0f, 1.0f}, 0.5f).ease(rf::Ease::Linear).loop(1).onComplete([&] { ++completions; });
     frames(15);  // halfway through the first run
     EXPECT_NEAR(obj.localScale().x, 1.5f, 1e-3f);
     frames(15);  // the first run ends and restarts from the start

@@ -311,8 +311,8 @@ TEST_F(AnimationTest, RingAnimationWalksByAHundredthTurnsEveryFiftyFramesAndRest
     };
     const Case cases[] = {
         {1.0f, {{1, 1.01f}, {30, 1.30f}, {50, 1.30f}, {51, 1.29f}, {90, 0.90f}, {100, 0.90f}, {101, 0.91f}}},
-        {2.0f, {{1, 1.30f}, {50, 1.30f}, {51, 1.29f}}},   // above max: snaps to max in the first frame
-        {0.5f, {{1, 0.90f}, {40, 1.29f}, {41, 1.30f}}},   // below min: snaps to min, then grows
+        {2.0f, {{1, 1.30f}, {50, 1.30f}, {51, 1.29f}}},  // above max: snaps to max in the first frame
+        {0.5f, {{1, 0.90f}, {40, 1.29f}, {41, 1.30f}}},  // below min: snaps to min, then grows
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
@@ -360,8 +360,8 @@ TEST_F(AnimationTest, StraightMoverSendsItsBodyAlongItsOwnDownDirection) {
         float rotation;
         rf::Vec2 direction;
     };
-    const Case cases[] = {{0.0f, {0.0f, -1.0f}}, {90.0f, {1.0f, 0.0f}}, {180.0f, {0.0f, 1.0f}},
-                          {-45.0f, {-0.70710678f, -0.70710678f}}};
+    const Case cases[] = {
+        {0.0f, {0.0f, -1.0f}}, {90.0f, {1.0f, 0.0f}}, {180.0f, {0.0f, 1.0f}}, {-45.0f, {-0.70710678f, -0.70710678f}}};
     rf::test::LogCapture log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rotation);

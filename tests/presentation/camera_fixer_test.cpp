@@ -1,5 +1,7 @@
 // CameraFixer: the board fitted to the screen between the two panels, for both game modes, done at
 // creation with real UI rectangles for the panels.
+#include "presentation/camera_fixer.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,14 +11,13 @@
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui_rect.h"
-#include "presentation/camera_fixer.h"
 #include "round/gm.h"
 
 namespace {
 
 /// A game manager that only takes the launch height: the fitting reads nothing else of it.
 class LaunchHeightGM : public GM {
-public:
+  public:
     void ShowRestart() override {}
     void GameOver() override {}
     void ConfigureGame() override {}
@@ -84,7 +85,7 @@ struct FitScene {
 };
 
 class CameraFixerTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { AG::GameMode = AG::GAME_MODE::NORMAL_MODE; }
     rf::test::TempDataFolder data;
 };
@@ -103,16 +104,60 @@ TEST_F(CameraFixerTest, FitsTheBoardBetweenThePanels) {
     };
     const Case cases[] = {
         // 1080x1920: 135 px per unit in the normal mode, 108 in the daily challenge
-        {"normal", AG::GAME_MODE::NORMAL_MODE, {1080, 1920}, 109.5f, 200.0f,
-         7.1111f, 4.5f, -3.5f, 109.5f, 1720.0f, -6.3f, 5.6296f, -6.5f},
-        {"daily", AG::GAME_MODE::DAILY_CHALLANGE_MODE, {1080, 1920}, 279.6f, 200.0f,
-         8.8889f, 5.5f, -4.5f, 279.6f, 1720.0f, -6.3f, 7.0370f, -6.5f},
+        {"normal",
+         AG::GAME_MODE::NORMAL_MODE,
+         {1080, 1920},
+         109.5f,
+         200.0f,
+         7.1111f,
+         4.5f,
+         -3.5f,
+         109.5f,
+         1720.0f,
+         -6.3f,
+         5.6296f,
+         -6.5f},
+        {"daily",
+         AG::GAME_MODE::DAILY_CHALLANGE_MODE,
+         {1080, 1920},
+         279.6f,
+         200.0f,
+         8.8889f,
+         5.5f,
+         -4.5f,
+         279.6f,
+         1720.0f,
+         -6.3f,
+         7.0370f,
+         -6.5f},
         // a smaller screen of the same shape: canvas scale 2/3, 90 px per unit
-        {"small screen", AG::GAME_MODE::NORMAL_MODE, {720, 1280}, 180.0f, 150.0f,
-         7.1111f, 4.5f, -3.5f, 120.0f, 1180.0f, -5.7778f, 6.0f, -5.5f},
+        {"small screen",
+         AG::GAME_MODE::NORMAL_MODE,
+         {720, 1280},
+         180.0f,
+         150.0f,
+         7.1111f,
+         4.5f,
+         -3.5f,
+         120.0f,
+         1180.0f,
+         -5.7778f,
+         6.0f,
+         -5.5f},
         // truncation goes toward zero on both sides of it
-        {"wall above centre", AG::GAME_MODE::NORMAL_MODE, {1080, 1920}, 1864.5f, 10.0f,
-         7.1111f, 4.5f, -3.5f, 1864.5f, 1910.0f, 6.7f, 7.0370f, 5.5f},
+        {"wall above centre",
+         AG::GAME_MODE::NORMAL_MODE,
+         {1080, 1920},
+         1864.5f,
+         10.0f,
+         7.1111f,
+         4.5f,
+         -3.5f,
+         1864.5f,
+         1910.0f,
+         6.7f,
+         7.0370f,
+         5.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,7 +19,7 @@ namespace {
 
 /// Draws one drawable on a 200x200 black target through a camera showing world [-5, 5] on both axes.
 class DrawnShape {
-public:
+  public:
     DrawnShape() : target_(rf::SurfaceTarget::create(200, 200)) {}
     [[nodiscard]] bool ready() const { return target_ != nullptr; }
     void draw(rf::Drawable& d) {
@@ -35,13 +35,13 @@ public:
         return int((image_.at(x, y) >> 24) & 0xFFu);
     }
 
-private:
+  private:
     std::unique_ptr<rf::SurfaceTarget> target_;
     rf::Image image_;
 };
 
 class ShapeScriptsTest : public ::testing::Test {
-protected:
+  protected:
     CircleRenderer& circle(int segments, float xr, float yr) {
         auto& o = engine.create("Circle");
         return o.addWith<CircleRenderer>([&](CircleRenderer& c) {
@@ -119,7 +119,7 @@ TEST_F(ShapeScriptsTest, CircleLineIsDrawnWhereTheObjectIs) {
     cr.line->color = {1, 1, 1, 1};
     shot.draw(*cr.line);
     // On the arc (object position + the local point), not at its centre or on the left half.
-    EXPECT_GT(shot.at({1.0f, 0.5f}), 200);                                                  // (2, 0)
+    EXPECT_GT(shot.at({1.0f, 0.5f}), 200);                                                         // (2, 0)
     EXPECT_GT(shot.at({-1.0f + 2.0f * std::sin(0.7854f), 0.5f + 3.0f * std::cos(0.7854f)}), 200);  // 45°
     EXPECT_LT(shot.at({-1.0f, 0.5f}), 20);
     EXPECT_LT(shot.at({-3.0f, 0.5f}), 20);

@@ -2,10 +2,10 @@
 // windows: for 30 stars or after a reward video, the three lowest brick rows go and the game runs
 // on; too few stars offer free stars instead. Also mended here: a round that ended during the game
 // over gives the aim back on continuing, and the brick that slid off the board goes too.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/store/files.h"
 #include "platform/store/settings.h"

@@ -1,12 +1,12 @@
 // Pick-ups and boosters in the real frame loop: real volleys through line, guard and mirror
 // pick-ups (the line's flash, its hits, removal at the next advance), the mirror split and its
 // return to the pool, and both boosters through the game's real purchase and free-stars windows.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/store/settings.h"
 #include "round/round_test_scene.h"
@@ -18,9 +18,9 @@ using round_test::kLaunchY;
 using round_test::RoundScene;
 
 int countLogged(const rf::test::LogCapture& log, const std::string& part) {
-    return static_cast<int>(std::count_if(log.lines().begin(), log.lines().end(), [&](const rf::test::LogCapture::Line& l) {
-        return l.text.find(part) != std::string::npos;
-    }));
+    return static_cast<int>(
+        std::count_if(log.lines().begin(), log.lines().end(),
+                      [&](const rf::test::LogCapture::Line& l) { return l.text.find(part) != std::string::npos; }));
 }
 
 /// A started game on an empty board with `balls` balls, all waiting under column `column`.
@@ -351,8 +351,8 @@ TEST(Boosters, TooFewStarsOfferFreeStarsAndChargeNothingEnoughOpenThePurchase) {
         {Booster::HalfBricks, 20, true, "Half Bricks", "20"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << (c.booster == Booster::CleanLastRow ? "Clean Last Row" : "Half Bricks")
-                                          << " with " << c.stars);
+        SCOPED_TRACE(::testing::Message()
+                     << (c.booster == Booster::CleanLastRow ? "Clean Last Row" : "Half Bricks") << " with " << c.stars);
         RoundScene s;
         s.withWindows = true;
         s.build();

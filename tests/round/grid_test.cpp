@@ -1,11 +1,11 @@
 // The board grid of GM: the free-cell draw, building objects from board records (including records
 // that do not fit the grid), the advance, LastRowClean and KillTarget, in the real frame loop.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "round/round_test_scene.h"
 
@@ -22,7 +22,7 @@ bool logged(const rf::test::LogCapture& log, const std::string& part) {
 
 /// A started game whose first row has been cleared away, so a test arranges the board itself.
 class GridTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         s.build();
         s.frames(1);

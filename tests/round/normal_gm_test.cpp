@@ -2,13 +2,13 @@
 // best level, game over, and the saved board (written, rebuilt, damaged, holding bad cells), all
 // in the real frame loop with real files in a throwaway data folder. Ends with the determinism
 // check: a seeded game played by a fixed set of shots dumps the same board every run.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "app/state_dump.h"
 #include "foundation/utility.h"
@@ -27,9 +27,9 @@ bool logged(const rf::test::LogCapture& log, const std::string& part) {
 }
 
 int countLogged(const rf::test::LogCapture& log, const std::string& part) {
-    return static_cast<int>(std::count_if(log.lines().begin(), log.lines().end(), [&](const rf::test::LogCapture::Line& l) {
-        return l.text.find(part) != std::string::npos;
-    }));
+    return static_cast<int>(
+        std::count_if(log.lines().begin(), log.lines().end(),
+                      [&](const rf::test::LogCapture::Line& l) { return l.text.find(part) != std::string::npos; }));
 }
 
 std::vector<int> checkpointFile() {
@@ -40,7 +40,8 @@ std::vector<int> checkpointFile() {
 int ballCount(const GM& gm) { return static_cast<int>(gm.balls.size() + gm.newBalls.size()); }
 
 int countTagged(const std::vector<rf::SceneObject*>& objects, const char* tag) {
-    return static_cast<int>(std::count_if(objects.begin(), objects.end(), [tag](rf::SceneObject* o) { return o->compareTag(tag); }));
+    return static_cast<int>(
+        std::count_if(objects.begin(), objects.end(), [tag](rf::SceneObject* o) { return o->compareTag(tag); }));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -292,7 +293,7 @@ TEST(NormalGMGameOver, GameOverSlowsTheGameSavesAndDeletesTheBoardOnce) {
 // The saved board
 
 class NormalGMSave : public ::testing::Test {
-protected:
+  protected:
     /// A level-4 game: bricks in rows 2 to 4, a pick-up, 9 balls.
     void buildBoard() {
         s.build();

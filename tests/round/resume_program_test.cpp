@@ -1,7 +1,6 @@
 // Leaving a game and coming back, through the real program: scripts drive `rowfall --headless`
 // in one data folder, and the state dumps show the board before leaving and after coming back.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,10 +8,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -22,7 +20,7 @@ namespace fs = std::filesystem;
 constexpr const char* kShot = "drag 270 650 200 500 12\n";
 
 class ResumeProgramTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("rowfall_resume_" + std::to_string(::getpid()) + "_" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -62,9 +60,7 @@ protected:
         return text.str();
     }
 
-    static int ballCount(const nlohmann::json& game) {
-        return game.value("balls", -1) + game.value("newBalls", -1);
-    }
+    static int ballCount(const nlohmann::json& game) { return game.value("balls", -1) + game.value("newBalls", -1); }
 
     fs::path dir;
 };
@@ -111,8 +107,8 @@ TEST_F(ResumeProgramTest, QuitWhileTheBallsFlyThenStartAgainGivesTheSameBoardAnd
     // Another seed: what comes back is the saved board, not a new deal.
     run("back",
         "wait 5\n"
-        "dump {DIR}/back.json\n"
-        + std::string(kShot) +
+        "dump {DIR}/back.json\n" +
+            std::string(kShot) +
             "wait 900\n"
             "dump {DIR}/played.json\n"
             "quit\n",

@@ -2,12 +2,12 @@
 // the volley's timing and counter labels, refused shots, landing and the launch point, collecting
 // balls mid-volley, the accelerator, the end of a round and a round that ends after a game over;
 // then the first frame's set-up with partners missing, and the booster handlers.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/store/settings.h"
 #include "round/round_test_scene.h"
@@ -37,7 +37,7 @@ int launched(const GM& gm) {
 
 /// A started first game (level 1, two bricks in row 8) with `extraBalls` more balls.
 class RoundCycleTest : public ::testing::Test {
-protected:
+  protected:
     void start(int extraBalls) {
         s.build();
         s.frames(1);
@@ -329,10 +329,8 @@ TEST(RoundSetUp, AMissingBoosterButtonCircuitBreakerOrAcceleratorStopsTheSetUp) 
         bool stops;
     };
     const Case cases[] = {
-        {"HalfReducer", "HalfReducer is null!", true},
-        {"CircuitBreaker", "CircuitBreaker is null!", true},
-        {"Accelerator", "Accelerator is null!", true},
-        {"LastRowKiller", "", false},
+        {"HalfReducer", "HalfReducer is null!", true}, {"CircuitBreaker", "CircuitBreaker is null!", true},
+        {"Accelerator", "Accelerator is null!", true}, {"LastRowKiller", "", false},
         {"Liner", "drawLine is null!", false},
     };
     for (const Case& c : cases) {

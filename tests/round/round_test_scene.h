@@ -9,12 +9,12 @@
 //   s.frames(1);                  // its first frame: the board is filled, state RUNNING
 //   s.fire({0, 1});               // aim straight up and release
 //   s.runUntil([&] { return s.gm().isCurrentRoundFinished; });
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "aiming/draw_line.h"
 #include "content/color_theme.h"
@@ -26,6 +26,7 @@
 #include "platform/platform_test_support.h"
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
+#include "platform/ui/modal_window.h"
 #include "platform/ui/ui.h"
 #include "presentation/accelerator_move.h"
 #include "presentation/scaler.h"
@@ -38,7 +39,6 @@
 #include "screens/game_action.h"
 #include "screens/modal_listener.h"
 #include "screens/modal_windows.h"
-#include "platform/ui/modal_window.h"
 
 namespace round_test {
 
@@ -49,7 +49,7 @@ inline constexpr float kBottomFace = -6.0f;
 inline constexpr float kLaunchY = kBottomFace + 0.4f;
 
 class RoundScene {
-public:
+  public:
     explicit RoundScene(std::uint64_t seed = 7) {
         GM::resetStatics();
         AG::GameMode = AG::GAME_MODE::NORMAL_MODE;
@@ -179,7 +179,7 @@ public:
     [[nodiscard]] std::string starText() const { return gui->starText->text; }
     [[nodiscard]] std::string ballCounterText() const { return gui->BallCounterText->text; }
 
-private:
+  private:
     /// The scene in creation order: catalogue, play field, controls, labels, launcher.
     void buildScene() {
         Ball::constantSpeed = Ball::INITIAL_SPEED;

@@ -2,11 +2,11 @@
 // form, a save taken in the middle of a volley while the board slides (and the playable board it
 // rebuilds into), a hand-written three-row save, kinds without a template, and saves that are
 // truncated or hostile (set aside; the game starts from the checkpoint list).
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "foundation/utility.h"
 #include "platform/store/files.h"
@@ -35,7 +35,8 @@ std::vector<rf::SceneObject*> boardObjects(const RoundScene& s) {
 
 bool setAside(const RoundScene& s) {
     const std::vector<std::string> files = s.data.list();
-    return std::any_of(files.begin(), files.end(), [](const std::string& f) { return f.rfind("GameSave.bad-", 0) == 0; });
+    return std::any_of(files.begin(), files.end(),
+                       [](const std::string& f) { return f.rfind("GameSave.bad-", 0) == 0; });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -43,17 +44,16 @@ bool setAside(const RoundScene& s) {
 
 TEST(GameSaveFile, IsOneCompactLineWithTheMembersInOrderAndRebuildsToTheSameText) {
     // Three rows, written as the game writes them: from the bottom, columns in order.
-    const std::string text =
-        R"({"ballCount":3,"level":10,"initialSpawnRowCount":0,"totalRowCount":0,"cells":[)"
-        R"({"entity":"Target","type":"Square","score":10,"row":2,"column":1},)"
-        R"({"entity":"Target","type":"Circular","score":20,"row":2,"column":4},)"
-        R"({"entity":"Feature","type":"FeatureGuard","score":0,"row":2,"column":5},)"
-        R"({"entity":"Target","type":"Square","score":10,"row":2,"column":6},)"
-        R"({"entity":"Target","type":"RTriangle","score":9,"row":3,"column":0},)"
-        R"({"entity":"Feature","type":"FeatureBall","score":0,"row":3,"column":3},)"
-        R"({"entity":"Target","type":"Square","score":10,"row":3,"column":7},)"
-        R"({"entity":"Target","type":"LTTriangle","score":8,"row":5,"column":2},)"
-        R"({"entity":"Feature","type":"FeatureCross","score":0,"row":5,"column":6}]})";
+    const std::string text = R"({"ballCount":3,"level":10,"initialSpawnRowCount":0,"totalRowCount":0,"cells":[)"
+                             R"({"entity":"Target","type":"Square","score":10,"row":2,"column":1},)"
+                             R"({"entity":"Target","type":"Circular","score":20,"row":2,"column":4},)"
+                             R"({"entity":"Feature","type":"FeatureGuard","score":0,"row":2,"column":5},)"
+                             R"({"entity":"Target","type":"Square","score":10,"row":2,"column":6},)"
+                             R"({"entity":"Target","type":"RTriangle","score":9,"row":3,"column":0},)"
+                             R"({"entity":"Feature","type":"FeatureBall","score":0,"row":3,"column":3},)"
+                             R"({"entity":"Target","type":"Square","score":10,"row":3,"column":7},)"
+                             R"({"entity":"Target","type":"LTTriangle","score":8,"row":5,"column":2},)"
+                             R"({"entity":"Feature","type":"FeatureCross","score":0,"row":5,"column":6}]})";
     RoundScene s;
     ASSERT_TRUE(rf::files::writeAllText(AG::Files::GameSave, text));
     ASSERT_TRUE(Utility::SaveFile(GameCheckpoint{{4}}, AG::Files::Checkpoint));
@@ -266,9 +266,8 @@ TEST(GameSaveHostile, ATruncatedOrHostileSaveIsSetAsideAndTheGameStartsFromTheCh
 TEST(GameSaveHostile, AHugeBallCountIsCappedToWhatTheGameCanHold) {
     RoundScene s;
     ASSERT_TRUE(rf::files::writeAllText(
-        AG::Files::GameSave,
-        R"({"ballCount":2147483647,"level":5,"initialSpawnRowCount":0,"totalRowCount":0,"cells":[)"
-        R"({"entity":"Target","type":"Square","score":5,"row":4,"column":4}]})"));
+        AG::Files::GameSave, R"({"ballCount":2147483647,"level":5,"initialSpawnRowCount":0,"totalRowCount":0,"cells":[)"
+                             R"({"entity":"Target","type":"Square","score":5,"row":4,"column":4}]})"));
     rf::test::LogCapture log;
     s.build();
     s.frames(1);

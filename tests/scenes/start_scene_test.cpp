@@ -1,16 +1,14 @@
 // The game scene "Start" as the program runs it: a seeded game played by a fixed script over
 // several rounds, checked through the state dump, and the same board on every run.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace {
 
@@ -31,7 +29,7 @@ quit
 )";
 
 class StartSceneTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("rowfall_start_" + std::to_string(::getpid()) + "_" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -245,8 +245,8 @@ TEST(GrowlModal, ClosesItselfAfterThreeSecondsOfGameTime) {
     struct Case {
         const char* what;
         float timeScale;
-        float openAfter;   // real seconds at which it is still open
-        float closedAfter; // real seconds by which it has closed (< 0: never within 10 s)
+        float openAfter;    // real seconds at which it is still open
+        float closedAfter;  // real seconds by which it has closed (< 0: never within 10 s)
     };
     const Case cases[] = {
         {"full speed", 1.0f, 2.9f, 3.1f},
@@ -498,7 +498,8 @@ TEST(BuyConfirmModal, TheBoosterPurchaseFillsItWithThePictureTintedOpaqueBlack) 
         SceneObject& window = rowfall::buildBuyConfirmModal(*s.canvas);
         s.frames(1);
         int bought = 0, declined = 0;
-        launcher.ShowBuyConfirmModal(c.title, c.cost, c.picture, [&] { ++bought; }, [&] { ++declined; });
+        launcher.ShowBuyConfirmModal(
+            c.title, c.cost, c.picture, [&] { ++bought; }, [&] { ++declined; });
         s.frames(20);
         const auto& holder = *window.get<BuyConfirmHolder>();
         EXPECT_TRUE(ModalScene::isOpen(window));
@@ -508,7 +509,8 @@ TEST(BuyConfirmModal, TheBoosterPurchaseFillsItWithThePictureTintedOpaqueBlack) 
         EXPECT_EQ(holder.image->color, (rf::Color{0.0f, 0.0f, 0.0f, 1.0f}));
         s.click("BuyConfirmCancel");
         EXPECT_EQ(declined, 1);
-        launcher.ShowBuyConfirmModal(c.title, c.cost, c.picture, [&] { ++bought; }, [&] { ++declined; });
+        launcher.ShowBuyConfirmModal(
+            c.title, c.cost, c.picture, [&] { ++bought; }, [&] { ++declined; });
         s.frames(20);
         s.click("BuyConfirmBuy");
         EXPECT_EQ(bought, 1);
@@ -707,9 +709,10 @@ TEST(EveryModalWindow, RendersToAPictureToJudgeByEye) {
         rf::createUiObject(game, "Bottom", rf::UiRect::horizontalBand(0.0f, 150.0f, 300.0f))
             .add<rf::UiImage>(rf::ui_palette::kPanel);
         for (int i = 0; i < 8; ++i)
-            rf::createUiObject(game, "Brick",
-                               rf::UiRect::anchored({0.0f, 1.0f}, {80.0f + 130.0f * float(i), -500.0f - float(i % 3) * 130.0f},
-                                                    {116.0f, 116.0f}))
+            rf::createUiObject(
+                game, "Brick",
+                rf::UiRect::anchored({0.0f, 1.0f}, {80.0f + 130.0f * float(i), -500.0f - float(i % 3) * 130.0f},
+                                     {116.0f, 116.0f}))
                 .add<rf::UiImage>(i % 2 ? rf::ui_palette::kYellow : rf::ui_palette::kPink, 14.0f);
 
         SceneObject& root = c.build(*s.canvas);

@@ -308,15 +308,13 @@ std::vector<float> makeMusic(int rate) {
 
 // A bell: the fundamental and two inharmonic partials, each fading faster than the one below.
 void addBell(std::vector<float>& out, float hz, float seconds, float volume, double at, int rate) {
-    mixInto(out, render({Wave::Sine, hz, 0.0f, seconds, volume, pluck(seconds * 0.9f, seconds * 0.1f)}, rate), 1.0f,
-            at, rate);
+    mixInto(out, render({Wave::Sine, hz, 0.0f, seconds, volume, pluck(seconds * 0.9f, seconds * 0.1f)}, rate), 1.0f, at,
+            rate);
     mixInto(out,
-            render({Wave::Sine, hz * 2.76f, 0.0f, seconds * 0.5f, volume * 0.18f, pluck(seconds * 0.45f, 0.02f)},
-                   rate),
+            render({Wave::Sine, hz * 2.76f, 0.0f, seconds * 0.5f, volume * 0.18f, pluck(seconds * 0.45f, 0.02f)}, rate),
             1.0f, at, rate);
     mixInto(out,
-            render({Wave::Sine, hz * 5.4f, 0.0f, seconds * 0.2f, volume * 0.06f, pluck(seconds * 0.18f, 0.01f)},
-                   rate),
+            render({Wave::Sine, hz * 5.4f, 0.0f, seconds * 0.2f, volume * 0.06f, pluck(seconds * 0.18f, 0.01f)}, rate),
             1.0f, at, rate);
 }
 
@@ -359,8 +357,7 @@ std::vector<float> makeBubble(int rate) {
         render({Wave::Sine, 320.0f, 1100.0f, 0.11f, 1.0f, Envelope{0.004f, 0.09f, 0.0f, 0.02f}}, rate);
     mixInto(out, render({Wave::Sine, 640.0f, 1800.0f, 0.1f, 0.8f, Envelope{0.004f, 0.08f, 0.0f, 0.02f}}, rate), 1.0f,
             0.085, rate);
-    mixInto(out, render({Wave::Triangle, 640.0f, 1800.0f, 0.1f, 0.15f, pluck(0.08f, 0.02f)}, rate), 1.0f, 0.085,
-            rate);
+    mixInto(out, render({Wave::Triangle, 640.0f, 1800.0f, 0.1f, 0.15f, pluck(0.08f, 0.02f)}, rate), 1.0f, 0.085, rate);
     return out;
 }
 
@@ -404,8 +401,8 @@ std::vector<float> makeSlide(int rate) {
 std::vector<float> makeBlast(int rate) {
     std::vector<float> out = render({Wave::Noise, 0.0f, 0.0f, 0.7f, 0.8f, pluck(0.6f, 0.08f), 0.5f, 5}, rate);
     lowPassSweep(out, 5000.0f, 180.0f, rate);
-    mixInto(out, render({Wave::Sine, 130.0f, 38.0f, 0.6f, 1.0f, Envelope{0.003f, 0.5f, 0.0f, 0.08f}}, rate), 1.0f,
-            0.0, rate);
+    mixInto(out, render({Wave::Sine, 130.0f, 38.0f, 0.6f, 1.0f, Envelope{0.003f, 0.5f, 0.0f, 0.08f}}, rate), 1.0f, 0.0,
+            rate);
     addBell(out, noteHz(96), 0.45f, 0.3f, 0.05, rate);
     addBell(out, noteHz(103), 0.35f, 0.2f, 0.12, rate);
     return out;
@@ -421,11 +418,10 @@ std::vector<float> makeTickTock(int rate) {
         const float hz = i % 2 == 0 ? 1250.0f : 880.0f;
         const double at = kBeat * i;
         mixInto(out, render({Wave::Sine, hz * 1.06f, hz, 0.12f, 1.0f, pluck(0.11f, 0.01f)}, rate), 1.0f, at, rate);
-        mixInto(out, render({Wave::Sine, hz * 2.7f, 0.0f, 0.05f, 0.25f, pluck(0.045f, 0.005f)}, rate), 1.0f, at,
-                rate);
-        std::vector<float> knock = render({Wave::Noise, 0.0f, 0.0f, 0.015f, 0.4f, pluck(0.012f, 0.003f), 0.5f,
-                                           static_cast<std::uint32_t>(17 + i)},
-                                          rate);
+        mixInto(out, render({Wave::Sine, hz * 2.7f, 0.0f, 0.05f, 0.25f, pluck(0.045f, 0.005f)}, rate), 1.0f, at, rate);
+        std::vector<float> knock = render(
+            {Wave::Noise, 0.0f, 0.0f, 0.015f, 0.4f, pluck(0.012f, 0.003f), 0.5f, static_cast<std::uint32_t>(17 + i)},
+            rate);
         lowPass(knock, 3000.0f, rate);
         mixInto(out, knock, 1.0f, at, rate);
     }
@@ -440,12 +436,15 @@ struct Recipe {
 
 // To add a sound: write a make function above and list it here.
 constexpr std::array kRecipes{
-    Recipe{"click", 0.6f, makeClick},   Recipe{"tick", 0.5f, makeTick},         Recipe{"pop", 0.8f, makePop},
-    Recipe{"hit", 0.7f, makeHit},       Recipe{"ding", 0.7f, makeDing},         Recipe{"coin", 0.6f, makeCoin},
-    Recipe{"whoosh", 0.6f, makeWhoosh}, Recipe{"gameover", 0.7f, makeGameOver}, Recipe{"win", 0.7f, makeWin},
-    Recipe{"music", 0.5f, makeMusic},   Recipe{"gift", 0.7f, makeGift},         Recipe{"fail", 0.7f, makeFail},
-    Recipe{"zap", 0.55f, makeZap},      Recipe{"bubble", 0.6f, makeBubble},     Recipe{"shimmer", 0.55f, makeShimmer},
-    Recipe{"shield", 0.6f, makeShield}, Recipe{"slide", 0.6f, makeSlide},       Recipe{"blast", 0.8f, makeBlast},
+    Recipe{"click", 0.6f, makeClick},       Recipe{"tick", 0.5f, makeTick},
+    Recipe{"pop", 0.8f, makePop},           Recipe{"hit", 0.7f, makeHit},
+    Recipe{"ding", 0.7f, makeDing},         Recipe{"coin", 0.6f, makeCoin},
+    Recipe{"whoosh", 0.6f, makeWhoosh},     Recipe{"gameover", 0.7f, makeGameOver},
+    Recipe{"win", 0.7f, makeWin},           Recipe{"music", 0.5f, makeMusic},
+    Recipe{"gift", 0.7f, makeGift},         Recipe{"fail", 0.7f, makeFail},
+    Recipe{"zap", 0.55f, makeZap},          Recipe{"bubble", 0.6f, makeBubble},
+    Recipe{"shimmer", 0.55f, makeShimmer},  Recipe{"shield", 0.6f, makeShield},
+    Recipe{"slide", 0.6f, makeSlide},       Recipe{"blast", 0.8f, makeBlast},
     Recipe{"ticktock", 0.6f, makeTickTock},
 };
 

@@ -8,8 +8,13 @@ namespace rf {
 
 namespace {
 constexpr std::array<std::pair<Key, const char*>, 7> kKeyNames{{
-    {Key::Escape, "Escape"}, {Key::Enter, "Enter"}, {Key::Space, "Space"}, {Key::Left, "Left"},
-    {Key::Right, "Right"}, {Key::Up, "Up"}, {Key::Down, "Down"},
+    {Key::Escape, "Escape"},
+    {Key::Enter, "Enter"},
+    {Key::Space, "Space"},
+    {Key::Left, "Left"},
+    {Key::Right, "Right"},
+    {Key::Up, "Up"},
+    {Key::Down, "Down"},
 }};
 }  // namespace
 

@@ -17,7 +17,7 @@ Key keyFromName(std::string_view name);
 const char* keyName(Key key);
 
 class Input {
-public:
+  public:
     [[nodiscard]] bool pointerPressed() const { return pressed_; }
     [[nodiscard]] bool pointerHeld() const { return held_; }
     [[nodiscard]] bool pointerReleased() const { return released_; }
@@ -36,7 +36,7 @@ public:
     void keyDown(Key k);
     void setScreenSize(Vec2 s) { screen_ = s; }
 
-private:
+  private:
     bool pressed_ = false;
     bool held_ = false;
     bool released_ = false;

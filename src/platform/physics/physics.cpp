@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/log/log.h"
@@ -56,8 +55,8 @@ void PhysicsSystem::sync() {
         if (c->id_.isNull() || c->dirtyShape_) {
             if (!c->id_.isNull()) world_.destroyStatic(c->id_);
             const Vec3 s = o.worldScale();
-            c->id_ = world_.createStatic(c->shape_, o.position().xy(), o.rotation(), {s.x, s.y}, o.layer(),
-                                         c->trigger_, c);
+            c->id_ =
+                world_.createStatic(c->shape_, o.position().xy(), o.rotation(), {s.x, s.y}, o.layer(), c->trigger_, c);
             c->dirtyShape_ = false;
             c->syncedVersion_ = version;
             c->syncedScale_ = s;
@@ -159,10 +158,18 @@ void PhysicsSystem::deliver(const PhysicsEvent& e) {
             Component* c = comps[i].get();
             if (!livePhysics(*c)) continue;
             switch (e.kind) {
-                case PhysicsEventKind::CollisionBegin: c->onCollisionBegin(contact); break;
-                case PhysicsEventKind::CollisionEnd: c->onCollisionEnd(contact); break;
-                case PhysicsEventKind::TriggerBegin: c->onTriggerBegin(contact); break;
-                case PhysicsEventKind::TriggerEnd: c->onTriggerEnd(contact); break;
+                case PhysicsEventKind::CollisionBegin:
+                    c->onCollisionBegin(contact);
+                    break;
+                case PhysicsEventKind::CollisionEnd:
+                    c->onCollisionEnd(contact);
+                    break;
+                case PhysicsEventKind::TriggerBegin:
+                    c->onTriggerBegin(contact);
+                    break;
+                case PhysicsEventKind::TriggerEnd:
+                    c->onTriggerEnd(contact);
+                    break;
             }
         }
     };

@@ -41,7 +41,7 @@ struct CircleCastHit {
 };
 
 class PhysicsSystem : public EngineSystem {
-public:
+  public:
     PhysicsSystem();
     PhysicsWorld& world() { return world_; }
     void physicsStep(float dt) override;
@@ -60,7 +60,7 @@ public:
     void add(BallBody& b);
     void remove(BallBody& b);
 
-private:
+  private:
     void deliver(const PhysicsEvent& e);
     PhysicsWorld world_;
     std::vector<Collider*> colliders_;
@@ -72,7 +72,7 @@ PhysicsSystem& physics();
 
 /// A static body: box, circle, polygon or edge; solid or a trigger area.
 class Collider : public Script<Collider> {
-public:
+  public:
     Collider() = default;
     explicit Collider(Shape shape, bool trigger = false) : shape_(std::move(shape)), trigger_(trigger) {}
     Collider(const Collider& o) : Script<Collider>(o), shape_(o.shape_), trigger_(o.trigger_) {}
@@ -85,7 +85,7 @@ public:
     void onCreate() override;
     void onDestroy() override;
 
-private:
+  private:
     friend class PhysicsSystem;
     Shape shape_ = Shape::box(0.5f, 0.5f);
     bool trigger_ = false;
@@ -100,7 +100,7 @@ private:
 
 /// A ball: a circle swept along its velocity; never collides with other balls.
 class BallBody : public Script<BallBody> {
-public:
+  public:
     BallBody() = default;
     explicit BallBody(float radius) : radius_(radius) {}
     BallBody(const BallBody& o);
@@ -125,7 +125,7 @@ public:
     void onDestroy() override;
     void report(StateReport& r) const override;
 
-private:
+  private:
     friend class PhysicsSystem;
     [[nodiscard]] bool live() const;
     float radius_ = 0.25f;

@@ -197,7 +197,8 @@ Solid solidOf(const b2Shape& shape, const b2Transform& xf) {
             s.radius = circle.m_radius;
             break;
         }
-        default: break;  // chains are never built; they keep Box2D's own cast
+        default:
+            break;  // chains are never built; they keep Box2D's own cast
     }
     shape.ComputeAABB(&s.box, xf, 0);
     return s;
@@ -476,7 +477,8 @@ class StaticGrid {
         for (std::size_t c = 1; c < m_start.size(); ++c) m_start[c] += m_start[c - 1];
         m_entries.resize(m_start.back());
         m_fill.assign(m_start.begin(), m_start.end() - 1);
-        for (std::uint32_t i : m_inGrid) forCells(cellsOf(m_items[i].box), [&](std::size_t c) { m_entries[m_fill[c]++] = i; });
+        for (std::uint32_t i : m_inGrid)
+            forCells(cellsOf(m_items[i].box), [&](std::size_t c) { m_entries[m_fill[c]++] = i; });
     }
 
     void query(const b2AABB& box, std::vector<std::uint32_t>& out) const {
@@ -854,9 +856,12 @@ struct PhysicsWorld::Impl {
         const Sweep found = solid.kind == Solid::Kind::Circle ? sweepCircle(solid, from, radius, dir, length)
                                                               : sweepOutline(solid, from, radius, dir, length);
         switch (found.kind) {
-            case Sweep::Kind::Clear: return std::nullopt;
-            case Sweep::Kind::StartsTouching: return contactAt(0.0f, found.feature, dir);
-            case Sweep::Kind::Hits: break;
+            case Sweep::Kind::Clear:
+                return std::nullopt;
+            case Sweep::Kind::StartsTouching:
+                return contactAt(0.0f, found.feature, dir);
+            case Sweep::Kind::Hits:
+                break;
         }
         return contactAt(length > 0.0f ? std::min(found.distance / length, 1.0f) : 0.0f, found.feature, dir);
     }

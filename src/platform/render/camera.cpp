@@ -16,9 +16,7 @@ void Camera2D::setOrthographicSize(float size) {
     size_ = size > kMinSize ? size : kMinSize;
 }
 
-void Camera2D::setViewportSize(Vec2 px) {
-    viewport_ = {px.x >= 1.0f ? px.x : 1.0f, px.y >= 1.0f ? px.y : 1.0f};
-}
+void Camera2D::setViewportSize(Vec2 px) { viewport_ = {px.x >= 1.0f ? px.x : 1.0f, px.y >= 1.0f ? px.y : 1.0f}; }
 
 Vec2 Camera2D::worldToScreen(Vec2 world) const {
     const float ppu = pixelsPerUnit();

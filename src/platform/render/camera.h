@@ -7,7 +7,7 @@
 namespace rf {
 
 class Camera2D {
-public:
+  public:
     Camera2D() = default;
     /// `orthographicSize` is half the visible world height; `viewportPx` the output size in pixels.
     Camera2D(float orthographicSize, Vec2 position, Vec2 viewportPx);
@@ -32,7 +32,7 @@ public:
     [[nodiscard]] Vec2 worldToPixel(Vec2 world) const;
     [[nodiscard]] Vec2 pixelToWorld(Vec2 pixel) const;
 
-private:
+  private:
     float size_ = 5.0f;
     Vec2 position_{};
     Vec2 viewport_{540.0f, 960.0f};

@@ -30,7 +30,8 @@ Painter::Painter(SDL_Renderer* renderer, SpriteCatalogue& catalogue)
     // The software renderer fills textured triangles with nearest sampling, so radial fills
     // there use an image at the drawn size instead of a scaled level.
     SDL_RendererInfo info{};
-    nearestGeometry_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::string_view(info.name) == "software";
+    nearestGeometry_ =
+        SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::string_view(info.name) == "software";
 }
 
 Painter::~Painter() {
@@ -66,7 +67,8 @@ SDL_Texture* Painter::texture(SpriteId id, Vec2 sizePx, bool exact) {
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
     } else {
-        if (!warnedTexture_) log::warn("render: could not create the texture for sprite {} ({})", id.name(), SDL_GetError());
+        if (!warnedTexture_)
+            log::warn("render: could not create the texture for sprite {} ({})", id.name(), SDL_GetError());
         warnedTexture_ = true;
         if (tex) SDL_DestroyTexture(tex);
         tex = nullptr;

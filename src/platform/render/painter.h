@@ -21,7 +21,7 @@ enum class FillMode {
 
 /// The renderer must outlive the painter, which frees its textures on destruction.
 class Painter {
-public:
+  public:
     explicit Painter(SDL_Renderer* renderer, SpriteCatalogue& catalogue = SpriteCatalogue::shared());
     ~Painter();
     Painter(const Painter&) = delete;
@@ -59,7 +59,7 @@ public:
     [[nodiscard]] TextCache& textCache() { return textCache_; }
     [[nodiscard]] std::size_t spriteTextureCount() const { return textures_.size(); }
 
-private:
+  private:
     SDL_Texture* texture(SpriteId id, Vec2 sizePx, bool exact = false);
     void submit(SDL_Texture* tex);
     void outlineRoundedRect(Vec2 centre, Vec2 half, float radius);

@@ -13,7 +13,8 @@ namespace {
 // Uniform in [lo, hi) from the raw engine output; the standard distributions differ between
 // library vendors, and a seeded burst should look the same everywhere.
 float uniform(std::minstd_rand& rng, float lo, float hi) {
-    const double u = double(rng() - std::minstd_rand::min()) / double(std::minstd_rand::max() - std::minstd_rand::min() + 1.0);
+    const double u =
+        double(rng() - std::minstd_rand::min()) / double(std::minstd_rand::max() - std::minstd_rand::min() + 1.0);
     return lo + (hi - lo) * float(u);
 }
 

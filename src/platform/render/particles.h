@@ -52,7 +52,7 @@ struct Particle {
 };
 
 class ParticleBurst {
-public:
+  public:
     ParticleBurst() = default;
 
     /// Adds `settings.count` particles at `origin`. The same seed gives the same burst.
@@ -70,7 +70,7 @@ public:
     [[nodiscard]] static float sizeFactor(float progress, float endScale);
     [[nodiscard]] static float alphaFactor(float progress);
 
-private:
+  private:
     std::vector<Particle> particles_;
     float endScale_ = 0.0f;
     Vec2 gravity_{};

@@ -16,13 +16,13 @@ namespace rf {
 
 struct DrawContext {
     Painter& painter;
-    Camera2D camera;   // the main camera fitted to the output
-    Vec2 outputPx;     // output size in pixels
+    Camera2D camera;  // the main camera fitted to the output
+    Vec2 outputPx;    // output size in pixels
 };
 
 /// Base of everything drawn in the world. Lower sorting orders are drawn first.
 class Drawable : public Component {
-public:
+  public:
     Drawable() = default;
     Drawable(const Drawable&) = default;
     int sortingOrder = 0;
@@ -31,14 +31,14 @@ public:
 
 /// Drawn after the world, e.g. the user interface (implemented by systems).
 class OverlayPass {
-public:
+  public:
     virtual ~OverlayPass() = default;
     virtual void drawOverlay(const DrawContext& ctx) = 0;
 };
 
 /// The orthographic camera. The first active one is the main camera.
 class Camera : public Script<Camera> {
-public:
+  public:
     float orthographicSize = 5.0f;  // half the visible height in world units
     Color background = Color::hex(0x15172B);
 
@@ -52,7 +52,7 @@ public:
 };
 
 class SpriteRenderer : public Script<SpriteRenderer, Drawable> {
-public:
+  public:
     SpriteRenderer() = default;
     SpriteRenderer(SpriteId s, Color c, Vec2 sz = {1.0f, 1.0f}, int order = 0) : sprite(s), color(c), size(sz) {
         sortingOrder = order;
@@ -66,20 +66,23 @@ public:
 
 /// A two-point line; widths in world units, may taper from start to end.
 class LineRenderer : public Script<LineRenderer, Drawable> {
-public:
+  public:
     Vec3 start{}, end{};
     bool useWorldSpace = true;  // else the points are relative to the object
     float startWidth = 0.05f;
     float endWidth = 0.05f;
     Color color{};
     bool roundCaps = true;
-    void setPositions(Vec3 a, Vec3 b) { start = a; end = b; }
+    void setPositions(Vec3 a, Vec3 b) {
+        start = a;
+        end = b;
+    }
     void draw(const DrawContext& ctx) override;
 };
 
 /// Text in the world (brick counters); size is the line height in world units.
 class TextRenderer : public Script<TextRenderer, Drawable> {
-public:
+  public:
     std::string text;
     float size = 0.45f;
     Color color{};
@@ -90,7 +93,7 @@ public:
 
 /// A burst of particles at the object's position, with a start colour.
 class ParticleEmitter : public Script<ParticleEmitter, Drawable> {
-public:
+  public:
     ParticleBurstSettings settings{};
     Color startColor{};
     bool playOnActivation = false;
@@ -101,20 +104,20 @@ public:
     void onFrame() override;
     void draw(const DrawContext& ctx) override;
 
-private:
+  private:
     ParticleBurst burst_;
     std::uint32_t seed_ = 1;
 };
 
 class RenderSystem : public EngineSystem {
-public:
+  public:
     void componentAdded(Component& c) override;
     void componentRemoved(Component& c) override;
     /// Draws the current frame: clear, world drawables, overlays.
     void draw(Painter& painter);
     [[nodiscard]] std::size_t drawableCount() const { return drawables_.size(); }
 
-private:
+  private:
     std::vector<Drawable*> drawables_;  // registration order breaks ties in sorting order
     std::vector<Drawable*> scratch_;
 };

@@ -65,7 +65,7 @@ float sdPolygon(Vec2 p, const Vec2* v, std::size_t n) {
         const Vec2 w = p - v[i];
         const Vec2 b = w - e * std::clamp(dot(w, e) / std::max(dot(e, e), 1e-12f), 0.0f, 1.0f);
         d = std::min(d, dot(b, b));
-        const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
@@ -183,29 +183,44 @@ Image rasterise(int w, int h, const std::function<Pixel(Vec2, float)>& shade) {
 float shapeDistance(SpriteShape s, Vec2 p, float px) {
     const float e = 1.0f - px;  // full-cell extent, one pixel in from the border
     switch (s) {
-        case SpriteShape::Circle: return sdCircle(p, {}, e);
-        case SpriteShape::Ring: return std::fabs(p.length() - (e - 0.14f)) - 0.14f;
-        case SpriteShape::RoundedSquare: return sdBox(p, {}, {e, e}, 0.3f);
-        case SpriteShape::Square: return sdBox(p, {}, {e, e});
-        case SpriteShape::Triangle: return sdPolygon(p, {{-e, -e}, {e, -e}, {0.0f, e}});
-        case SpriteShape::RightTriangleBL: return sdPolygon(p, {{-e, -e}, {e, -e}, {-e, e}});
-        case SpriteShape::RightTriangleBR: return sdPolygon(p, {{-e, -e}, {e, -e}, {e, e}});
-        case SpriteShape::RightTriangleTL: return sdPolygon(p, {{-e, e}, {-e, -e}, {e, e}});
-        case SpriteShape::RightTriangleTR: return sdPolygon(p, {{-e, e}, {e, -e}, {e, e}});
-        case SpriteShape::Star: return sdStar(p, {}, e * 1.04f);
-        case SpriteShape::Heart: return sdHeart(p, {}, 1.75f) - 0.02f;
-        case SpriteShape::Diamond: return sdPolygon(p, {{0.0f, e}, {0.78f * e, 0.0f}, {0.0f, -e}, {-0.78f * e, 0.0f}});
+        case SpriteShape::Circle:
+            return sdCircle(p, {}, e);
+        case SpriteShape::Ring:
+            return std::fabs(p.length() - (e - 0.14f)) - 0.14f;
+        case SpriteShape::RoundedSquare:
+            return sdBox(p, {}, {e, e}, 0.3f);
+        case SpriteShape::Square:
+            return sdBox(p, {}, {e, e});
+        case SpriteShape::Triangle:
+            return sdPolygon(p, {{-e, -e}, {e, -e}, {0.0f, e}});
+        case SpriteShape::RightTriangleBL:
+            return sdPolygon(p, {{-e, -e}, {e, -e}, {-e, e}});
+        case SpriteShape::RightTriangleBR:
+            return sdPolygon(p, {{-e, -e}, {e, -e}, {e, e}});
+        case SpriteShape::RightTriangleTL:
+            return sdPolygon(p, {{-e, e}, {-e, -e}, {e, e}});
+        case SpriteShape::RightTriangleTR:
+            return sdPolygon(p, {{-e, e}, {e, -e}, {e, e}});
+        case SpriteShape::Star:
+            return sdStar(p, {}, e * 1.04f);
+        case SpriteShape::Heart:
+            return sdHeart(p, {}, 1.75f) - 0.02f;
+        case SpriteShape::Diamond:
+            return sdPolygon(p, {{0.0f, e}, {0.78f * e, 0.0f}, {0.0f, -e}, {-0.78f * e, 0.0f}});
         case SpriteShape::Hexagon: {
             std::vector<Vec2> v;
             for (int i = 0; i < 6; ++i) v.push_back(rot({0.0f, e}, float(i) * 60.0f));
             return sdPolygon(p, v);
         }
-        case SpriteShape::Capsule: return sdSegment(p, {-1.0f, 0.0f}, {1.0f, 0.0f}, e);
-        case SpriteShape::Glow: return 0.0f;  // handled by its own shader
+        case SpriteShape::Capsule:
+            return sdSegment(p, {-1.0f, 0.0f}, {1.0f, 0.0f}, e);
+        case SpriteShape::Glow:
+            return 0.0f;  // handled by its own shader
 
         case SpriteShape::Pause:
             return unite(sdBox(p, {-0.3f, 0.0f}, {0.14f, 0.62f}, 0.07f), sdBox(p, {0.3f, 0.0f}, {0.14f, 0.62f}, 0.07f));
-        case SpriteShape::Play: return sdPolygon(p, {{-0.4f, 0.62f}, {-0.4f, -0.62f}, {0.66f, 0.0f}}) - 0.08f;
+        case SpriteShape::Play:
+            return sdPolygon(p, {{-0.4f, 0.62f}, {-0.4f, -0.62f}, {0.66f, 0.0f}}) - 0.08f;
         case SpriteShape::Home: {
             const float roof = sdPolygon(p, {{-0.82f, 0.02f}, {0.0f, 0.78f}, {0.82f, 0.02f}}) - 0.06f;
             const float body = sdBox(p, {0.0f, -0.38f}, {0.56f, 0.44f}, 0.06f);
@@ -220,16 +235,20 @@ float shapeDistance(SpriteShape s, Vec2 p, float px) {
             const Vec2 tangent{-std::sin(a1 * kDeg), std::cos(a1 * kDeg)};
             const Vec2 radial{std::cos(a1 * kDeg), std::sin(a1 * kDeg)};
             const float head = sdPolygon(p, {end + tangent * 0.34f, end + radial * 0.3f - tangent * 0.02f,
-                                             end - radial * 0.3f - tangent * 0.02f}) - 0.03f;
+                                             end - radial * 0.3f - tangent * 0.02f}) -
+                               0.03f;
             return unite(arc, head);
         }
         case SpriteShape::Close:
             return unite(sdSegment(p, {-0.55f, -0.55f}, {0.55f, 0.55f}, 0.13f),
                          sdSegment(p, {-0.55f, 0.55f}, {0.55f, -0.55f}, 0.13f));
-        case SpriteShape::Check: return sdPolyline(p, {{-0.62f, 0.02f}, {-0.2f, -0.42f}, {0.64f, 0.5f}}, 0.13f);
+        case SpriteShape::Check:
+            return sdPolyline(p, {{-0.62f, 0.02f}, {-0.2f, -0.42f}, {0.64f, 0.5f}}, 0.13f);
         case SpriteShape::Plus:
-            return unite(sdSegment(p, {-0.62f, 0.0f}, {0.62f, 0.0f}, 0.13f), sdSegment(p, {0.0f, -0.62f}, {0.0f, 0.62f}, 0.13f));
-        case SpriteShape::Minus: return sdSegment(p, {-0.62f, 0.0f}, {0.62f, 0.0f}, 0.13f);
+            return unite(sdSegment(p, {-0.62f, 0.0f}, {0.62f, 0.0f}, 0.13f),
+                         sdSegment(p, {0.0f, -0.62f}, {0.0f, 0.62f}, 0.13f));
+        case SpriteShape::Minus:
+            return sdSegment(p, {-0.62f, 0.0f}, {0.62f, 0.0f}, 0.13f);
         case SpriteShape::Question: {
             const Vec2 c{0.0f, 0.3f};
             const float hook = sdArc(p, c, 0.34f, -70.0f, 165.0f, 0.12f);
@@ -239,14 +258,18 @@ float shapeDistance(SpriteShape s, Vec2 p, float px) {
         }
         case SpriteShape::SoundOn:
         case SpriteShape::SoundOff: {
-            const float speaker = sdPolygon(p, {{-0.8f, 0.24f}, {-0.5f, 0.24f}, {-0.1f, 0.6f}, {-0.1f, -0.6f},
-                                                {-0.5f, -0.24f}, {-0.8f, -0.24f}}) - 0.06f;
+            const float speaker =
+                sdPolygon(
+                    p,
+                    {{-0.8f, 0.24f}, {-0.5f, 0.24f}, {-0.1f, 0.6f}, {-0.1f, -0.6f}, {-0.5f, -0.24f}, {-0.8f, -0.24f}}) -
+                0.06f;
             if (s == SpriteShape::SoundOn) {
                 const float w1 = sdArc(p, {-0.1f, 0.0f}, 0.38f, -45.0f, 45.0f, 0.09f);
                 const float w2 = sdArc(p, {-0.1f, 0.0f}, 0.7f, -48.0f, 48.0f, 0.09f);
                 return unite(speaker, unite(w1, w2));
             }
-            const float x = unite(sdSegment(p, {0.2f, -0.3f}, {0.8f, 0.3f}, 0.1f), sdSegment(p, {0.2f, 0.3f}, {0.8f, -0.3f}, 0.1f));
+            const float x =
+                unite(sdSegment(p, {0.2f, -0.3f}, {0.8f, 0.3f}, 0.1f), sdSegment(p, {0.2f, 0.3f}, {0.8f, -0.3f}, 0.1f));
             return unite(speaker, x);
         }
         case SpriteShape::MusicOn:
@@ -263,16 +286,23 @@ float shapeDistance(SpriteShape s, Vec2 p, float px) {
             return unite(note, slash);
         }
         case SpriteShape::Lightning:
-            return sdPolygon(p, {{0.22f, 0.92f}, {-0.52f, -0.1f}, {-0.04f, -0.1f}, {-0.22f, -0.92f},
-                                 {0.52f, 0.14f}, {0.04f, 0.14f}}) - 0.03f;
+            return sdPolygon(p, {{0.22f, 0.92f},
+                                 {-0.52f, -0.1f},
+                                 {-0.04f, -0.1f},
+                                 {-0.22f, -0.92f},
+                                 {0.52f, 0.14f},
+                                 {0.04f, 0.14f}}) -
+                   0.03f;
         case SpriteShape::ArrowDown: {
             const float shaft = sdSegment(p, {0.0f, 0.72f}, {0.0f, -0.05f}, 0.13f);
             const float head = sdPolygon(p, {{-0.48f, 0.0f}, {0.48f, 0.0f}, {0.0f, -0.5f}}) - 0.05f;
             const float bar = sdSegment(p, {-0.62f, -0.82f}, {0.62f, -0.82f}, 0.09f);
             return unite(unite(shaft, head), bar);
         }
-        case SpriteShape::ArrowLeft: return sdPolyline(p, {{0.25f, 0.62f}, {-0.32f, 0.0f}, {0.25f, -0.62f}}, 0.14f);
-        case SpriteShape::ArrowRight: return sdPolyline(p, {{-0.25f, 0.62f}, {0.32f, 0.0f}, {-0.25f, -0.62f}}, 0.14f);
+        case SpriteShape::ArrowLeft:
+            return sdPolyline(p, {{0.25f, 0.62f}, {-0.32f, 0.0f}, {0.25f, -0.62f}}, 0.14f);
+        case SpriteShape::ArrowRight:
+            return sdPolyline(p, {{-0.25f, 0.62f}, {0.32f, 0.0f}, {-0.25f, -0.62f}}, 0.14f);
         case SpriteShape::Calendar: {
             const Vec2 c{0.0f, -0.08f}, half{0.78f, 0.7f};
             const float outer = sdBox(p, c, half, 0.16f);
@@ -281,7 +311,8 @@ float shapeDistance(SpriteShape s, Vec2 p, float px) {
             float d = unite(frame, band);
             for (int row = 0; row < 2; ++row)
                 for (int col = 0; col < 3; ++col)
-                    d = unite(d, sdBox(p, {-0.38f + 0.38f * float(col), 0.0f - 0.38f * float(row)}, {0.1f, 0.1f}, 0.03f));
+                    d = unite(d,
+                              sdBox(p, {-0.38f + 0.38f * float(col), 0.0f - 0.38f * float(row)}, {0.1f, 0.1f}, 0.03f));
             const float tabs = unite(sdSegment(p, {-0.36f, 0.58f}, {-0.36f, 0.86f}, 0.08f),
                                      sdSegment(p, {0.36f, 0.58f}, {0.36f, 0.86f}, 0.08f));
             d = carve(d, unite(sdSegment(p, {-0.36f, 0.58f}, {-0.36f, 0.86f}, 0.15f),
@@ -289,8 +320,10 @@ float shapeDistance(SpriteShape s, Vec2 p, float px) {
             return unite(d, tabs);
         }
         case SpriteShape::Cart: {
-            const float basket = sdPolygon(p, {{-0.5f, 0.42f}, {0.8f, 0.42f}, {0.6f, -0.22f}, {-0.34f, -0.22f}}) - 0.04f;
-            const float handle = sdPolyline(p, {{-0.9f, 0.66f}, {-0.64f, 0.66f}, {-0.38f, -0.44f}, {0.62f, -0.44f}}, 0.07f);
+            const float basket =
+                sdPolygon(p, {{-0.5f, 0.42f}, {0.8f, 0.42f}, {0.6f, -0.22f}, {-0.34f, -0.22f}}) - 0.04f;
+            const float handle =
+                sdPolyline(p, {{-0.9f, 0.66f}, {-0.64f, 0.66f}, {-0.38f, -0.44f}, {0.62f, -0.44f}}, 0.07f);
             const float wheels = unite(sdCircle(p, {-0.26f, -0.72f}, 0.14f), sdCircle(p, {0.5f, -0.72f}, 0.14f));
             return unite(unite(basket, handle), wheels);
         }
@@ -298,7 +331,8 @@ float shapeDistance(SpriteShape s, Vec2 p, float px) {
             const float body = sdBox(p, {0.0f, -0.34f}, {0.64f, 0.46f}, 0.06f);
             const float lid = sdBox(p, {0.0f, 0.26f}, {0.8f, 0.17f}, 0.06f);
             float box = unite(carve(body, sdBox(p, {0.0f, 0.12f}, {1.0f, 0.045f})), lid);
-            box = carve(box, unite(sdBox(p, {-0.17f, -0.2f}, {0.035f, 0.7f}), sdBox(p, {0.17f, -0.2f}, {0.035f, 0.7f})));
+            box =
+                carve(box, unite(sdBox(p, {-0.17f, -0.2f}, {0.035f, 0.7f}), sdBox(p, {0.17f, -0.2f}, {0.035f, 0.7f})));
             const float bow = unite(std::fabs(sdEllipse(p, {-0.24f, 0.64f}, {0.24f, 0.15f}, 25.0f)) - 0.06f,
                                     std::fabs(sdEllipse(p, {0.24f, 0.64f}, {0.24f, 0.15f}, -25.0f)) - 0.06f);
             return unite(box, bow);
@@ -309,10 +343,12 @@ float shapeDistance(SpriteShape s, Vec2 p, float px) {
             return unite(body, lens);
         }
         case SpriteShape::Lock: {
-            const float shackle = unite(sdArc(p, {0.0f, 0.22f}, 0.36f, 0.0f, 180.0f, 0.1f),
-                                        unite(sdBox(p, {-0.36f, 0.1f}, {0.1f, 0.12f}), sdBox(p, {0.36f, 0.1f}, {0.1f, 0.12f})));
+            const float shackle =
+                unite(sdArc(p, {0.0f, 0.22f}, 0.36f, 0.0f, 180.0f, 0.1f),
+                      unite(sdBox(p, {-0.36f, 0.1f}, {0.1f, 0.12f}), sdBox(p, {0.36f, 0.1f}, {0.1f, 0.12f})));
             const float body = sdBox(p, {0.0f, -0.36f}, {0.62f, 0.46f}, 0.12f);
-            const float hole = unite(sdCircle(p, {0.0f, -0.28f}, 0.12f), sdSegment(p, {0.0f, -0.3f}, {0.0f, -0.56f}, 0.06f));
+            const float hole =
+                unite(sdCircle(p, {0.0f, -0.28f}, 0.12f), sdSegment(p, {0.0f, -0.3f}, {0.0f, -0.56f}, 0.06f));
             return unite(shackle, carve(body, hole));
         }
         case SpriteShape::Shield: {
@@ -352,18 +388,26 @@ float shapeDistance(SpriteShape s, Vec2 p, float px) {
             return unite(std::fabs(p.length() - 0.76f) - 0.08f, sdCircle(p, {}, 0.46f));
         case SpriteShape::Gear: {
             float d = sdCircle(p, {}, 0.58f);
-            for (int i = 0; i < 8; ++i) d = unite(d, sdBox(rot(p, float(i) * 45.0f), {0.0f, 0.72f}, {0.14f, 0.2f}, 0.05f));
+            for (int i = 0; i < 8; ++i)
+                d = unite(d, sdBox(rot(p, float(i) * 45.0f), {0.0f, 0.72f}, {0.14f, 0.2f}, 0.05f));
             return carve(d, sdCircle(p, {}, 0.26f));
         }
         case SpriteShape::Crown: {
-            const float top = sdPolygon(p, {{-0.78f, -0.36f}, {-0.84f, 0.46f}, {-0.4f, 0.06f}, {0.0f, 0.62f},
-                                            {0.4f, 0.06f}, {0.84f, 0.46f}, {0.78f, -0.36f}}) - 0.04f;
+            const float top = sdPolygon(p, {{-0.78f, -0.36f},
+                                            {-0.84f, 0.46f},
+                                            {-0.4f, 0.06f},
+                                            {0.0f, 0.62f},
+                                            {0.4f, 0.06f},
+                                            {0.84f, 0.46f},
+                                            {0.78f, -0.36f}}) -
+                              0.04f;
             const float base = sdBox(p, {0.0f, -0.62f}, {0.78f, 0.13f}, 0.05f);
             const float jewels = unite(unite(sdCircle(p, {-0.84f, 0.56f}, 0.11f), sdCircle(p, {0.84f, 0.56f}, 0.11f)),
                                        sdCircle(p, {0.0f, 0.74f}, 0.11f));
             return unite(unite(top, base), jewels);
         }
-        case SpriteShape::Count_: break;
+        case SpriteShape::Count_:
+            break;
     }
     return 1.0f;
 }
@@ -400,7 +444,9 @@ float meridian(Vec2 p) {
 }
 
 template <std::uint32_t kHex>
-void solid(Vec2, Brush& b) { b.color = rgb(kHex); }
+void solid(Vec2, Brush& b) {
+    b.color = rgb(kHex);
+}
 
 const std::array<BallSkin, 22> kBallSkins{{
     {"Default", [](Vec2, Brush& b) { b.color = rgb(0xFFFFFF); }},
@@ -412,18 +458,21 @@ const std::array<BallSkin, 22> kBallSkins{{
     {"Blue", solid<0x4A7DFF>},
     {"Purple", solid<0xA066FF>},
     {"Pink", solid<0xFF6FB5>},
-    {"Striped", [](Vec2 p, Brush& b) {
+    {"Striped",
+     [](Vec2 p, Brush& b) {
          b.color = rgb(0xFFFFFF);
          b.fill(std::fabs(p.y) - 0.26f, rgb(0xFF4D5E));
          b.fill(std::fabs(std::fabs(p.y) - 0.66f) - 0.1f, rgb(0x4A7DFF));
      }},
-    {"Ringed", [](Vec2 p, Brush& b) {
+    {"Ringed",
+     [](Vec2 p, Brush& b) {
          b.color = rgb(0xFF4D5E);
          b.fill(p.length() - 0.7f, rgb(0xFFFFFF));
          b.fill(p.length() - 0.46f, rgb(0xFF4D5E));
          b.fill(p.length() - 0.22f, rgb(0xFFFFFF));
      }},
-    {"Dotted", [](Vec2 p, Brush& b) {
+    {"Dotted",
+     [](Vec2 p, Brush& b) {
          b.color = rgb(0x3B5BDB);
          for (int j = -3; j <= 3; ++j)
              for (int i = -3; i <= 3; ++i) {
@@ -431,53 +480,62 @@ const std::array<BallSkin, 22> kBallSkins{{
                  b.fill(sdCircle(p, c, 0.13f), rgb(0xFFFFFF));
              }
      }},
-    {"Star", [](Vec2 p, Brush& b) {
+    {"Star",
+     [](Vec2 p, Brush& b) {
          b.color = rgb(0x2F4BE0);
          b.fill(sdStar(p, {}, 0.72f), rgb(0xFFD43B));
      }},
-    {"Eye", [](Vec2 p, Brush& b) {
+    {"Eye",
+     [](Vec2 p, Brush& b) {
          b.color = rgb(0xFFFFFF);
          b.fill(sdCircle(p, {0.08f, 0.04f}, 0.5f), rgb(0x2FA4FF));
          b.fill(sdCircle(p, {0.08f, 0.04f}, 0.36f), rgb(0x1C7ED6));
          b.fill(sdCircle(p, {0.1f, 0.04f}, 0.22f), rgb(0x14141E));
          b.fill(sdCircle(p, {-0.05f, 0.18f}, 0.09f), rgb(0xFFFFFF));
      }},
-    {"Planet", [](Vec2 p, Brush& b) {
+    {"Planet",
+     [](Vec2 p, Brush& b) {
          b.color = rgb(0xFF8A3D);
          const Vec2 q = rot(p, -18.0f);
          b.fill(std::fabs(q.y + 0.38f) - 0.09f, rgb(0xE8590C));
          b.fill(std::fabs(q.y - 0.42f) - 0.07f, rgb(0xFFB36B));
          b.fill(std::fabs(sdEllipse(p, {}, {1.2f, 0.24f}, 18.0f)) - 0.06f, rgb(0xFFF3BF));
      }},
-    {"Moon", [](Vec2 p, Brush& b) {
+    {"Moon",
+     [](Vec2 p, Brush& b) {
          b.color = rgb(0xD0D5DD);
          b.fill(sdCircle(p, {-0.3f, 0.32f}, 0.22f), rgb(0xA8AFBB));
          b.fill(sdCircle(p, {0.36f, -0.1f}, 0.17f), rgb(0xA8AFBB));
          b.fill(sdCircle(p, {-0.1f, -0.46f}, 0.12f), rgb(0xA8AFBB));
          b.fill(sdCircle(p, {0.3f, 0.52f}, 0.08f), rgb(0xA8AFBB));
      }},
-    {"Melon", [](Vec2 p, Brush& b) {
+    {"Melon",
+     [](Vec2 p, Brush& b) {
          b.color = rgb(0x51CF66);
          const float m = meridian(p) / (kPi * 0.5f);  // -1..1 across the ball
          const float stripe = std::fabs(std::fmod(m * 3.0f + 100.5f, 1.0f) - 0.5f) - 0.16f;
          b.fill(stripe * 0.5f, rgb(0x237A3B));
      }},
-    {"Halves", [](Vec2 p, Brush& b) {
+    {"Halves",
+     [](Vec2 p, Brush& b) {
          b.color = rgb(0xFFD43B);
          b.fill(dot(p, Vec2{0.7071f, -0.7071f}), rgb(0xFF4D5E));
      }},
-    {"Heart", [](Vec2 p, Brush& b) {
+    {"Heart",
+     [](Vec2 p, Brush& b) {
          b.color = rgb(0xFF6FB5);
          b.fill(sdHeart(p, {0.0f, -0.02f}, 1.1f), rgb(0xFFFFFF));
      }},
-    {"Smile", [](Vec2 p, Brush& b) {
+    {"Smile",
+     [](Vec2 p, Brush& b) {
          b.color = rgb(0xFFD43B);
          const Rgb ink = rgb(0x5C3B12);
          b.fill(sdEllipse(p, {-0.3f, 0.26f}, {0.1f, 0.16f}), ink);
          b.fill(sdEllipse(p, {0.3f, 0.26f}, {0.1f, 0.16f}), ink);
          b.fill(sdArc(p, {0.0f, 0.05f}, 0.5f, 205.0f, 335.0f, 0.08f), ink);
      }},
-    {"Beach", [](Vec2 p, Brush& b) {
+    {"Beach",
+     [](Vec2 p, Brush& b) {
          constexpr std::array<std::uint32_t, 6> kColours{0xFF4D5E, 0xFFFFFF, 0x4A7DFF, 0xFFFFFF, 0xFFD43B, 0xFFFFFF};
          const float a = std::atan2(p.y, p.x) / kDeg + 375.0f;  // sectors start 15 degrees below the x axis
          const int sector = int(a / 60.0f) % 6;
@@ -489,11 +547,12 @@ const std::array<BallSkin, 22> kBallSkins{{
          b.color = mix(rgb(kColours[std::size_t(sector)]), rgb(kColours[std::size_t(neighbour)]), t);
          b.fill(p.length() - 0.2f, rgb(0xFFFFFF));
      }},
-    {"Galaxy", [](Vec2 p, Brush& b) {
+    {"Galaxy",
+     [](Vec2 p, Brush& b) {
          b.color = mix(rgb(0x2B1B5A), rgb(0x7048E8), std::clamp(0.5f - dot(p, Vec2{0.6f, -0.8f}) * 0.5f, 0.0f, 1.0f));
-         constexpr std::array<float, 24> kStars{-0.5f, 0.4f, 0.07f, 0.3f, 0.55f, 0.05f, 0.1f, -0.2f, 0.09f,
-                                               -0.25f, -0.6f, 0.05f, 0.55f, -0.35f, 0.06f, -0.7f, -0.1f, 0.04f,
-                                               0.0f, 0.75f, 0.05f, 0.35f, 0.15f, 0.04f};
+         constexpr std::array<float, 24> kStars{-0.5f, 0.4f,   0.07f, 0.3f,  0.55f, 0.05f,  0.1f,  -0.2f,
+                                                0.09f, -0.25f, -0.6f, 0.05f, 0.55f, -0.35f, 0.06f, -0.7f,
+                                                -0.1f, 0.04f,  0.0f,  0.75f, 0.05f, 0.35f,  0.15f, 0.04f};
          for (std::size_t i = 0; i < kStars.size(); i += 3)
              b.fill(sdStar(p, {kStars[i], kStars[i + 1]}, kStars[i + 2] * 2.0f, 0.4f), rgb(0xFFFFFF));
      }},
@@ -512,13 +571,51 @@ Image ballImage(std::size_t skin, int size) {
 }
 
 constexpr std::array<std::string_view, kSpriteShapeCount> kShapeNames{
-    "Circle", "Ring", "RoundedSquare", "Square", "Triangle",
-    "RightTriangleBL", "RightTriangleBR", "RightTriangleTL", "RightTriangleTR",
-    "Star", "Heart", "Diamond", "Hexagon", "Capsule", "Glow",
-    "Pause", "Play", "Home", "Replay", "Close", "Check", "Plus", "Minus", "Question",
-    "SoundOn", "SoundOff", "MusicOn", "MusicOff", "Lightning", "ArrowDown", "ArrowLeft", "ArrowRight",
-    "Calendar", "Cart", "Gift", "Video", "Lock", "Shield", "Mirror",
-    "LineHorizontal", "LineVertical", "LineCross", "Ball", "Gear", "Crown",
+    "Circle",
+    "Ring",
+    "RoundedSquare",
+    "Square",
+    "Triangle",
+    "RightTriangleBL",
+    "RightTriangleBR",
+    "RightTriangleTL",
+    "RightTriangleTR",
+    "Star",
+    "Heart",
+    "Diamond",
+    "Hexagon",
+    "Capsule",
+    "Glow",
+    "Pause",
+    "Play",
+    "Home",
+    "Replay",
+    "Close",
+    "Check",
+    "Plus",
+    "Minus",
+    "Question",
+    "SoundOn",
+    "SoundOff",
+    "MusicOn",
+    "MusicOff",
+    "Lightning",
+    "ArrowDown",
+    "ArrowLeft",
+    "ArrowRight",
+    "Calendar",
+    "Cart",
+    "Gift",
+    "Video",
+    "Lock",
+    "Shield",
+    "Mirror",
+    "LineHorizontal",
+    "LineVertical",
+    "LineCross",
+    "Ball",
+    "Gear",
+    "Crown",
 };
 
 }  // namespace

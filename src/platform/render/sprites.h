@@ -18,7 +18,9 @@ struct Image {
     int h = 0;
     std::vector<std::uint32_t> rgba;
 
-    [[nodiscard]] std::uint32_t at(int x, int y) const { return rgba[std::size_t(y) * std::size_t(w) + std::size_t(x)]; }
+    [[nodiscard]] std::uint32_t at(int x, int y) const {
+        return rgba[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+    }
     /// Pixel at (u, v) in [0, 1], origin bottom-left and v up, like a cell of the board.
     [[nodiscard]] std::uint32_t atUv(float u, float v) const;
     /// Alpha (0..1) at (u, v), same convention as atUv.
@@ -27,22 +29,60 @@ struct Image {
 
 enum class SpriteShape : std::uint16_t {
     // shapes
-    Circle, Ring, RoundedSquare, Square, Triangle,
-    RightTriangleBL, RightTriangleBR, RightTriangleTL, RightTriangleTR,
-    Star, Heart, Diamond, Hexagon, Capsule, Glow,
+    Circle,
+    Ring,
+    RoundedSquare,
+    Square,
+    Triangle,
+    RightTriangleBL,
+    RightTriangleBR,
+    RightTriangleTL,
+    RightTriangleTR,
+    Star,
+    Heart,
+    Diamond,
+    Hexagon,
+    Capsule,
+    Glow,
     // icons
-    Pause, Play, Home, Replay, Close, Check, Plus, Minus, Question,
-    SoundOn, SoundOff, MusicOn, MusicOff, Lightning, ArrowDown, ArrowLeft, ArrowRight,
-    Calendar, Cart, Gift, Video, Lock, Shield, Mirror,
-    LineHorizontal, LineVertical, LineCross, Ball, Gear, Crown,
+    Pause,
+    Play,
+    Home,
+    Replay,
+    Close,
+    Check,
+    Plus,
+    Minus,
+    Question,
+    SoundOn,
+    SoundOff,
+    MusicOn,
+    MusicOff,
+    Lightning,
+    ArrowDown,
+    ArrowLeft,
+    ArrowRight,
+    Calendar,
+    Cart,
+    Gift,
+    Video,
+    Lock,
+    Shield,
+    Mirror,
+    LineHorizontal,
+    LineVertical,
+    LineCross,
+    Ball,
+    Gear,
+    Crown,
     Count_
 };
 inline constexpr int kSpriteShapeCount = int(SpriteShape::Count_);
 
 /// Names every sprite: a shape/icon or a ball skin. Shapes convert implicitly.
 class SpriteId {
-public:
-    constexpr SpriteId() = default;  // the circle
+  public:
+    constexpr SpriteId() = default;                                          // the circle
     constexpr SpriteId(SpriteShape shape) : value_(std::uint16_t(shape)) {}  // NOLINT: implicit on purpose
 
     /// The ball skin with this exact name, if there is one.
@@ -58,8 +98,12 @@ public:
 
     constexpr auto operator<=>(const SpriteId&) const = default;
 
-private:
-    static constexpr SpriteId fromValue(std::uint16_t v) { SpriteId id; id.value_ = v; return id; }
+  private:
+    static constexpr SpriteId fromValue(std::uint16_t v) {
+        SpriteId id;
+        id.value_ = v;
+        return id;
+    }
     std::uint16_t value_ = 0;
 };
 
@@ -74,7 +118,7 @@ private:
 
 /// Caches generated images per sprite and size level (powers of two from 16 to 512).
 class SpriteCatalogue {
-public:
+  public:
     SpriteCatalogue() = default;
     SpriteCatalogue(const SpriteCatalogue&) = delete;
     SpriteCatalogue& operator=(const SpriteCatalogue&) = delete;
@@ -91,7 +135,7 @@ public:
     [[nodiscard]] const Image& exactImage(SpriteId id, int longSidePx);
     [[nodiscard]] std::size_t generatedCount() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::map<std::pair<std::uint16_t, int>, Image> images_;  // level images, then exact ones (negative size)
 };

@@ -59,8 +59,8 @@ Image readPixels(SDL_Renderer* renderer) {
 bool savePng(SDL_Renderer* renderer, const std::string& path) {
     Image img = readPixels(renderer);
     if (img.rgba.empty()) return false;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(img.rgba.data(), img.w, img.h, 32, img.w * 4,
-                                                        SDL_PIXELFORMAT_RGBA8888);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(img.rgba.data(), img.w, img.h, 32, img.w * 4, SDL_PIXELFORMAT_RGBA8888);
     if (!s) {
         log::warn("render: could not wrap pixels for {} ({})", path, SDL_GetError());
         return false;

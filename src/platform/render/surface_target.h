@@ -13,7 +13,7 @@ struct SDL_Surface;
 namespace rf {
 
 class SurfaceTarget {
-public:
+  public:
     /// Null (with a log line) if the size is unusable or SDL refuses.
     [[nodiscard]] static std::unique_ptr<SurfaceTarget> create(int width, int height);
     ~SurfaceTarget();
@@ -27,7 +27,7 @@ public:
 
     static constexpr int kMaxSide = 8192;
 
-private:
+  private:
     SurfaceTarget() = default;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

@@ -25,10 +25,15 @@ constexpr std::uintmax_t kMaxFontBytes = 64u * 1024u * 1024u;
 std::vector<std::string> fontCandidates(const char* file) {
     std::vector<std::string> out;
     if (const char* dir = std::getenv("ROWFALL_FONT_DIR"); dir && *dir) out.push_back(std::string(dir) + "/" + file);
-    static constexpr std::array<const char*, 9> kDirs{
-        "/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu", "/usr/share/fonts/TTF",
-        "/usr/share/fonts/truetype", "/usr/local/share/fonts", "/usr/share/fonts",
-        "/Library/Fonts", "/System/Library/Fonts/Supplemental", "C:/Windows/Fonts"};
+    static constexpr std::array<const char*, 9> kDirs{"/usr/share/fonts/truetype/dejavu",
+                                                      "/usr/share/fonts/dejavu",
+                                                      "/usr/share/fonts/TTF",
+                                                      "/usr/share/fonts/truetype",
+                                                      "/usr/local/share/fonts",
+                                                      "/usr/share/fonts",
+                                                      "/Library/Fonts",
+                                                      "/System/Library/Fonts/Supplemental",
+                                                      "C:/Windows/Fonts"};
     for (const char* d : kDirs) out.push_back(std::string(d) + "/" + file);
     return out;
 }
@@ -228,7 +233,8 @@ void TextCache::evictOldest() {
 
 // ---------------------------------------------------------------- CachedText
 
-CachedText::CachedText(std::string text, float sizePx, bool bold) : text_(std::move(text)), size_(sizePx), bold_(bold) {}
+CachedText::CachedText(std::string text, float sizePx, bool bold)
+    : text_(std::move(text)), size_(sizePx), bold_(bold) {}
 
 bool CachedText::set(std::string_view text, float sizePx, bool bold) {
     if (text == text_ && sizePx == size_ && bold == bold_) return false;

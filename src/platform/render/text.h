@@ -33,7 +33,7 @@ struct TextAlignment {
 /// Owns SDL_ttf (initialised once) and the open fonts. At most one is active at a time;
 /// text drawn while none is active draws nothing.
 class TextSystem {
-public:
+  public:
     TextSystem();
     ~TextSystem();
     TextSystem(const TextSystem&) = delete;
@@ -44,7 +44,9 @@ public:
 
     /// A usable font file was found and opened.
     [[nodiscard]] bool available() const { return !regular_.empty(); }
-    [[nodiscard]] const std::string& fontPath(bool bold) const { return bold && !bold_.empty() ? boldPath_ : regularPath_; }
+    [[nodiscard]] const std::string& fontPath(bool bold) const {
+        return bold && !bold_.empty() ? boldPath_ : regularPath_;
+    }
 
     /// Size of the text block in pixels: the widest line by the line count; zero when unavailable.
     [[nodiscard]] Vec2 measure(std::string_view text, int sizePx, bool bold);
@@ -57,7 +59,7 @@ public:
     /// Pixel sizes are clamped to this range.
     static int clampSize(float sizePx);
 
-private:
+  private:
     struct FontKey {
         int size;
         bool bold;
@@ -86,7 +88,7 @@ struct TextTexture {
 /// Rendered labels keyed by their content, so a label is rendered once and every label showing
 /// the same text shares it. Entries nobody drew for a while are freed.
 class TextCache {
-public:
+  public:
     explicit TextCache(SDL_Renderer* renderer) : renderer_(renderer) {}
     ~TextCache();
     TextCache(const TextCache&) = delete;
@@ -101,7 +103,7 @@ public:
     static constexpr std::uint64_t kKeepFrames = 120;
     static constexpr std::size_t kMaxEntries = 4096;
 
-private:
+  private:
     struct Entry {
         TextTexture tex;
         std::uint64_t lastUsed = 0;
@@ -118,7 +120,7 @@ private:
 /// What a label component owns: its text, pixel size and weight. Drawing goes through the
 /// painter's cache, so the texture is rendered again only when one of the three changes.
 class CachedText {
-public:
+  public:
     CachedText() = default;
     explicit CachedText(std::string text, float sizePx = 32.0f, bool bold = false);
 
@@ -134,7 +136,7 @@ public:
     /// Block size in pixels at scale 1 (zero without an active text system).
     [[nodiscard]] Vec2 measure() const;
 
-private:
+  private:
     std::string text_;
     float size_ = 32.0f;
     bool bold_ = false;

@@ -284,10 +284,18 @@ void Engine::runRoutinesAndCalls() {
         auto& p = routines_[i].routine.promise();
         bool due = false;
         switch (p.wait) {
-            case WaitKind::None: due = true; break;
-            case WaitKind::Frame: due = p.frame < frame; break;
-            case WaitKind::ScaledSeconds: due = time_.scale() > 0.0f && now >= p.until; break;
-            case WaitKind::UnscaledSeconds: due = realNow >= p.until; break;
+            case WaitKind::None:
+                due = true;
+                break;
+            case WaitKind::Frame:
+                due = p.frame < frame;
+                break;
+            case WaitKind::ScaledSeconds:
+                due = time_.scale() > 0.0f && now >= p.until;
+                break;
+            case WaitKind::UnscaledSeconds:
+                due = realNow >= p.until;
+                break;
         }
         if (!due) continue;
         Routine::Handle h = routines_[i].routine.handle();

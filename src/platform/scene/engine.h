@@ -29,7 +29,7 @@ namespace rf {
 /// A part of the engine that joins the frame: physics, drawing, audio, tweens. Systems are kept in
 /// the order they were added.
 class EngineSystem {
-public:
+  public:
     virtual ~EngineSystem() = default;
     /** one fixed step of `dt` scaled seconds, after the components' onPhysicsStep hooks */
     virtual void physicsStep(float /*dt*/) {}
@@ -46,7 +46,7 @@ public:
 };
 
 class Engine {
-public:
+  public:
     struct Config {
         bool headless = true;
         float fixedStep = 1.0f / 120.0f;
@@ -72,8 +72,7 @@ public:
     SceneObject& create(std::string name, SceneObject* parent = nullptr);
     /// Copies `source` with its children and every copyable component, at a world position and
     /// rotation. The copy is active (templates are usually kept inactive).
-    SceneObject& clone(const SceneObject& source, Vec3 position, float rotation = 0.0f,
-                       SceneObject* parent = nullptr);
+    SceneObject& clone(const SceneObject& source, Vec3 position, float rotation = 0.0f, SceneObject* parent = nullptr);
     SceneObject* findByName(std::string_view name) const;
     SceneObject* findByTag(std::string_view tag) const;
     std::vector<SceneObject*> findAllByTag(std::string_view tag) const;
@@ -145,7 +144,7 @@ public:
     /// Walks the components of an active object and its active children.
     void forEachActiveComponent(const std::function<void(Component&)>& fn);
 
-private:
+  private:
     friend class SceneObject;
     friend class Component;
     void registerComponent(Component& c);
@@ -168,8 +167,8 @@ private:
     struct CallEntry {
         Component::CallId id;
         Component* owner;
-        double due;       // scaled time
-        float interval;   // < 0: once
+        double due;      // scaled time
+        float interval;  // < 0: once
         std::function<void()> fn;
     };
     struct PendingDestroy {
@@ -181,7 +180,7 @@ private:
     Time time_;
     Input input_;
     std::vector<std::shared_ptr<SceneObject>> objects_;
-    std::vector<Component*> components_;   // creation order; removed ones are pruned at step 7
+    std::vector<Component*> components_;  // creation order; removed ones are pruned at step 7
     std::vector<Component*> pendingFirst_;
     std::vector<RoutineEntry> routines_;
     std::vector<CallEntry> calls_;
@@ -204,6 +203,8 @@ inline Input& input() { return Engine::current().input(); }
 inline SceneObject* findByTag(std::string_view tag) { return Engine::current().findByTag(tag); }
 inline SceneObject* findByName(std::string_view name) { return Engine::current().findByName(name); }
 template <class T>
-T* findFirst() { return Engine::current().findFirst<T>(); }
+T* findFirst() {
+    return Engine::current().findFirst<T>();
+}
 
 }  // namespace rf

@@ -10,12 +10,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/math.h"
 #include "platform/scene/routine.h"
@@ -34,10 +33,10 @@ bool isComponentAlive(const Component* c);
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
-    Ref(std::nullptr_t) {}  // NOLINT: implicit on purpose, as for pointers
-    Ref(T* target);         // NOLINT: implicit on purpose, as for pointers
+    Ref(std::nullptr_t) {}            // NOLINT: implicit on purpose, as for pointers
+    Ref(T* target);                   // NOLINT: implicit on purpose, as for pointers
     Ref(T& target) : Ref(&target) {}  // NOLINT
 
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
@@ -48,11 +47,16 @@ public:
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
     template <class U>
-    bool operator==(const Ref<U>& o) const { return get() == o.get(); }
+    bool operator==(const Ref<U>& o) const {
+        return get() == o.get();
+    }
     bool operator==(const T* p) const { return get() == p; }
-    void reset() { owner_.reset(); ptr_ = nullptr; }
+    void reset() {
+        owner_.reset();
+        ptr_ = nullptr;
+    }
 
-private:
+  private:
     template <class U>
     friend class Ref;
     std::weak_ptr<SceneObject> owner_;
@@ -62,8 +66,8 @@ private:
 // ---------------------------------------------------------------------------------------------
 /// What collision and trigger hooks receive: the other party, with its object and tag.
 struct Contact {
-    SceneObject* other = nullptr;      // the other scene object (alive during the hook)
-    Component* otherCollider = nullptr; // the collider or ball body on the other object
+    SceneObject* other = nullptr;        // the other scene object (alive during the hook)
+    Component* otherCollider = nullptr;  // the collider or ball body on the other object
     std::string_view otherTag;
     Vec2 point;   // contact point in world units (collisions)
     Vec2 normal;  // unit normal pointing from the other collider towards this one (collisions)
@@ -77,7 +81,7 @@ struct StateReport {
 
 // ---------------------------------------------------------------------------------------------
 class Component {
-public:
+  public:
     Component() = default;
     virtual ~Component();
     // Copying a component copies its settings (the enabled switch and the derived class's fields),
@@ -141,7 +145,7 @@ public:
     /// A copy of this component for a copied object, or null if it cannot be copied.
     [[nodiscard]] virtual std::unique_ptr<Component> cloneComponent() const { return nullptr; }
 
-private:
+  private:
     friend class Engine;
     friend class SceneObject;
     friend bool isComponentAlive(const Component* c);
@@ -156,7 +160,7 @@ private:
 /// Base for scene scripts: a component that is copied with its object (templates, clones).
 template <class Derived, class Base = Component>
 class Script : public Base {
-public:
+  public:
     using Base::Base;
     [[nodiscard]] std::unique_ptr<Component> cloneComponent() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
@@ -165,7 +169,7 @@ public:
 
 // ---------------------------------------------------------------------------------------------
 class SceneObject : public std::enable_shared_from_this<SceneObject> {
-public:
+  public:
     explicit SceneObject(Engine& engine, std::string name);
     ~SceneObject();
     SceneObject(const SceneObject&) = delete;
@@ -258,7 +262,7 @@ public:
     /// Destroys this object and its children at the end of the frame (or after `delay` seconds).
     void destroy(float delay = 0.0f);
 
-private:
+  private:
     friend class Engine;
     friend class Component;
     friend bool isComponentAlive(const Component* c);

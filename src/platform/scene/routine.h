@@ -20,11 +20,11 @@ namespace rf {
 enum class WaitKind : std::uint8_t { None, Frame, ScaledSeconds, UnscaledSeconds };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
-        double until = 0.0;        // absolute time on the clock named by `wait`
-        std::uint64_t frame = 0;   // frame in which a frame wait began
+        double until = 0.0;       // absolute time on the clock named by `wait`
+        std::uint64_t frame = 0;  // frame in which a frame wait began
 
         Routine get_return_object() { return Routine{std::coroutine_handle<promise_type>::from_promise(*this)}; }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -60,7 +60,7 @@ public:
         handle_ = {};
     }
 
-private:
+  private:
     Handle handle_{};
 };
 

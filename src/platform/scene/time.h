@@ -5,7 +5,7 @@
 namespace rf {
 
 class Time {
-public:
+  public:
     /// Seconds of game time in this frame (the fixed step inside physics-step hooks); 0 while paused.
     [[nodiscard]] float delta() const { return inPhysicsStep_ ? fixedDelta_ : delta_; }
     /// Real seconds of this frame, whatever the time scale.
@@ -18,7 +18,7 @@ public:
     [[nodiscard]] float fixedDelta() const { return fixedDelta_; }
     [[nodiscard]] std::uint64_t frame() const { return frame_; }
 
-private:
+  private:
     friend class Engine;
     float delta_ = 0.0f;
     float unscaledDelta_ = 0.0f;

@@ -8,17 +8,22 @@ namespace rf {
 float applyEase(Ease ease, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InOutQuad: return t < 0.5f ? 2.0f * t * t : 1.0f - 2.0f * (1.0f - t) * (1.0f - t);
-        case Ease::OutQuad: return 1.0f - (1.0f - t) * (1.0f - t);
-        case Ease::InQuad: return t * t;
+        case Ease::Linear:
+            return t;
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2.0f * t * t : 1.0f - 2.0f * (1.0f - t) * (1.0f - t);
+        case Ease::OutQuad:
+            return 1.0f - (1.0f - t) * (1.0f - t);
+        case Ease::InQuad:
+            return t * t;
         case Ease::OutBack: {
             constexpr float c1 = 1.70158f;
             constexpr float c3 = c1 + 1.0f;
             const float u = t - 1.0f;
             return 1.0f + c3 * u * u * u + c1 * u * u;
         }
-        case Ease::InOutSine: return 0.5f - 0.5f * std::cos(t * 3.14159265f);
+        case Ease::InOutSine:
+            return 0.5f - 0.5f * std::cos(t * 3.14159265f);
     }
     return t;
 }
@@ -75,10 +80,14 @@ bool TweenSystem::isTweening(const SceneObject& obj) const {
 namespace {
 Vec3 current(const TweenSystem::Entry& e, const SceneObject& o) {
     switch (e.kind) {
-        case TweenSystem::Kind::Move: return o.position();
-        case TweenSystem::Kind::MoveLocal: return o.localPosition();
-        case TweenSystem::Kind::Scale: return o.localScale();
-        case TweenSystem::Kind::Value: return e.from;
+        case TweenSystem::Kind::Move:
+            return o.position();
+        case TweenSystem::Kind::MoveLocal:
+            return o.localPosition();
+        case TweenSystem::Kind::Scale:
+            return o.localScale();
+        case TweenSystem::Kind::Value:
+            return e.from;
     }
     return {};
 }
@@ -86,9 +95,15 @@ Vec3 current(const TweenSystem::Entry& e, const SceneObject& o) {
 void apply(TweenSystem::Entry& e, SceneObject& o, float k) {
     const Vec3 v = lerp(e.from, e.to, k);
     switch (e.kind) {
-        case TweenSystem::Kind::Move: o.setPosition(v); break;
-        case TweenSystem::Kind::MoveLocal: o.setLocalPosition(v); break;
-        case TweenSystem::Kind::Scale: o.setLocalScale(v); break;
+        case TweenSystem::Kind::Move:
+            o.setPosition(v);
+            break;
+        case TweenSystem::Kind::MoveLocal:
+            o.setLocalPosition(v);
+            break;
+        case TweenSystem::Kind::Scale:
+            o.setLocalScale(v);
+            break;
         case TweenSystem::Kind::Value:
             if (e.setter) e.setter(v.x);
             break;

@@ -19,7 +19,7 @@ enum class Ease {
     InOutQuad,  // the default ease: gentle start and stop
     OutQuad,
     InQuad,
-    OutBack,    // overshoots a little, for pop-in animations
+    OutBack,  // overshoots a little, for pop-in animations
     InOutSine,
 };
 
@@ -29,7 +29,7 @@ class TweenSystem;
 
 /// A handle to a running tween; its setters configure it in place. Empty once the tween is over.
 class Tween {
-public:
+  public:
     Tween() = default;
     Tween& ease(Ease e);
     Tween& delay(float seconds);
@@ -42,7 +42,7 @@ public:
     void cancel();
     [[nodiscard]] std::uint64_t id() const { return id_; }
 
-private:
+  private:
     friend class TweenSystem;
     Tween(TweenSystem* system, std::uint64_t id) : system_(system), id_(id) {}
     TweenSystem* system_ = nullptr;
@@ -50,7 +50,7 @@ private:
 };
 
 class TweenSystem : public EngineSystem {
-public:
+  public:
     enum class Kind { Move, MoveLocal, Scale, Value };
     struct Entry {
         std::uint64_t id = 0;
@@ -76,7 +76,7 @@ public:
     void frameTick() override;
     [[nodiscard]] std::size_t count() const { return entries_.size(); }
 
-private:
+  private:
     std::vector<Entry> entries_;
     std::uint64_t nextId_ = 1;
 };
