@@ -7,6 +7,8 @@
 int main(int argc, char** argv) {
     auto parsed = rowfall::parseOptions(argc, argv);
     if (const int* code = std::get_if<int>(&parsed)) return *code;
-    rowfall::App app(std::get<rowfall::AppOptions>(std::move(parsed)));
+    auto& options = std::get<rowfall::AppOptions>(parsed);
+    if (!options.exportSoundsDir.empty()) return rowfall::exportSounds(options.exportSoundsDir);
+    rowfall::App app(std::move(options));
     return app.run();
 }

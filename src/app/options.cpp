@@ -67,6 +67,9 @@ std::variant<AppOptions, int> parseOptions(int argc, const char* const* argv, st
         ->type_name("FILE")
         ->check(CLI::Validator(CLI::ExistingFile).description(""));
     app.add_flag("--dev", options.dev, "Write diagnostic log lines to stderr");
+    app.add_option("--export-sounds", options.exportSoundsDir,
+                   "Write every sound and the music as WAV into DIR, then exit")
+        ->type_name("DIR");
     app.add_option("--window", windowText, "Window size in pixels")
         ->type_name("WxH")
         ->default_str("540x960")

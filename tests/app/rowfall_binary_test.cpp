@@ -32,8 +32,11 @@ class RowfallBinaryTest : public ::testing::Test {
     RunResult run(const std::string& script, const std::string& extra = "") {
         const fs::path file = dir / "script.txt";
         std::ofstream(file) << script;
-        const std::string cmd = std::string(ROWFALL_BINARY) + " --headless --seed 7 --data-dir '" +
-                                (dir / "data").string() + "' --script '" + file.string() + "' " + extra + " 2>&1";
+        return runCommand(std::string(ROWFALL_BINARY) + " --headless --seed 7 --data-dir '" + (dir / "data").string() +
+                          "' --script '" + file.string() + "' " + extra + " 2>&1");
+    }
+
+    static RunResult runCommand(const std::string& cmd) {
         RunResult r;
         FILE* pipe = ::popen(cmd.c_str(), "r");
         if (!pipe) return r;
@@ -46,6 +49,21 @@ class RowfallBinaryTest : public ::testing::Test {
 
     fs::path dir;
 };
+
+TEST_F(RowfallBinaryTest, ExportSoundsWritesEveryClipAndRefusesAFolderItCannotMake) {
+    const fs::path out = dir / "sounds" / "new";
+    const RunResult ok = runCommand(std::string(ROWFALL_BINARY) + " --export-sounds '" + out.string() + "' 2>&1");
+    EXPECT_EQ(ok.status, 0) << ok.output;
+    for (const char* file : {"hit.wav", "hit-2.wav", "hit-3.wav", "pop.wav", "music.wav", "ticktock.wav"})
+        EXPECT_GT(fs::file_size(out / file), 1000u) << file;
+    EXPECT_NE(ok.output.find("wrote"), std::string::npos) << ok.output;
+
+    std::ofstream(dir / "a file") << "not a folder";
+    const RunResult bad =
+        runCommand(std::string(ROWFALL_BINARY) + " --export-sounds '" + (dir / "a file").string() + "' 2>&1");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.output.find("rowfall: cannot make the folder"), std::string::npos) << bad.output;
+}
 
 TEST_F(RowfallBinaryTest, FailingExpectationExitsNonZeroNamingTheLine) {
     const auto r = run("wait 2\n# a comment\nexpect scene == Nowhere\nwait 1\n");
