@@ -218,16 +218,20 @@ Field buildPlayField(rf::Engine& e) {
     gameOver.setTag(AG::Tag::GameOverZone);
     gameOver.setLocalPosition({3.5f, -1.0f, 0.0f});
     gameOver.add<rf::Collider>(rf::Shape::box(7.0f, 0.2f), true);
+    // The zones are bookkeeping areas, not surfaces: the aim's casts look through them.
+    gameOver.setLayer(rf::kLayerIgnoreCasts);
     // Pick-ups that slide off the bottom of the board vanish in the same row.
     rf::SceneObject& sweep = e.create("BottomWallTrigger", f.targetSpawn);
     sweep.setLocalPosition({3.5f, -1.0f, 0.0f});
     sweep.add<rf::Collider>(rf::Shape::box(7.0f, 0.2f), true);
+    sweep.setLayer(rf::kLayerIgnoreCasts);
     sweep.add<BottomWall>();
     // One row above the lowest board row: bricks here pulse their counters.
     f.dangerZone = &e.create("DangerZone");
     f.dangerZone->setTag(AG::Tag::DangerZone);
     f.dangerZone->setPosition({0.0f, -3.5f, 0.0f});
     f.dangerZone->add<rf::Collider>(rf::Shape::box(7.0f, 0.2f), true);
+    f.dangerZone->setLayer(rf::kLayerIgnoreCasts);
 
     f.ball = &e.create("Ball");
     f.ball->setPosition({0.0f, -5.6f, 0.0f});
