@@ -88,7 +88,7 @@ bool App::openWindow() {
         std::fprintf(stderr, "rowfall: cannot open a window: %s\n", SDL_GetError());
         return false;
     }
-    SDL_SetWindowMinimumSize(window_, 270, 480);
+    SDL_SetWindowMinimumSize(window_, kMinPlayableWidth, kMinPlayableHeight);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) {
         rf::log::warn("no accelerated renderer ({}), drawing in software", SDL_GetError());
@@ -241,6 +241,21 @@ std::optional<rf::Vec2> App::clickPoint(const std::string& name, std::string& er
     const auto p = rf::UiSystem::of(*engine_).clickPoint(name, error);
     if (!p) return std::nullopt;
     return rf::Vec2{p->x, windowSize().y - p->y};  // to window pixels, origin top-left
+}
+
+bool App::resizeWindow(int width, int height, std::string& error) {
+    if (window_) {
+        SDL_SetWindowSize(window_, width, height);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if (w != width || h != height) {
+            error = "the window stays " + std::to_string(w) + "x" + std::to_string(h);
+            return false;
+        }
+        return true;
+    }
+    engine_->input().setScreenSize({static_cast<float>(width), static_cast<float>(height)});
+    return true;
 }
 
 void App::quit() { engine_->quit(); }
