@@ -18,9 +18,6 @@ inline constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
 // Window sides accepted by --window, in pixels.
 inline constexpr int kMinWindowSide = 64;
 inline constexpr int kMaxWindowSide = 8192;
-/// The smallest window a player can drag the game down to; the board and panels fit from there up.
-inline constexpr int kMinPlayableWidth = 320;
-inline constexpr int kMinPlayableHeight = 480;
 
 struct AppOptions {
     bool headless = false;              // no window, no sound, fixed frame time
