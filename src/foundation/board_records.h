@@ -90,16 +90,28 @@ struct GameSave {
 };
 
 struct GameCheckpoint {
-    /// Ascending, no duplicates, nothing below 2.
+    /// Ascending, no duplicates, nothing below 2, nothing above kMaxLevel, at most kMaxCount entries.
     std::vector<int> checkpoints;
+    /// Set by reading a file whose list broke those rules and was brought back to them (not written).
+    bool repairedOnRead = false;
 
-    /// Adds a level above 1 that is not in the list yet, keeping the list sorted.
+    /// The highest level a game could start from: every counter a game at that level makes (twice
+    /// the level for a doubled brick) still fits a saved board.
+    static constexpr int kMaxLevel = CellData::kMaxScore / 2;
+    /// One checkpoint per cleared board; far more than a player reaches. Only the highest ones count.
+    static constexpr std::size_t kMaxCount = 1'000;
+
+    GameCheckpoint() = default;
+    explicit GameCheckpoint(std::vector<int> points) : checkpoints(std::move(points)) {}
+
+    /// Adds a level from 2 to kMaxLevel that is not in the list yet, keeping the list sorted; a
+    /// list over kMaxCount loses its lowest entry.
     void addCheckpoint(int point);
     /// The highest entry, or 0 for an empty list.
     [[nodiscard]] int getLastCheckpoint() const;
     void RemoveLastCheckpoint();
 
-    bool operator==(const GameCheckpoint&) const = default;
+    bool operator==(const GameCheckpoint& o) const { return checkpoints == o.checkpoints; }
 };
 
 // JSON conversion. Reading is strict about the listed members (present, right type, ints in range)
