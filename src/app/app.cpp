@@ -47,6 +47,9 @@ App::App(AppOptions options) : options_(std::move(options)) {
     }
     rf::Settings::resetForRoot();
     rf::log::info("data folder: {}", rf::files::root().string());
+    // Writes killed between create and rename (a crash, a power cut) left their temp files.
+    if (const int stale = rf::files::removeStaleTemps(); stale > 0)
+        rf::log::info("removed {} temp file(s) of interrupted writes", stale);
     rf::rng().seed(options_.seed ? *options_.seed : rf::Random::entropySeed());
 
     rf::Engine::Config config;
