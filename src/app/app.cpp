@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 
 #include "app/state_dump.h"
@@ -51,6 +52,8 @@ App::App(AppOptions options) : options_(std::move(options)) {
     }
     rf::Settings::resetForRoot();
     rf::log::info("data folder: {}", rf::files::root().string());
+    // The clock reads ROWFALL_TODAY wherever it is asked for today; --today sets it for this run.
+    if (!options_.today.empty()) ::setenv("ROWFALL_TODAY", options_.today.c_str(), 1);
     rf::rng().seed(options_.seed ? *options_.seed : rf::Random::entropySeed());
 
     rf::Engine::Config config;

@@ -178,7 +178,7 @@ std::optional<std::string> readAllText(std::string_view name, std::size_t maxByt
     return text;
 }
 
-bool writeAllText(std::string_view name, std::string_view text) {
+bool writeAllText(std::string_view name, std::string_view text, Durability durability) {
     const auto target = resolve(name);
     if (!target) return false;
     const fs::path folder = target->parent_path();
@@ -214,7 +214,7 @@ bool writeAllText(std::string_view name, std::string_view text) {
         ::close(fd);
         return fail("write", err);
     }
-    if (::fsync(fd) != 0) {
+    if (durability == Durability::Synced && ::fsync(fd) != 0) {
         const int err = errno;
         ::close(fd);
         return fail("fsync", err);
@@ -229,7 +229,7 @@ bool writeAllText(std::string_view name, std::string_view text) {
     if (hook && !hook(temp)) return fail("interrupted before rename", EIO);
 
     if (::rename(temp.c_str(), target->c_str()) != 0) return fail("rename", errno);
-    syncFolder(folder);
+    if (durability == Durability::Synced) syncFolder(folder);
     return true;
 }
 
