@@ -51,6 +51,17 @@ bool createFolder(std::string_view name);
 /// with "-2", "-3"... if that is taken). Returns the new name, or nullopt if there was nothing to move or it failed.
 std::optional<std::string> setAside(std::string_view name);
 
+/// Removes the temp files that writes killed between create and rename left behind, in the root
+/// and the folders directly in it. A temp file another live process is writing is kept. Call once
+/// at start. Returns how many were removed.
+int removeStaleTemps();
+
+/// The error (errno) of the latest failed write since the last call, once; nullopt if none failed.
+/// Lets the screens tell the player, from the main thread, that progress was not saved.
+[[nodiscard]] std::optional<int> takeWriteFailure();
+/// A short notice for the player: "Could not save your progress: disk full".
+[[nodiscard]] std::string saveFailureText(int err);
+
 namespace testing {
 /// Called by writeAllText after the temp file is complete and synced, just before the rename.
 /// Returning false makes the write fail there, as a crash or an I/O error would. Empty to remove.
