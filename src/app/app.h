@@ -41,6 +41,7 @@ class App : public ScriptHost, private rf::WindowListener {
     bool screenshot(const std::string& path, std::string& error) override;
     [[nodiscard]] nlohmann::json dumpState() override;
     std::optional<rf::Vec2> clickPoint(const std::string& name, std::string& error) override;
+    bool resizeWindow(int width, int height, std::string& error) override;
     void quit() override;
     [[nodiscard]] bool quitting() const override;
 
