@@ -72,9 +72,7 @@ class BallTest : public ::testing::Test {
         gm->defaultBallPositionY = kLaunchY;
         buildTemplate();
     }
-    ~BallTest() override {
-        GM::resetStatics();
-    }
+    ~BallTest() override { GM::resetStatics(); }
 
     // A closed box: side walls at x = +-4, ceiling at y = 10, bottom wall's top face at y = 0.
     void arena() {
