@@ -1,14 +1,11 @@
 #include "foundation/board_records.h"
 
-#include <spdlog/fmt/fmt.h>
-
 #include <algorithm>
 #include <array>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <utility>
 
-#include "content/item.h"
 #include "foundation/ag.h"
 #include "foundation/utility.h"
 #include "platform/log/log.h"
@@ -129,10 +126,9 @@ const char* CellData::entityTarget() { return AG::Entity::Target; }
 
 CellData::CellData(std::string_view kindName) : entity(AG::Entity::Feature), type(kindName) {}
 
-CellData::CellData(const Item& item) : entity(AG::Entity::Target), type(item.type) {}
-
 std::string CellData::toString() const {
-    return fmt::format("entity:{} type:{} index:({},{}) score:{}", entity, type, row, column, score);
+    return "entity:" + entity + " type:" + type + " index:(" + std::to_string(row) + "," + std::to_string(column) +
+           ") score:" + std::to_string(score);
 }
 
 bool CellData::isBrickShape(std::string_view type) { return contains(kBrickShapes, type); }

@@ -15,8 +15,6 @@
 #include <utility>
 #include <vector>
 
-struct Item;
-
 struct CellData {
     std::string entity;  // "Target" (a brick) or "Feature" (a pick-up)
     std::string type;    // kind name: a brick shape or a pick-up kind
@@ -30,8 +28,13 @@ struct CellData {
     CellData() = default;
     /// A pick-up of the given kind.
     explicit CellData(std::string_view kindName);
-    /// A brick of the entry's kind with counter 0 (the caller sets it).
-    explicit CellData(const Item& item);
+    /// A brick of a picker entry's kind (an Item) with counter 0 (the caller sets it).
+    template <class Entry>
+    requires requires(const Entry& e) {
+        { e.type } -> std::convertible_to<std::string>;
+        { e.weight } -> std::convertible_to<float>;
+    }
+    explicit CellData(const Entry& entry) : entity(entityTarget()), type(entry.type) {}
     /// A brick: its kind and current counter.
     template <class Brick>
     requires(!std::is_same_v<std::remove_cvref_t<Brick>, CellData>) && requires(const Brick& b) {
