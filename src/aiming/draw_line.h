@@ -7,6 +7,7 @@
 //
 // Lives on the scene object tagged "Liner". The game manager keeps that object inactive during a
 // volley, so no aim can start then.
+#include <cstdint>
 #include <optional>
 
 #include "platform/core/math.h"
@@ -20,8 +21,12 @@ class DrawLine : public rf::Script<DrawLine> {
   public:
     /// Shortest drag (world units, strictly exceeded) that fires a shot and shows the dots.
     static constexpr float MIN_DISTANCE = 0.5f;
-    /// Radius of the predicting circle casts: the ball's own radius.
+    /// Radius of the predicting circle casts when the aimed ball has no body to take it from.
     static constexpr float kCastRadius = 0.25f;
+    /// Layers the predicting casts look through: the one for objects casts ignore (the board's
+    /// zones live there) and the balls'. Walls, ceiling, bricks and pick-ups are what they see.
+    static constexpr std::uint16_t kCastIgnoreLayers =
+        (1u << rf::kLayerIgnoreCasts) | (1u << rf::kLayerBall) | (1u << rf::kLayerSmallBall);
 
     /// The drag line: found on this object at creation (added if the scene gave none).
     rf::Ref<rf::LineRenderer> dragLine;
@@ -59,5 +64,7 @@ class DrawLine : public rf::Script<DrawLine> {
 
   private:
     [[nodiscard]] static rf::Vec3 cameraWorldPoint(rf::Vec2 screen);
+    /// The aimed ball's own radius, so the cast touches where the ball will.
+    [[nodiscard]] float castRadius() const;
     void aimWhileHeld();
 };

@@ -1,9 +1,8 @@
 #include "app/app.h"
 
-#include <SDL.h>
-
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 
 #include "app/state_dump.h"
@@ -12,9 +11,7 @@
 #include "platform/core/random.h"
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
-#include "platform/render/painter.h"
 #include "platform/render/render.h"
-#include "platform/render/surface_target.h"
 #include "platform/render/text.h"
 #include "platform/store/files.h"
 #include "platform/store/settings.h"
@@ -51,6 +48,11 @@ App::App(AppOptions options) : options_(std::move(options)) {
     }
     rf::Settings::resetForRoot();
     rf::log::info("data folder: {}", rf::files::root().string());
+    // Writes killed between create and rename (a crash, a power cut) left their temp files.
+    if (const int stale = rf::files::removeStaleTemps(); stale > 0)
+        rf::log::info("removed {} temp file(s) of interrupted writes", stale);
+    // The clock reads ROWFALL_TODAY wherever it is asked for today; --today sets it for this run.
+    if (!options_.today.empty()) ::setenv("ROWFALL_TODAY", options_.today.c_str(), 1);
     rf::rng().seed(options_.seed ? *options_.seed : rf::Random::entropySeed());
 
     rf::Engine::Config config;
@@ -62,45 +64,31 @@ App::App(AppOptions options) : options_(std::move(options)) {
     installEngineSystems(*engine_, !options_.headless);
     text_ = std::make_unique<rf::TextSystem>();
     registerScenes(*engine_);
+    window_ = rf::makeHeadlessWindow(windowConfig());
 }
 
 App::~App() {
-    offscreenPainter_.reset();
-    offscreen_.reset();
-    painter_.reset();
     engine_.reset();  // the audio backend goes before SDL does
     text_.reset();
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    if (sdlStarted_) SDL_Quit();
+    window_.reset();
+}
+
+rf::WindowConfig App::windowConfig() const {
+    rf::WindowConfig config;
+    config.width = options_.windowWidth;
+    config.height = options_.windowHeight;
+    config.headlessFrameSeconds = kHeadlessFrameSeconds;
+    return config;
 }
 
 bool App::openWindow() {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "rowfall: cannot open a window: %s\n", SDL_GetError());
+    std::string error;
+    auto window = rf::openSdlWindow(windowConfig(), error);
+    if (!window) {
+        std::fprintf(stderr, "rowfall: %s\n", error.c_str());
         return false;
     }
-    sdlStarted_ = true;
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    window_ = SDL_CreateWindow("Rowfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.windowWidth,
-                               options_.windowHeight, SDL_WINDOW_RESIZABLE);
-    if (!window_) {
-        std::fprintf(stderr, "rowfall: cannot open a window: %s\n", SDL_GetError());
-        return false;
-    }
-    SDL_SetWindowMinimumSize(window_, 270, 480);
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) {
-        rf::log::warn("no accelerated renderer ({}), drawing in software", SDL_GetError());
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (!renderer_) {
-        std::fprintf(stderr, "rowfall: cannot draw into the window: %s\n", SDL_GetError());
-        return false;
-    }
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    painter_ = std::make_unique<rf::Painter>(renderer_);
-    lastCounter_ = SDL_GetPerformanceCounter();
+    window_ = std::move(window);
     return true;
 }
 
@@ -111,97 +99,18 @@ std::string App::firstScene() const {
 
 rf::Vec2 App::windowSize() const { return engine_->input().screenSize(); }
 
-void App::pumpEvents() {
-    rf::Input& in = engine_->input();
-    if (!window_) return;
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    in.setScreenSize({static_cast<float>(w), static_cast<float>(h)});
-    // Window coordinates to the engine's pixels: origin bottom-left, y up.
-    int ww = 0, wh = 0;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    const float sx = ww > 0 ? float(w) / float(ww) : 1.0f;
-    const float sy = wh > 0 ? float(h) / float(wh) : 1.0f;
-    const auto toEngine = [&](int x, int y) { return rf::Vec2{float(x) * sx, float(h) - float(y) * sy}; };
-
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-            case SDL_QUIT:
-                quit();
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT) in.pointerDown(toEngine(e.button.x, e.button.y));
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT) in.pointerUp(toEngine(e.button.x, e.button.y));
-                break;
-            case SDL_MOUSEMOTION:
-                in.pointerMove(toEngine(e.motion.x, e.motion.y));
-                break;
-            case SDL_KEYDOWN:
-                if (e.key.repeat) break;
-                switch (e.key.keysym.sym) {
-                    case SDLK_ESCAPE:
-                    case SDLK_AC_BACK:
-                        in.keyDown(rf::Key::Escape);
-                        break;
-                    case SDLK_RETURN:
-                    case SDLK_KP_ENTER:
-                        in.keyDown(rf::Key::Enter);
-                        break;
-                    case SDLK_SPACE:
-                        in.keyDown(rf::Key::Space);
-                        break;
-                    case SDLK_LEFT:
-                        in.keyDown(rf::Key::Left);
-                        break;
-                    case SDLK_RIGHT:
-                        in.keyDown(rf::Key::Right);
-                        break;
-                    case SDLK_UP:
-                        in.keyDown(rf::Key::Up);
-                        break;
-                    case SDLK_DOWN:
-                        in.keyDown(rf::Key::Down);
-                        break;
-                    default:
-                        break;
-                }
-                break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) engine_->broadcastAppPause(true);
-                if (e.window.event == SDL_WINDOWEVENT_RESTORED) engine_->broadcastAppPause(false);
-                break;
-            case SDL_APP_WILLENTERBACKGROUND:
-                engine_->broadcastAppPause(true);
-                break;
-            case SDL_APP_DIDENTERFOREGROUND:
-                engine_->broadcastAppPause(false);
-                break;
-            default:
-                break;
-        }
-    }
-}
-
 void App::present() {
-    if (!painter_) return;
-    if (auto* r = engine_->system<rf::RenderSystem>()) r->draw(*painter_);
-    SDL_RenderPresent(renderer_);
+    rf::Painter* painter = window_->painter();
+    if (!painter) return;
+    if (auto* r = engine_->system<rf::RenderSystem>()) r->draw(*painter);
+    window_->present();
 }
 
 void App::runFrame() {
     if (g_signalQuit.exchange(false)) quit();
     if (quitting()) return;
-    float dt = kHeadlessFrameSeconds;
-    if (window_) {
-        pumpEvents();
-        const std::uint64_t now = SDL_GetPerformanceCounter();
-        dt = static_cast<float>(double(now - lastCounter_) / double(SDL_GetPerformanceFrequency()));
-        lastCounter_ = now;
-        dt = std::clamp(dt, 0.0f, 0.1f);  // a stall (window drag, debugger) must not jump the game
-    }
+    window_->pumpEvents(engine_->input(), *this);
+    const float dt = window_->frameSeconds();
     if (quitting()) return;
     engine_->runFrame(dt);
     if (!scripted_) engine_->input().beginFrame();
@@ -209,30 +118,13 @@ void App::runFrame() {
 }
 
 bool App::screenshot(const std::string& path, std::string& error) {
-    if (renderer_ && painter_) {
-        if (auto* r = engine_->system<rf::RenderSystem>()) r->draw(*painter_);
-        if (!rf::savePng(renderer_, path)) {
-            error = "cannot write screenshot " + path;
-            return false;
-        }
-        return true;
-    }
-    const rf::Vec2 size = windowSize();
-    if (!offscreen_ || offscreen_->width() != int(size.x) || offscreen_->height() != int(size.y)) {
-        offscreenPainter_.reset();
-        offscreen_ = rf::SurfaceTarget::create(int(size.x), int(size.y));
-        if (!offscreen_) {
-            error = "cannot create an offscreen image for the screenshot";
-            return false;
-        }
-        offscreenPainter_ = std::make_unique<rf::Painter>(offscreen_->renderer());
-    }
-    if (auto* r = engine_->system<rf::RenderSystem>()) r->draw(*offscreenPainter_);
-    if (!rf::savePng(offscreen_->renderer(), path)) {
-        error = "cannot write screenshot " + path;
-        return false;
-    }
-    return true;
+    auto* render = engine_->system<rf::RenderSystem>();
+    return window_->screenshot(
+        windowSize(),
+        [&](rf::Painter& painter) {
+            if (render) render->draw(painter);
+        },
+        path, error);
 }
 
 nlohmann::json App::dumpState() { return rowfall::dumpState(*engine_); }
@@ -241,6 +133,10 @@ std::optional<rf::Vec2> App::clickPoint(const std::string& name, std::string& er
     const auto p = rf::UiSystem::of(*engine_).clickPoint(name, error);
     if (!p) return std::nullopt;
     return rf::Vec2{p->x, windowSize().y - p->y};  // to window pixels, origin top-left
+}
+
+bool App::resizeWindow(int width, int height, std::string& error) {
+    return window_->resize(engine_->input(), width, height, error);
 }
 
 void App::quit() { engine_->quit(); }

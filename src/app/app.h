@@ -9,14 +9,10 @@
 #include "app/options.h"
 #include "app/script.h"
 #include "platform/scene/engine.h"
-
-struct SDL_Window;
-struct SDL_Renderer;
+#include "platform/window/window.h"
 
 namespace rf {
-class Painter;
 class TextSystem;
-class SurfaceTarget;
 }  // namespace rf
 
 namespace rowfall {
@@ -25,7 +21,7 @@ namespace rowfall {
 /// user interface and drawing.
 void installEngineSystems(rf::Engine& engine, bool withSound);
 
-class App : public ScriptHost {
+class App : public ScriptHost, private rf::WindowListener {
   public:
     explicit App(AppOptions options);
     ~App() override;
@@ -45,26 +41,26 @@ class App : public ScriptHost {
     bool screenshot(const std::string& path, std::string& error) override;
     [[nodiscard]] nlohmann::json dumpState() override;
     std::optional<rf::Vec2> clickPoint(const std::string& name, std::string& error) override;
+    bool resizeWindow(int width, int height, std::string& error) override;
     void quit() override;
     [[nodiscard]] bool quitting() const override;
 
   private:
+    // WindowListener
+    void onWindowQuit() override { quit(); }
+    void onWindowPause(bool paused) override { engine_->broadcastAppPause(paused); }
+
+    [[nodiscard]] rf::WindowConfig windowConfig() const;
     bool openWindow();
-    void pumpEvents();
     void present();
     [[nodiscard]] std::string firstScene() const;
 
     AppOptions options_;
     std::unique_ptr<rf::Engine> engine_;
     std::unique_ptr<rf::TextSystem> text_;
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    std::unique_ptr<rf::Painter> painter_;
-    std::unique_ptr<rf::SurfaceTarget> offscreen_;
-    std::unique_ptr<rf::Painter> offscreenPainter_;
+    // The headless twin until run() opens a real window.
+    std::unique_ptr<rf::Window> window_;
     bool scripted_ = false;
-    bool sdlStarted_ = false;
-    std::uint64_t lastCounter_ = 0;
 };
 
 }  // namespace rowfall

@@ -28,6 +28,8 @@ struct AppOptions {
     bool dev = false;                   // log output on
     int windowWidth = 540;
     int windowHeight = 960;
+    std::string today;          // --today ddMMyyyy: the date the game takes as today (as ROWFALL_TODAY does)
+    bool generateDays = false;  // write the 366 daily levels of 2020 into "days/" and exit
 };
 
 /// Parses the command line. Returns the options, or the exit code the program should end with after

@@ -16,6 +16,7 @@
 #include "foundation/utility.h"
 #include "platform/audio/audio_components.h"
 #include "platform/core/random.h"
+#include "platform/core/saturating.h"
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -320,7 +321,7 @@ void GM::currentRoundFinished() {
         roundEndHeld_ = true;
         return;
     }
-    ++currentLevel;
+    currentLevel = rf::addSaturated(currentLevel, 1);
     UpdateScore();
     MergeBallsIntoFirstOneEnsure();
     AudioCenter::PlayNewRowSpawn();
@@ -328,6 +329,7 @@ void GM::currentRoundFinished() {
     UpdateBestText();
     moveAllOneStepForward();
     enterAimingState();
+    onRoundFinished();
 }
 
 void GM::enterAimingState() {
@@ -404,6 +406,11 @@ void GM::MoveBall(rf::Vec3 position) {
 // Small operations
 
 void GM::AddNewBall() {
+    // As many balls as a saved game may hold, and no more: each one is a scene object.
+    if (rf::countSaturated(balls.size() + newBalls.size()) >= GameSave::kMaxBallCount) {
+        rf::log::info("AddNewBall: already {} balls; none added", GameSave::kMaxBallCount);
+        return;
+    }
     Ball* ball = BallPool ? BallPool->Pop() : nullptr;
     if (!ball) {
         rf::log::error("AddNewBall: the ball pool gave no ball");
@@ -414,8 +421,8 @@ void GM::AddNewBall() {
 }
 
 void GM::AddScore(int point) {
-    score += point;
-    levelTotalTargetScore -= point;
+    score = rf::addSaturated(score, point);
+    levelTotalTargetScore = rf::addSaturated(levelTotalTargetScore, -point);
     UpdateScore();
 }
 
@@ -572,7 +579,7 @@ void GM::initiateOneCell(const CellData* cell, rf::Color targetColor) {
         target->color = targetColor;
         if ((rowTargetCount == 1 || rowTargetCount == 3) && target->score % 5 == 0) target->ChangeColor();
         ++rowTargetCount;
-        levelTotalTargetScore += target->score;
+        levelTotalTargetScore = rf::addSaturated(levelTotalTargetScore, target->score);
     } else if (cell->entity == AG::Entity::Feature) {
         if (!templateObject) return;
         rf::SceneObject& feature = placeInCell(*templateObject, cell->row, cell->column, 0.0f);
@@ -666,8 +673,8 @@ void GM::KillTarget(rf::SceneObject* brick) {
         }
     }
     target->PlayParticles();
-    score += target->score;
-    levelTotalTargetScore -= target->score;
+    score = rf::addSaturated(score, target->score);
+    levelTotalTargetScore = rf::addSaturated(levelTotalTargetScore, -target->score);
     UpdateScore();
     brick->destroy();
     AudioCenter::PlayKillBrick();
@@ -813,7 +820,7 @@ void GM::PerformHalfReducer() {
 
 void GM::updateStarCount(int amount) {
     Preferences& pref = AG::Instance().pref;
-    pref.StarCount += amount;
+    pref.StarCount = rf::addSaturated(pref.StarCount, amount);
     if (ui) setLabel(ui->starText, std::to_string(pref.StarCount));
     pref.Save();
 }
@@ -843,7 +850,7 @@ void GM::HomeSaveProgress() {
         return;
     }
     gameSave.level = currentLevel;
-    gameSave.ballCount = static_cast<int>(balls.size() + newBalls.size());
+    gameSave.ballCount = rf::countSaturated(balls.size() + newBalls.size());
     gameSave.Clear();
     for (int i = 0; i < rowCount; ++i) {
         for (int j = 0; j < columnCount; ++j) {

@@ -165,8 +165,11 @@ class GM : public rf::Component {
     void ToggleSound();
     void ToggleMusic();
     void AllBallsCollected();
-    /// The end of a round: level + 1, the next row, the advance (not while GAMEOVER).
+    /// The end of a round: level + 1, the next row, the advance (not while GAMEOVER), then
+    /// onRoundFinished.
     void currentRoundFinished();
+    /// A round ended and the board has its new row and its new places; the mode may keep it.
+    virtual void onRoundFinished() {}
     void MergeBallsIntoFirstOne();
     void MergeBallsIntoFirstOneEnsure();
 

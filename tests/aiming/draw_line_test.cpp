@@ -275,8 +275,10 @@ TEST_F(DrawLineTest, LinesFollowThePressTheFingerAndTheFirstContact) {
     EXPECT_NEAR(aim->secondDirection.y, std::sqrt(0.5f), 1e-4f);
     ASSERT_TRUE(aim->hitSecond);
     EXPECT_EQ(aim->hitSecond->tag(), "WallLeft");
+    // The second cast leaves from the ball's centre at the first contact (3.75, -2.25), as the ball
+    // does, so its centre reaches x = -3.75 after rising 7.5.
     EXPECT_NEAR(aim->hitSecond->point.x, -4.0f, 1e-3f);
-    EXPECT_NEAR(aim->hitSecond->point.y, 5.5f, 1e-3f);
+    EXPECT_NEAR(aim->hitSecond->point.y, 5.25f, 1e-3f);
 
     release({1.5f, 2.0f});
     EXPECT_FALSE(aim->dragLine->enabled());
@@ -296,7 +298,9 @@ TEST_F(DrawLineTest, TheCastTurnsWithTheBall) {
 TEST_F(DrawLineTest, DotsShowBothStretchesWhileHeldAndGoAfterRelease) {
     drag({0.0f, 0.0f}, {1.5f, 2.0f});
     ASSERT_TRUE(aim->hitFirst && aim->hitSecond);
-    const rf::Vec2 a = aim->ballStart.xy(), b = aim->hitFirst->point, c = aim->hitSecond->point;
+    // The second stretch runs from the contact point along the reflected path, as far as the ball goes.
+    const rf::Vec2 a = aim->ballStart.xy(), b = aim->hitFirst->point,
+                   c = b + aim->secondDirection * aim->hitSecond->distance;
     const std::size_t first = std::size_t(std::ceil(rf::distance(a, b) / kDelta));
     const std::size_t second = std::size_t(std::ceil(rf::distance(b, c) / kDelta));
     const auto& p = dotted->positions;

@@ -1,50 +1,28 @@
 // The rowfall program itself, run headless with scripts: exit status, the failing line's reason,
 // screenshots and state dumps, and the quit path.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "common/program_runner.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int status = -1;
-    std::string output;  // stdout and stderr together
-};
-
 class RowfallBinaryTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("rowfall_bin_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    RunResult run(const std::string& script, const std::string& extra = "") {
-        const fs::path file = dir / "script.txt";
-        std::ofstream(file) << script;
-        const std::string cmd = std::string(ROWFALL_BINARY) + " --headless --seed 7 --data-dir '" +
-                                (dir / "data").string() + "' --script '" + file.string() + "' " + extra + " 2>&1";
-        RunResult r;
-        FILE* pipe = ::popen(cmd.c_str(), "r");
-        if (!pipe) return r;
-        std::array<char, 4096> buf{};
-        while (std::fgets(buf.data(), int(buf.size()), pipe)) r.output += buf.data();
-        const int raw = ::pclose(pipe);
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return r;
+    rowfall::test::ProgramRun run(const std::string& script, const std::string& extra = "") {
+        rowfall::test::ProgramOptions options;
+        options.dataDir = dir / "data";
+        options.extra = extra;
+        return rowfall::test::runProgram(dir / "script.txt", script, options);
     }
 
-    fs::path dir;
+    rowfall::test::TestFolder dir{"rowfall_bin"};
 };
 
 TEST_F(RowfallBinaryTest, FailingExpectationExitsNonZeroNamingTheLine) {

@@ -483,7 +483,7 @@ TEST_F(PainterTest, CachedPictureLooksLikeDirectDrawingAndIsPaintedOnce) {
     int painted = 0;
     for (int frame = 0; frame < 3; ++frame) {
         painter_->clear(kBackground);
-        ASSERT_TRUE(painter_->cachedPicture(42, {120, 90}, {40, 55}, {0.1f, 0.1f, 0.3f, 0.0f}, [&](rf::Painter& p) {
+        ASSERT_TRUE(painter_->cachedPicture(42, {40, 55, 120, 90}, {0.1f, 0.1f, 0.3f, 0.0f}, [&](rf::Painter& p) {
             ++painted;
             paint(p, {100.4f - 40.0f, 100.6f - 55.0f});
         }));

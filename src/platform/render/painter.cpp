@@ -1,5 +1,7 @@
 #include "platform/render/painter.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -114,9 +116,9 @@ const Painter::AtlasEntry* Painter::atlasEntry(SpriteId id, Vec2 sizePx, int w, 
     if (ok && sized) ok = SDL_SoftStretchLinear(argb, nullptr, sized, nullptr) == 0;
     AtlasEntry entry;
     if (ok) ok = allocateInAtlas(w, h, entry);
+    const SDL_Rect place{entry.rect.x, entry.rect.y, entry.rect.w, entry.rect.h};
     if (ok)
-        ok = SDL_UpdateTexture(pages_[std::size_t(entry.page)].texture, &entry.rect, picture->pixels, picture->pitch) ==
-             0;
+        ok = SDL_UpdateTexture(pages_[std::size_t(entry.page)].texture, &place, picture->pixels, picture->pitch) == 0;
     if (sized) SDL_FreeSurface(sized);
     if (argb) SDL_FreeSurface(argb);
     if (levelSurface) SDL_FreeSurface(levelSurface);
@@ -170,11 +172,14 @@ void Painter::resetAtlas() {
     for (AtlasPage& page : pages_) page.shelfY = page.shelfH = page.x = 0;
 }
 
-void Painter::queueQuad(SDL_Texture* page, const SDL_FRect& dst, const SDL_Rect& src, SDL_Color c) {
+void Painter::queueQuad(SDL_Texture* page, const float (&box)[4], const PixelBox& src, Color tint) {
+    const SDL_Color c = toSdl(tint);
+    const SDL_FRect dst{box[0], box[1], box[2], box[3]};
     if (batchDepth_ == 0) {
+        const SDL_Rect from{src.x, src.y, src.w, src.h};
         SDL_SetTextureColorMod(page, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(page, c.a);
-        SDL_RenderCopyF(renderer_, page, &src, &dst);
+        SDL_RenderCopyF(renderer_, page, &from, &dst);
         return;
     }
     if (batchTexture_ != page) flush();
@@ -214,9 +219,14 @@ void Painter::sprite(SpriteId id, Vec2 centrePx, Vec2 sizePx, float rotationDeg,
         // holds the sprite at that very size, so the copy needs no scaling there.
         const int iw = int(w), ih = int(h);
         if (const AtlasEntry* e = atlasEntry(id, sizePx, iw, ih)) {
-            SDL_FRect d = dst;
-            if (software_) d = {float(int(dst.x)), float(int(dst.y)), float(iw), float(ih)};
-            queueQuad(pages_[std::size_t(e->page)].texture, d, e->rect, c);
+            float d[4] = {dst.x, dst.y, dst.w, dst.h};
+            if (software_) {
+                d[0] = float(int(dst.x));
+                d[1] = float(int(dst.y));
+                d[2] = float(iw);
+                d[3] = float(ih);
+            }
+            queueQuad(pages_[std::size_t(e->page)].texture, d, e->rect, tint);
             return;
         }
     }
@@ -458,14 +468,14 @@ void Painter::unclip() {
 }
 
 // ---------------------------------------------------------------------------------------------
-bool Painter::cachedPicture(std::uint64_t key, SDL_Point sizePx, SDL_Point topLeftPx, Color ground,
+bool Painter::cachedPicture(std::uint64_t key, PixelBox where, Color ground,
                             const std::function<void(Painter&)>& paint) {
     constexpr int kMaxSide = 4096;
-    if (!renderer_ || !targetsWork_ || sizePx.x <= 0 || sizePx.y <= 0 || sizePx.x > kMaxSide || sizePx.y > kMaxSide)
+    if (!renderer_ || !targetsWork_ || where.w <= 0 || where.h <= 0 || where.w > kMaxSide || where.h > kMaxSide)
         return false;
     flush();
     auto it = pictures_.find(key);
-    if (it != pictures_.end() && (it->second.size.x != sizePx.x || it->second.size.y != sizePx.y)) {
+    if (it != pictures_.end() && (it->second.w != where.w || it->second.h != where.h)) {
         SDL_DestroyTexture(it->second.texture);  // a key reused for another size: made again
         pictures_.erase(it);
         it = pictures_.end();
@@ -479,7 +489,7 @@ bool Painter::cachedPicture(std::uint64_t key, SDL_Point sizePx, SDL_Point topLe
             pictures_.erase(oldest);
         }
         SDL_Texture* tex =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, sizePx.x, sizePx.y);
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, where.w, where.h);
         SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
         SDL_Rect clipRect{};
         const bool clipped = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
@@ -498,10 +508,10 @@ bool Painter::cachedPicture(std::uint64_t key, SDL_Point sizePx, SDL_Point topLe
         flush();
         SDL_SetRenderTarget(renderer_, previous);
         if (clipped) SDL_RenderSetClipRect(renderer_, &clipRect);
-        it = pictures_.emplace(key, Picture{tex, sizePx, frame_}).first;
+        it = pictures_.emplace(key, Picture{tex, where.w, where.h, frame_}).first;
     }
     it->second.lastUsed = frame_;
-    const SDL_Rect dst{topLeftPx.x, topLeftPx.y, sizePx.x, sizePx.y};
+    const SDL_Rect dst{where.x, where.y, where.w, where.h};
     SDL_SetTextureColorMod(it->second.texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(it->second.texture, 255);
     SDL_RenderCopy(renderer_, it->second.texture, nullptr, &dst);

@@ -8,8 +8,6 @@
 //   - inside a Painter::Batch, consecutive sprites from one atlas page go to the renderer as one
 //     geometry call (the software renderer turns it back into plain copies)
 //   - cachedPicture() keeps something expensive to rasterise (a soft shadow) as a texture
-#include <SDL.h>
-
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -20,7 +18,20 @@
 #include "platform/render/sprites.h"
 #include "platform/render/text.h"
 
+// SDL stays out of the header: the game draws through Painter and never names SDL itself.
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Vertex;
+
 namespace rf {
+
+/// A rectangle of whole pixels, origin top-left.
+struct PixelBox {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+};
 
 enum class FillMode {
     Horizontal,  // left to right
@@ -82,14 +93,13 @@ class Painter {
     void clip(Vec2 topLeftPx, Vec2 sizePx);
     void unclip();
 
-    /// A picture `sizePx` big (whole pixels) drawn once by `paint` into a texture cleared to
-    /// `ground` (give the colour the picture is mostly made of, with alpha 0, so its soft edges keep
-    /// that colour), then copied with its top-left corner at `topLeftPx` (whole pixels). `paint`
-    /// draws with this painter in the picture's own pixels. The same `key` must always mean the
-    /// same picture; pictures not shown for a while are freed. Returns false (drawing nothing)
-    /// when the renderer cannot draw into textures; the caller then draws directly.
-    bool cachedPicture(std::uint64_t key, SDL_Point sizePx, SDL_Point topLeftPx, Color ground,
-                       const std::function<void(Painter&)>& paint);
+    /// A picture the size of `where` drawn once by `paint` into a texture cleared to `ground` (give
+    /// the colour the picture is mostly made of, with alpha 0, so its soft edges keep that colour),
+    /// then copied into `where`. `paint` draws with this painter in the picture's own pixels. The
+    /// same `key` must always mean the same picture; pictures not shown for a while are freed.
+    /// Returns false (drawing nothing) when the renderer cannot draw into textures; the caller
+    /// then draws directly.
+    bool cachedPicture(std::uint64_t key, PixelBox where, Color ground, const std::function<void(Painter&)>& paint);
 
     [[nodiscard]] TextCache& textCache() { return textCache_; }
     /// Textures made for sprites: scaled levels, plus the atlas pages.
@@ -107,7 +117,7 @@ class Painter {
   private:
     struct AtlasEntry {
         int page = 0;
-        SDL_Rect rect{};
+        PixelBox rect{};
     };
     struct AtlasPage {
         SDL_Texture* texture = nullptr;
@@ -117,7 +127,8 @@ class Painter {
     };
     struct Picture {
         SDL_Texture* texture = nullptr;
-        SDL_Point size{};
+        int w = 0;
+        int h = 0;
         std::uint64_t lastUsed = 0;
     };
 
@@ -127,7 +138,8 @@ class Painter {
     const AtlasEntry* atlasEntry(SpriteId id, Vec2 sizePx, int w, int h);
     bool allocateInAtlas(int w, int h, AtlasEntry& out);
     void resetAtlas();
-    void queueQuad(SDL_Texture* page, const SDL_FRect& dst, const SDL_Rect& src, SDL_Color c);
+    /// Copies `src` of an atlas page into `dst` (x, y, w, h in pixels), tinted by `tint`.
+    void queueQuad(SDL_Texture* page, const float (&dst)[4], const PixelBox& src, Color tint);
     void submit(SDL_Texture* tex);
     void outlineRoundedRect(Vec2 centre, Vec2 half, float radius);
 

@@ -72,17 +72,17 @@ std::int64_t packed(Color c) {
 void drawSteady(Painter& painter, Vec2 centre, Vec2 half, const UiPixelBox& box,
                 std::initializer_list<std::int64_t> look, Color ground, std::uint64_t& lastKey,
                 const std::function<void(Painter&, Vec2)>& paint) {
-    const SDL_Point origin{int(std::floor(centre.x - half.x)), int(std::floor(centre.y - half.y))};
-    const SDL_Point size{int(std::ceil(centre.x + half.x)) - origin.x, int(std::ceil(centre.y + half.y)) - origin.y};
-    std::uint64_t key = pictureKey({size.x, size.y, quantised(centre.x - float(origin.x), 64.0f),
-                                    quantised(centre.y - float(origin.y), 64.0f), quantised(box.size.x, 64.0f),
+    PixelBox where{int(std::floor(centre.x - half.x)), int(std::floor(centre.y - half.y)), 0, 0};
+    where.w = int(std::ceil(centre.x + half.x)) - where.x;
+    where.h = int(std::ceil(centre.y + half.y)) - where.y;
+    std::uint64_t key = pictureKey({where.w, where.h, quantised(centre.x - float(where.x), 64.0f),
+                                    quantised(centre.y - float(where.y), 64.0f), quantised(box.size.x, 64.0f),
                                     quantised(box.size.y, 64.0f)});
     key ^= pictureKey(look) * 31u;
     const bool steady = std::fabs(box.rotationDeg) < 0.01f && key == lastKey;
     lastKey = key;
-    const Vec2 shift{-float(origin.x), -float(origin.y)};
-    if (steady &&
-        painter.cachedPicture(key, size, origin, ground.withAlpha(0.0f), [&](Painter& p) { paint(p, shift); }))
+    const Vec2 shift{-float(where.x), -float(where.y)};
+    if (steady && painter.cachedPicture(key, where, ground.withAlpha(0.0f), [&](Painter& p) { paint(p, shift); }))
         return;
     paint(painter, {});
 }

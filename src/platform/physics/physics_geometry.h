@@ -1,0 +1,43 @@
+#pragma once
+// Small pieces the physics files share: tolerances, conversions to and from Box2D's vectors, and
+// the box a moving circle sweeps. Private to src/platform/physics.
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/math.h"
+
+namespace rf::physics_internal {
+
+inline constexpr float kPi = 3.14159265358979f;
+// A hit counts only when the circle moves into the surface; this rejects a circle that
+// starts touching the surface it is leaving.
+inline constexpr float kApproachDot = -1e-3f;
+// Distance kept from a surface after a hit, so the next sweep does not start overlapping.
+inline constexpr float kSkin = 1e-4f;
+// A centre this far inside a shape is stuck in it rather than on its surface.
+inline constexpr float kDeepOverlap = 1e-3f;
+// Query boxes grow by this much: the cast against a circle fixture uses a radius larger by
+// Box2D's polygon skin.
+inline constexpr float kQueryMargin = 2.0f * b2_polygonRadius;
+// Trigger candidates this much further off than the ball's radius are apart beyond any rounding.
+inline constexpr float kCullMargin = 1e-4f;
+// Box2D welds points closer than this; a hull must not depend on that.
+inline constexpr float kWeldDistance = b2_linearSlop;
+inline constexpr float kMinArea = 1e-5f;
+inline constexpr float kMinExtent = 1e-3f;
+
+inline b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
+inline Vec2 fromB2(const b2Vec2& v) { return {v.x, v.y}; }
+inline bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+inline float toRadians(float degrees) { return degrees * kPi / 180.0f; }
+
+inline b2AABB segmentBox(Vec2 a, Vec2 b, float grow) {
+    b2AABB box;
+    box.lowerBound.Set(std::min(a.x, b.x) - grow, std::min(a.y, b.y) - grow);
+    box.upperBound.Set(std::max(a.x, b.x) + grow, std::max(a.y, b.y) + grow);
+    return box;
+}
+
+}  // namespace rf::physics_internal

@@ -1,0 +1,66 @@
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/input/input.h"
+#include "platform/render/painter.h"
+#include "platform/render/surface_target.h"
+#include "platform/window/window.h"
+
+namespace rf {
+
+namespace {
+
+class HeadlessWindow final : public Window {
+  public:
+    explicit HeadlessWindow(const WindowConfig& config) : frameSeconds_(config.headlessFrameSeconds) {}
+
+    ~HeadlessWindow() override {
+        offscreenPainter_.reset();  // its textures belong to the offscreen renderer
+        offscreen_.reset();
+    }
+
+    [[nodiscard]] bool headless() const override { return true; }
+    void pumpEvents(Input&, WindowListener&) override {}
+    float frameSeconds() override { return frameSeconds_; }
+    [[nodiscard]] Painter* painter() override { return nullptr; }
+    void present() override {}
+    bool resize(Input& input, int width, int height, std::string&) override {
+        input.setScreenSize({static_cast<float>(width), static_cast<float>(height)});
+        return true;
+    }
+
+    bool screenshot(Vec2 size, const std::function<void(Painter&)>& draw, const std::string& path,
+                    std::string& error) override {
+        const int width = static_cast<int>(size.x);
+        const int height = static_cast<int>(size.y);
+        if (!offscreen_ || offscreen_->width() != width || offscreen_->height() != height) {
+            offscreenPainter_.reset();
+            offscreen_ = SurfaceTarget::create(width, height);
+            if (!offscreen_) {
+                error = "cannot create an offscreen image for the screenshot";
+                return false;
+            }
+            offscreenPainter_ = std::make_unique<Painter>(offscreen_->renderer());
+        }
+        draw(*offscreenPainter_);
+        if (!savePng(offscreen_->renderer(), path)) {
+            error = "cannot write screenshot " + path;
+            return false;
+        }
+        return true;
+    }
+
+  private:
+    float frameSeconds_;
+    std::unique_ptr<SurfaceTarget> offscreen_;
+    std::unique_ptr<Painter> offscreenPainter_;
+};
+
+}  // namespace
+
+std::unique_ptr<Window> makeHeadlessWindow(const WindowConfig& config) {
+    return std::make_unique<HeadlessWindow>(config);
+}
+
+}  // namespace rf

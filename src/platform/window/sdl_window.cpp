@@ -1,0 +1,183 @@
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/input/input.h"
+#include "platform/log/log.h"
+#include "platform/render/painter.h"
+#include "platform/render/surface_target.h"
+#include "platform/window/window.h"
+
+namespace rf {
+
+namespace {
+
+// Smallest window the board and both panels still fit in.
+constexpr int kMinWidth = 320;
+constexpr int kMinHeight = 480;
+// A stall (window drag, debugger) must not jump the game.
+constexpr float kMaxFrameSeconds = 0.1f;
+
+std::optional<Key> keyOf(SDL_Keycode sym) {
+    switch (sym) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            return Key::Escape;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return Key::Enter;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        default:
+            return std::nullopt;
+    }
+}
+
+class SdlWindow final : public Window {
+  public:
+    SdlWindow() = default;
+
+    ~SdlWindow() override {
+        painter_.reset();  // its textures belong to the renderer
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        if (sdlStarted_) SDL_Quit();
+    }
+
+    bool open(const WindowConfig& config, std::string& error) {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            error = std::string("cannot open a window: ") + SDL_GetError();
+            return false;
+        }
+        sdlStarted_ = true;
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+        window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                                   config.height, SDL_WINDOW_RESIZABLE);
+        if (!window_) {
+            error = std::string("cannot open a window: ") + SDL_GetError();
+            return false;
+        }
+        SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_) {
+            log::warn("no accelerated renderer ({}), drawing in software", SDL_GetError());
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        }
+        if (!renderer_) {
+            error = std::string("cannot draw into the window: ") + SDL_GetError();
+            return false;
+        }
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        painter_ = std::make_unique<Painter>(renderer_);
+        lastCounter_ = SDL_GetPerformanceCounter();
+        return true;
+    }
+
+    [[nodiscard]] bool headless() const override { return false; }
+
+    void pumpEvents(Input& in, WindowListener& listener) override {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        in.setScreenSize({static_cast<float>(w), static_cast<float>(h)});
+        // Window coordinates to the engine's pixels: origin bottom-left, y up.
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        const float sx = ww > 0 ? float(w) / float(ww) : 1.0f;
+        const float sy = wh > 0 ? float(h) / float(wh) : 1.0f;
+        const auto toEngine = [&](int x, int y) { return Vec2{float(x) * sx, float(h) - float(y) * sy}; };
+
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT:
+                    listener.onWindowQuit();
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (e.button.button == SDL_BUTTON_LEFT) in.pointerDown(toEngine(e.button.x, e.button.y));
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.button == SDL_BUTTON_LEFT) in.pointerUp(toEngine(e.button.x, e.button.y));
+                    break;
+                case SDL_MOUSEMOTION:
+                    in.pointerMove(toEngine(e.motion.x, e.motion.y));
+                    break;
+                case SDL_KEYDOWN:
+                    if (e.key.repeat) break;
+                    if (const std::optional<Key> key = keyOf(e.key.keysym.sym)) in.keyDown(*key);
+                    break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) listener.onWindowPause(true);
+                    if (e.window.event == SDL_WINDOWEVENT_RESTORED) listener.onWindowPause(false);
+                    break;
+                case SDL_APP_WILLENTERBACKGROUND:
+                    listener.onWindowPause(true);
+                    break;
+                case SDL_APP_DIDENTERFOREGROUND:
+                    listener.onWindowPause(false);
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+
+    float frameSeconds() override {
+        const std::uint64_t now = SDL_GetPerformanceCounter();
+        const auto dt = static_cast<float>(double(now - lastCounter_) / double(SDL_GetPerformanceFrequency()));
+        lastCounter_ = now;
+        return std::clamp(dt, 0.0f, kMaxFrameSeconds);
+    }
+
+    [[nodiscard]] Painter* painter() override { return painter_.get(); }
+
+    void present() override { SDL_RenderPresent(renderer_); }
+
+    bool resize(Input&, int width, int height, std::string& error) override {
+        SDL_SetWindowSize(window_, width, height);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if (w == width && h == height) return true;
+        error = "the window stays " + std::to_string(w) + "x" + std::to_string(h);
+        return false;
+    }
+
+    bool screenshot(Vec2, const std::function<void(Painter&)>& draw, const std::string& path,
+                    std::string& error) override {
+        draw(*painter_);
+        if (!savePng(renderer_, path)) {
+            error = "cannot write screenshot " + path;
+            return false;
+        }
+        return true;
+    }
+
+  private:
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<Painter> painter_;
+    bool sdlStarted_ = false;
+    std::uint64_t lastCounter_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Window> openSdlWindow(const WindowConfig& config, std::string& error) {
+    auto window = std::make_unique<SdlWindow>();
+    if (!window->open(config, error)) return nullptr;
+    return window;
+}
+
+}  // namespace rf

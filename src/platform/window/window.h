@@ -1,0 +1,83 @@
+#pragma once
+// Where frames are shown and input comes from. Two backends share this interface: an SDL window
+// (events, a renderer, the real clock) and a headless twin that shows nothing, reads no events and
+// runs on a fixed frame time, so a seeded script plays the same way every run. Screenshots work in
+// both: the headless twin draws into an offscreen image.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/math.h"
+
+namespace rf {
+
+class Input;
+class Painter;
+
+/// What the window reports besides input: the player closing it, the program going to the
+/// background and coming back.
+class WindowListener {
+  public:
+    virtual ~WindowListener() = default;
+    /** the window was closed; the program should quit at the end of this frame */
+    virtual void onWindowQuit() = 0;
+    /** the window was minimised or restored, or the program left or regained the foreground */
+    virtual void onWindowPause(bool paused) = 0;
+};
+
+struct WindowConfig {
+    std::string title = "Rowfall";
+    int width = 540;
+    int height = 960;
+    /// Frame time of the headless twin, which has no clock to follow.
+    float headlessFrameSeconds = 1.0f / 60.0f;
+};
+
+class Window {
+  public:
+    Window() = default;
+    virtual ~Window() = default;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    [[nodiscard]] virtual bool headless() const = 0;
+
+    /**
+     * Hands the events that arrived since the last call to `input` (pointer in engine pixels, origin
+     * bottom-left and y up; keys; the drawable size) and to `listener`. Call once a frame, before
+     * the frame runs. The headless twin reads nothing.
+     */
+    virtual void pumpEvents(Input& input, WindowListener& listener) = 0;
+
+    /** seconds since the previous call, clamped so that a stall does not jump the game; fixed headless */
+    virtual float frameSeconds() = 0;
+
+    /** the painter for the visible frame; null when nothing is shown */
+    [[nodiscard]] virtual Painter* painter() = 0;
+
+    /** shows what was drawn with painter() since the last call */
+    virtual void present() = 0;
+
+    /**
+     * Makes the window `width` x `height` pixels, as a player dragging its edge would; the input
+     * sees the new size at the next pumpEvents (the headless twin sets it at once). False with
+     * `error` set when the window keeps another size.
+     */
+    virtual bool resize(Input& input, int width, int height, std::string& error) = 0;
+
+    /**
+     * Draws one frame with `draw` and writes it to `path` as PNG. The window draws at its own size;
+     * the headless twin into an offscreen image of `size` pixels. False with `error` set on failure.
+     */
+    [[nodiscard]] virtual bool screenshot(Vec2 size, const std::function<void(Painter&)>& draw, const std::string& path,
+                                          std::string& error) = 0;
+};
+
+/// An SDL window with a renderer (accelerated, else software). Null, with the reason in `error`,
+/// when SDL cannot open one.
+[[nodiscard]] std::unique_ptr<Window> openSdlWindow(const WindowConfig& config, std::string& error);
+
+/// The headless twin: nothing shown, no events, a fixed frame time.
+[[nodiscard]] std::unique_ptr<Window> makeHeadlessWindow(const WindowConfig& config);
+
+}  // namespace rf
