@@ -9,7 +9,6 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
-#include "aiming/draw_line.h"
 #include "audio/audio_center.h"
 #include "content/my_resources.h"
 #include "foundation/engine_extensions.h"
@@ -21,12 +20,10 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
-#include "presentation/accelerator_move.h"
 #include "round/ball.h"
 #include "round/cell.h"
 #include "round/features.h"
 #include "round/target.h"
-#include "screens/game_action.h"
 
 namespace {
 
@@ -101,7 +98,7 @@ void GM::onCreate() {
         }
     }
 
-    gameAction = object().get<GameAction>();
+    gameAction = object().get<RoundWindows>();
     if (!gameAction) rf::log::error("GM: no GameAction on the game manager's object");
 }
 
@@ -129,7 +126,7 @@ void GM::onFirstFrame() {
         rf::log::error("GM: there is no ball in the scene");
     }
 
-    if (rf::SceneObject* liner = engine().findByTag("Liner")) drawLine = liner->get<DrawLine>();
+    if (rf::SceneObject* liner = engine().findByTag("Liner")) drawLine = liner->get<AimInput>();
     if (!drawLine) rf::log::error("drawLine is null!");
     moveBall = engine().findFirst<::MoveBall>();
     if (!moveBall) rf::log::error("MoveBall is null!");
@@ -151,7 +148,9 @@ void GM::onFirstFrame() {
         return;
     }
 
-    acceleratorMove = &EngineExtensions::GetOrAddComponent<AcceleratorMove>(*accelerator);
+    // The button's slide is the presentation's: the scene puts it on the button.
+    acceleratorMove = accelerator->get<AcceleratorSlide>();
+    if (!acceleratorMove) rf::log::error("GM: the Accelerator has no slide; it stays where it is");
     circuitBreaker->setActive(false);
 
     targetSpawnPoint = engine().findByTag("TargetSpawn");
@@ -179,23 +178,27 @@ void GM::onFirstFrame() {
 
 void GM::onAfterFrame() {
     if (state == GameState::GAMEOVER) return;
-    DrawLine* aim = drawLine.get();
-    if (!aim || !aim->isFire) return;
-    aim->isFire = false;
+    AimInput* aim = drawLine.get();
+    if (!aim) return;
+    const std::optional<rf::Vec2> direction = aim->takeFireRequest();
+    if (!direction) return;
     aim->object().setActive(false);
     if (::MoveBall* drag = moveBall.get()) drag->object().setActive(false);
-    Fire();
+    Fire(*direction);
 }
 
 // ---------------------------------------------------------------------------------------------
 // The volley and the round cycle
 
-void GM::Fire() {
+void GM::Fire() { Fire(shot.direction); }
+
+void GM::Fire(rf::Vec2 direction) {
     rf::log::info("FIRE REQUEST:");
     if (!(isFireFinished && isCurrentRoundFinished)) {
         rf::log::info("FIRE CONDITION FAILED!");
         return;
     }
+    shot.direction = direction;
     startRoutine(volley());
 }
 
@@ -245,7 +248,7 @@ rf::Routine GM::volley() {
                 break;
             }
             setBallCounterText(ballCountText(balls.size() - i - 1));
-            if (Ball* ball = balls[i].get()) ball->makeFire();
+            if (Ball* ball = balls[i].get()) ball->makeFire(shot.direction);
             ++i;
             if (i >= balls.size()) break;
             co_await rf::waitSeconds(kFireInterval);
@@ -258,17 +261,17 @@ rf::Routine GM::volley() {
 
 void GM::ShowAccelerator() {
     if (isCurrentRoundFinished) return;
-    if (AcceleratorMove* move = acceleratorMove.get()) move->slideIn = true;
+    if (AcceleratorSlide* move = acceleratorMove.get()) move->slideIn = true;
 }
 
 void GM::HideAccelerator() {
     if (!isCurrentRoundFinished) return;
-    if (AcceleratorMove* move = acceleratorMove.get()) move->slideIn = false;
+    if (AcceleratorSlide* move = acceleratorMove.get()) move->slideIn = false;
 }
 
 void GM::AcceleratorClicked() {
-    Ball::constantSpeed = std::clamp(Ball::constantSpeed + kAcceleratorStep, Ball::INITIAL_SPEED, kMaxBallSpeed);
-    rf::log::info("AcceleratorClicked: speed {}", Ball::constantSpeed);
+    shot.speed = std::clamp(shot.speed + kAcceleratorStep, Ball::INITIAL_SPEED, kMaxBallSpeed);
+    rf::log::info("AcceleratorClicked: speed {}", shot.speed);
 }
 
 void GM::SlowDownGame() {
@@ -333,15 +336,15 @@ void GM::currentRoundFinished() {
 }
 
 void GM::enterAimingState() {
-    if (DrawLine* aim = drawLine.get()) aim->object().setActive(true);
+    if (AimInput* aim = drawLine.get()) aim->object().setActive(true);
     if (::MoveBall* drag = moveBall.get()) drag->object().setActive(true);
     showBallCount();
     if (rf::SceneObject* cb = circuitBreaker.get()) cb->setActive(false);
     setBoostersInteractable(true);
 
     isCurrentRoundFinished = true;
-    Ball::constantSpeed = Ball::INITIAL_SPEED;
-    if (AcceleratorMove* move = acceleratorMove.get()) move->slideIn = false;
+    shot.speed = Ball::INITIAL_SPEED;
+    if (AcceleratorSlide* move = acceleratorMove.get()) move->slideIn = false;
 }
 
 void GM::MergeBallsIntoFirstOneEnsure() {
@@ -448,7 +451,7 @@ void GM::ResumeGame() {
 void GM::OpenPauseModal() {
     rf::log::info("OpenPauseModal");
     PauseGame();
-    if (GameAction* launcher = gameAction.get()) launcher->OpenPauseModal();
+    if (RoundWindows* launcher = gameAction.get()) launcher->OpenPauseModal();
 }
 
 void GM::RestartGame() {
@@ -758,7 +761,7 @@ void GM::AddFeatureMirror(::FeatureMirror* m) {
 
 void GM::LastRowKiller() {
     PauseGame();
-    GameAction* launcher = gameAction.get();
+    RoundWindows* launcher = gameAction.get();
     if (!launcher) {
         rf::log::error("LastRowKiller: no launcher");
         ResumeGame();
@@ -776,7 +779,7 @@ void GM::LastRowKiller() {
 
 void GM::HalfReducer() {
     PauseGame();
-    GameAction* launcher = gameAction.get();
+    RoundWindows* launcher = gameAction.get();
     if (!launcher) {
         rf::log::error("HalfReducer: no launcher");
         ResumeGame();
@@ -880,7 +883,7 @@ void GM::saveCheckpoint() {
 void GM::SaveCheckPoint() {
     currentCheckPoint = currentLevel;
     if (currentLevel < 2) return;
-    if (GameAction* launcher = gameAction.get()) {
+    if (RoundWindows* launcher = gameAction.get()) {
         launcher->ConfigureAndOpenGrowlModal("Great! New Checkpoint is " + std::to_string(currentLevel));
     }
     AudioCenter::PlayNewCheckpoint();
@@ -902,7 +905,7 @@ void GM::GameOverContinueClicked() {
     }
     rf::log::info("Not enough star!");
     // The game-over window stays open behind the offer of free stars.
-    if (GameAction* launcher = gameAction.get()) {
+    if (RoundWindows* launcher = gameAction.get()) {
         launcher->ShowNotEnoughStarModal([ref = rf::Ref<GM>(this)] {
             if (GM* g = ref.get()) g->NOOP();
         });
@@ -913,7 +916,7 @@ void GM::GameOverContinueClicked() {
 
 void GM::ContinueAfterGameOver() {
     rf::log::info("ContinueAfterGameOver");
-    if (GameAction* launcher = gameAction.get()) launcher->CloseGameOverModal();
+    if (RoundWindows* launcher = gameAction.get()) launcher->CloseGameOverModal();
     AudioCenter::PlayLastRowKillerOrThorUsed();
     updateStarCount(-AG::COST::GAMEOVER_CONTINUE);
     ContinueWithFeature();
@@ -927,7 +930,7 @@ void GM::ContinueAfterGameOverFromAd() {
     }
     // The countdown's end must no longer open the game-over window.
     IsContinueRewardAdWatched = true;
-    if (GameAction* launcher = gameAction.get()) launcher->ImmediateCloseOneMoreChanceModal();
+    if (RoundWindows* launcher = gameAction.get()) launcher->ImmediateCloseOneMoreChanceModal();
     ContinueWithFeature();
 }
 
@@ -1001,7 +1004,7 @@ void GM::report(rf::StateReport& r) const {
         {"isFireFinished", isFireFinished},
         {"isCurrentRoundFinished", isCurrentRoundFinished},
         {"isCollectBallsClicked", isCollectBallsClicked},
-        {"constantSpeed", tidy(Ball::constantSpeed)},
+        {"constantSpeed", tidy(shot.speed)},
         {"starCount", AG::Instance().pref.StarCount},
         {"levelTargetCount", levelTargetCount},
         {"levelTotalTargetScore", levelTotalTargetScore},
