@@ -28,6 +28,10 @@ struct AppOptions {
     bool dev = false;                   // log output on
     int windowWidth = 540;
     int windowHeight = 960;
+    // The simulated rewarded-video network (also ROWFALL_ADS_LOAD_MS, _FILL, _VIDEO_SECONDS).
+    int adsLoadMs = 1500;     // from a load request to its outcome
+    double adsFill = 0.9;     // share of loads that succeed; a failed one reports "No fill"
+    int adsVideoSeconds = 5;  // length of a sponsor clip
 };
 
 /// Parses the command line. Returns the options, or the exit code the program should end with after
