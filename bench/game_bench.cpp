@@ -63,7 +63,7 @@ struct GameFixture {
 
     /// `n` balls from the pool, flying at `speed` from random free points of the board.
     void launch(int n, float speed) {
-        Ball::constantSpeed = speed;
+        gm().shot.speed = speed;
         GM::BallPool->Enlarge(n);
         const rf::Vec3 origin = gm().cellPosition(0, 0);
         for (int i = 0; i < n; ++i) {
@@ -86,7 +86,7 @@ struct GameFixture {
     /// Sends landed balls back up, so the count in flight stays the same.
     void relaunch(float speed) {
         // The game puts the shared speed back to 15 (every new ball does); the bench keeps it up.
-        Ball::constantSpeed = speed;
+        gm().shot.speed = speed;
         for (Ball* b : flying) {
             if (!b->isStopped) continue;
             b->isStopped = false;
@@ -95,7 +95,7 @@ struct GameFixture {
             auto* body = b->object().get<rf::BallBody>();
             body->setKinematic(false);
             body->setColliderEnabled(true);
-            body->setVelocity(rf::rotated({Ball::constantSpeed, 0.0f}, rf::rng().range(30.0f, 150.0f)));
+            body->setVelocity(rf::rotated({gm().shot.speed, 0.0f}, rf::rng().range(30.0f, 150.0f)));
         }
     }
 

@@ -1,5 +1,6 @@
 #include "aiming/draw_line.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "aiming/dotted_line.h"
@@ -8,8 +9,6 @@
 #include "platform/scene/engine.h"
 #include "round/ball.h"
 #include "round/gm.h"
-
-rf::Vec2 DrawLine::diff{0.0f, 1.0f};
 
 namespace {
 
@@ -23,13 +22,26 @@ nlohmann::json toJson(rf::Vec2 v) { return {v.x, v.y}; }
 
 }  // namespace
 
-rf::Vec2 DrawLine::getDiffNormalized() { return diff.normalized(); }
+rf::Vec2 DrawLine::getDiffNormalized() const { return diff.normalized(); }
+
+std::optional<rf::Vec2> DrawLine::takeFireRequest() {
+    if (!isFire) return std::nullopt;
+    isFire = false;
+    return getDiffNormalized();
+}
 
 rf::Vec3 DrawLine::cameraWorldPoint(rf::Vec2 screen) {
     const rf::Camera* camera = rf::Camera::main();
     rf::Vec3 world = camera ? camera->screenToWorld(screen) : rf::Vec3{screen.x, screen.y, 0.0f};
     world.z = 0.0f;
     return world;
+}
+
+float DrawLine::castRadius() const {
+    const rf::SceneObject* ball = ballTransform.get();
+    const rf::BallBody* body = ball ? ball->get<rf::BallBody>() : nullptr;
+    if (body == nullptr) return kCastRadius;
+    return body->radius() * std::abs(ball->worldScale().x);
 }
 
 void DrawLine::onCreate() {
@@ -109,7 +121,9 @@ void DrawLine::aimWhileHeld() {
     }
     const rf::Vec2 origin = ballTransform->position().xy();
     firstDirection = rf::rotated(diff.normalized(), ballTransform->rotation());
-    hitFirst = rf::physics().circleCast(origin, kCastRadius, firstDirection);
+    const float radius = castRadius();
+    hitFirst =
+        rf::physics().circleCast(origin, radius, firstDirection, rf::PhysicsWorld::kUnlimited, kCastIgnoreLayers);
     hitSecond.reset();
     if (!hitFirst) {
         // Walls enclose a proper board; with nothing to hit there is nothing to predict.
@@ -125,8 +139,13 @@ void DrawLine::aimWhileHeld() {
     // A mirror splits the ball there, so the path beyond it is not a single reflection.
     if (!hitFirst->object().compareTag("FeatureMirror")) {
         secondDirection = rf::reflect(diff.normalized(), hitFirst->normal);
-        hitSecond = rf::physics().circleCast(hitFirst->point, kCastRadius, secondDirection);
-        if (hitSecond) dotted->DrawDottedLine2(hitFirst->point, hitSecond->point);
+        // The ball leaves the contact with its centre where the first cast's circle stopped, so the
+        // second cast starts there too (from the surface point it would start inside the surface it
+        // leaves); the dots run from the contact point parallel to that path, as far as it goes.
+        hitSecond = rf::physics().circleCast(hitFirst->centre, radius, secondDirection, rf::PhysicsWorld::kUnlimited,
+                                             kCastIgnoreLayers);
+        if (hitSecond)
+            dotted->DrawDottedLine2(hitFirst->point, hitFirst->point + secondDirection * hitSecond->distance);
     }
     dotted->Render();
 }

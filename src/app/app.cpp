@@ -2,12 +2,14 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 
 #include "app/state_dump.h"
 #include "foundation/ag.h"
 #include "platform/ads/video_ad_system.h"
 #include "platform/audio/audio_components.h"
+#include "platform/audio/synth.h"
 #include "platform/core/random.h"
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
@@ -29,6 +31,17 @@ extern "C" void onQuitSignal(int) { App::requestQuitFromSignal(); }
 
 void App::requestQuitFromSignal() { g_signalQuit.store(true); }
 
+int exportSounds(const std::string& dir) {
+    std::string error;
+    const auto written = rf::synth::exportClips(dir, error);
+    if (!written) {
+        std::fprintf(stderr, "rowfall: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("rowfall: wrote %zu sound files to %s\n", written->size(), dir.c_str());
+    return 0;
+}
+
 void installEngineSystems(rf::Engine& engine, bool withSound) {
     // In the order they tick.
     engine.addSystem<rf::PhysicsSystem>();
@@ -48,6 +61,11 @@ App::App(AppOptions options) : options_(std::move(options)) {
     }
     rf::Settings::resetForRoot();
     rf::log::info("data folder: {}", rf::files::root().string());
+    // Writes killed between create and rename (a crash, a power cut) left their temp files.
+    if (const int stale = rf::files::removeStaleTemps(); stale > 0)
+        rf::log::info("removed {} temp file(s) of interrupted writes", stale);
+    // The clock reads ROWFALL_TODAY wherever it is asked for today; --today sets it for this run.
+    if (!options_.today.empty()) ::setenv("ROWFALL_TODAY", options_.today.c_str(), 1);
     rf::rng().seed(options_.seed ? *options_.seed : rf::Random::entropySeed());
 
     rf::Engine::Config config;
@@ -136,6 +154,10 @@ std::optional<rf::Vec2> App::clickPoint(const std::string& name, std::string& er
     const auto p = rf::UiSystem::of(*engine_).clickPoint(name, error);
     if (!p) return std::nullopt;
     return rf::Vec2{p->x, windowSize().y - p->y};  // to window pixels, origin top-left
+}
+
+bool App::resizeWindow(int width, int height, std::string& error) {
+    return window_->resize(engine_->input(), width, height, error);
 }
 
 void App::quit() { engine_->quit(); }

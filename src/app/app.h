@@ -21,6 +21,9 @@ namespace rowfall {
 /// user interface and drawing.
 void installEngineSystems(rf::Engine& engine, bool withSound);
 
+/// --export-sounds: writes every clip and the music into `dir`; the program's exit status.
+[[nodiscard]] int exportSounds(const std::string& dir);
+
 class App : public ScriptHost, private rf::WindowListener {
   public:
     explicit App(AppOptions options);
@@ -41,6 +44,7 @@ class App : public ScriptHost, private rf::WindowListener {
     bool screenshot(const std::string& path, std::string& error) override;
     [[nodiscard]] nlohmann::json dumpState() override;
     std::optional<rf::Vec2> clickPoint(const std::string& name, std::string& error) override;
+    bool resizeWindow(int width, int height, std::string& error) override;
     void quit() override;
     [[nodiscard]] bool quitting() const override;
 

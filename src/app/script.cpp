@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/options.h"
 #include "app/state_dump.h"
 #include "platform/log/log.h"
 
@@ -144,6 +145,10 @@ class LineParser {
             }
             if (verb == "click") return make(ClickObject{std::string(rest("NAME"))});
             if (verb == "key") return make(KeyPress{key(argsExactly(1, "key NAME")[0])});
+            if (verb == "resize") {
+                const auto a = argsExactly(2, "resize W H");
+                return make(ResizeWindow{side(a[0]), side(a[1])});
+            }
             if (verb == "screenshot") return make(TakeScreenshot{std::string(rest("FILE"))});
             if (verb == "dump") return make(WriteDump{std::string(rest("FILE"))});
             if (verb == "expect") return make(expect());
@@ -203,6 +208,14 @@ class LineParser {
         if (const auto v = parseFrames(s, minimum)) return *v;
         throw Bad{std::string(tokens_[0].text) + ": " + shown(s) + " is not a frame count (a whole number from " +
                   std::to_string(minimum) + " to " + std::to_string(kMaxScriptFrames) + ")"};
+    }
+
+    int side(std::string_view s) const {
+        const auto v = parseFrames(s, kMinWindowSide);
+        if (!v || *v > kMaxWindowSide)
+            throw Bad{"resize: " + shown(s) + " is not a window side (a whole number from " +
+                      std::to_string(kMinWindowSide) + " to " + std::to_string(kMaxWindowSide) + ")"};
+        return *v;
     }
 
     static rf::Key key(std::string_view s) {
@@ -524,6 +537,12 @@ void ScriptRunner::execute(const ScriptCommand& command) {
                    [&](const QuitGame&) {
                        host_.quit();
                        finished_ = true;
+                   },
+                   [&](const ResizeWindow& c) {
+                       std::string error;
+                       if (!host_.resizeWindow(c.width, c.height, error))
+                           return fail(command, "resize failed: " + error);
+                       frame(none);
                    },
                },
                command.action);

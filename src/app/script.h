@@ -8,6 +8,7 @@
 //   drag X1 Y1 X2 Y2 N     press frame, N move frames ending at X2 Y2, release frame
 //   click NAME             press and release on the centre of the active UI object NAME (rest of the line)
 //   key NAME               a key (Escape, Enter, Space, Left, Right, Up, Down), one frame
+//   resize W H             the window becomes W x H pixels (as a player drags its edge), one frame
 //   screenshot FILE        PNG of the window
 //   dump FILE              the state as JSON
 //   expect PATH OP VALUE   a value of the state compared with ==, !=, < or >
@@ -89,9 +90,14 @@ struct ExpectValue {
 struct QuitGame {
     bool operator==(const QuitGame&) const = default;
 };
+struct ResizeWindow {
+    int width = 0;
+    int height = 0;
+    bool operator==(const ResizeWindow&) const = default;
+};
 
 using ScriptAction = std::variant<WaitFrames, PointerPress, PointerMove, PointerRelease, PointerDrag, ClickObject,
-                                  KeyPress, TakeScreenshot, WriteDump, ExpectValue, QuitGame>;
+                                  KeyPress, TakeScreenshot, WriteDump, ExpectValue, QuitGame, ResizeWindow>;
 
 struct ScriptCommand {
     int line = 0;  // 1-based line in the script
@@ -139,6 +145,14 @@ class ScriptHost {
     /// Window pixel (origin top-left) of the centre of the active UI object `name`, or an error
     /// ("no active object named X", "X is not interactable").
     virtual std::optional<rf::Vec2> clickPoint(const std::string& name, std::string& error) = 0;
+    /// Makes the window this size (the engine sees it from the next frame); false with `error` set
+    /// if the host cannot.
+    virtual bool resizeWindow(int width, int height, std::string& error) {
+        (void)width;
+        (void)height;
+        error = "this run cannot resize its window";
+        return false;
+    }
     /// Same path as closing the window.
     virtual void quit() = 0;
     [[nodiscard]] virtual bool quitting() const = 0;

@@ -3,8 +3,7 @@
 //
 //   Item        kind name + weight (raw, normalised or cumulative, by the table that holds it)
 //   ItemTable   kind name -> Item, enumerated in the order entries were added
-#include <spdlog/fmt/fmt.h>
-
+#include <charconv>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,7 +17,11 @@ struct Item {
     Item(std::string type, float weight) : type(std::move(type)), weight(weight) {}
 
     /// "type:{0}, weight:{1}", for debug lines.
-    [[nodiscard]] std::string toString() const { return fmt::format("type:{}, weight:{}", type, weight); }
+    [[nodiscard]] std::string toString() const {
+        char buf[32];
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, weight);  // shortest form, as "{}" writes it
+        return "type:" + type + ", weight:" + std::string(buf, ec == std::errc{} ? end : buf);
+    }
 
     bool operator==(const Item&) const = default;
 };

@@ -1,14 +1,11 @@
 #include "foundation/board_records.h"
 
-#include <spdlog/fmt/fmt.h>
-
 #include <algorithm>
 #include <array>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <utility>
 
-#include "content/item.h"
 #include "foundation/ag.h"
 #include "foundation/utility.h"
 #include "platform/log/log.h"
@@ -85,17 +82,39 @@ void writeCheckpoints(Json& j, const GameCheckpoint& c) {
 
 template <class Json>
 void readCheckpoints(const Json& j, GameCheckpoint& c) {
-    std::vector<int> points;
-    for (const Json& v : record_json::readArray(j, "checkpoints"))
-        points.push_back(record_json::asInt(v, "checkpoints"));
-    // The list is meant sorted, unique and above 1; a hand-edited or old file is brought back to that.
+    const Json& list = record_json::readArray(j, "checkpoints");
     std::vector<int> repaired;
-    for (int p : points)
-        if (p > 1) repaired.push_back(p);
+    repaired.reserve(std::min(list.size(), GameCheckpoint::kMaxCount));
+    bool changed = false;
+    for (const Json& v : list) {
+        // Levels beyond any game's reach are dropped one by one, before they cost memory or time;
+        // a member that is no whole number at all makes the file damaged, as in every record.
+        if (!v.is_number_integer()) (void)record_json::asInt(v, "checkpoints");
+        const bool huge = v.is_number_unsigned() && v.template get<std::uint64_t>() > GameCheckpoint::kMaxLevel;
+        const std::int64_t level = huge ? std::int64_t{GameCheckpoint::kMaxLevel} + 1 : v.template get<std::int64_t>();
+        if (level < 2 || level > GameCheckpoint::kMaxLevel) {
+            changed = true;
+            continue;
+        }
+        const int p = static_cast<int>(level);
+        if (!repaired.empty() && p <= repaired.back()) changed = true;
+        repaired.push_back(p);
+    }
+    // The list is meant sorted, unique and short; a hand-edited or old file is brought back to that.
     std::sort(repaired.begin(), repaired.end());
     repaired.erase(std::unique(repaired.begin(), repaired.end()), repaired.end());
-    if (repaired != points) rf::log::warn("Checkpoint: list read out of order, with duplicates or below 2; repaired");
+    if (repaired.size() > GameCheckpoint::kMaxCount) {
+        repaired.erase(repaired.begin(), repaired.end() - static_cast<std::ptrdiff_t>(GameCheckpoint::kMaxCount));
+        changed = true;
+    }
+    if (changed) {
+        rf::log::warn(
+            "Checkpoint: list of {} read out of order, with duplicates, out of range (2 to {}) or over {} "
+            "entries; repaired to {}",
+            list.size(), GameCheckpoint::kMaxLevel, GameCheckpoint::kMaxCount, repaired.size());
+    }
     c.checkpoints = std::move(repaired);
+    c.repairedOnRead = changed;
 }
 
 }  // namespace
@@ -107,10 +126,9 @@ const char* CellData::entityTarget() { return AG::Entity::Target; }
 
 CellData::CellData(std::string_view kindName) : entity(AG::Entity::Feature), type(kindName) {}
 
-CellData::CellData(const Item& item) : entity(AG::Entity::Target), type(item.type) {}
-
 std::string CellData::toString() const {
-    return fmt::format("entity:{} type:{} index:({},{}) score:{}", entity, type, row, column, score);
+    return "entity:" + entity + " type:" + type + " index:(" + std::to_string(row) + "," + std::to_string(column) +
+           ") score:" + std::to_string(score);
 }
 
 bool CellData::isBrickShape(std::string_view type) { return contains(kBrickShapes, type); }
@@ -167,10 +185,11 @@ GameSave GameSave::sanitized(int rowCount, int columnCount) const {
 // GameCheckpoint
 
 void GameCheckpoint::addCheckpoint(int point) {
-    if (point <= 1) return;
+    if (point <= 1 || point > kMaxLevel) return;
     if (std::find(checkpoints.begin(), checkpoints.end(), point) != checkpoints.end()) return;
     checkpoints.push_back(point);
     std::sort(checkpoints.begin(), checkpoints.end());
+    if (checkpoints.size() > kMaxCount) checkpoints.erase(checkpoints.begin());
 }
 
 int GameCheckpoint::getLastCheckpoint() const { return checkpoints.empty() ? 0 : checkpoints.back(); }

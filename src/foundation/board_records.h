@@ -15,8 +15,6 @@
 #include <utility>
 #include <vector>
 
-struct Item;
-
 struct CellData {
     std::string entity;  // "Target" (a brick) or "Feature" (a pick-up)
     std::string type;    // kind name: a brick shape or a pick-up kind
@@ -30,8 +28,13 @@ struct CellData {
     CellData() = default;
     /// A pick-up of the given kind.
     explicit CellData(std::string_view kindName);
-    /// A brick of the entry's kind with counter 0 (the caller sets it).
-    explicit CellData(const Item& item);
+    /// A brick of a picker entry's kind (an Item) with counter 0 (the caller sets it).
+    template <class Entry>
+    requires requires(const Entry& e) {
+        { e.type } -> std::convertible_to<std::string>;
+        { e.weight } -> std::convertible_to<float>;
+    }
+    explicit CellData(const Entry& entry) : entity(entityTarget()), type(entry.type) {}
     /// A brick: its kind and current counter.
     template <class Brick>
     requires(!std::is_same_v<std::remove_cvref_t<Brick>, CellData>) && requires(const Brick& b) {
@@ -87,16 +90,28 @@ struct GameSave {
 };
 
 struct GameCheckpoint {
-    /// Ascending, no duplicates, nothing below 2.
+    /// Ascending, no duplicates, nothing below 2, nothing above kMaxLevel, at most kMaxCount entries.
     std::vector<int> checkpoints;
+    /// Set by reading a file whose list broke those rules and was brought back to them (not written).
+    bool repairedOnRead = false;
 
-    /// Adds a level above 1 that is not in the list yet, keeping the list sorted.
+    /// The highest level a game could start from: every counter a game at that level makes (twice
+    /// the level for a doubled brick) still fits a saved board.
+    static constexpr int kMaxLevel = CellData::kMaxScore / 2;
+    /// One checkpoint per cleared board; far more than a player reaches. Only the highest ones count.
+    static constexpr std::size_t kMaxCount = 1'000;
+
+    GameCheckpoint() = default;
+    explicit GameCheckpoint(std::vector<int> points) : checkpoints(std::move(points)) {}
+
+    /// Adds a level from 2 to kMaxLevel that is not in the list yet, keeping the list sorted; a
+    /// list over kMaxCount loses its lowest entry.
     void addCheckpoint(int point);
     /// The highest entry, or 0 for an empty list.
     [[nodiscard]] int getLastCheckpoint() const;
     void RemoveLastCheckpoint();
 
-    bool operator==(const GameCheckpoint&) const = default;
+    bool operator==(const GameCheckpoint& o) const { return checkpoints == o.checkpoints; }
 };
 
 // JSON conversion. Reading is strict about the listed members (present, right type, ints in range)

@@ -55,6 +55,18 @@ void Utility::damaged(std::string_view filename, std::string_view problem) {
     if (!rf::files::setAside(filename)) rf::log::error("loadFile: '{}' could not be set aside", filename);
 }
 
+void Utility::keepRepaired(std::string_view filename, const std::string& repairedText) {
+    const std::optional<std::string> aside = rf::files::setAside(filename);
+    if (!aside) {
+        // Rewriting now would lose the original: leave it as it is; the repaired record is used anyway.
+        rf::log::error("loadFile: '{}' held values out of range but could not be set aside; left as it is", filename);
+        return;
+    }
+    rf::log::warn("loadFile: '{}' held values out of range; the original is kept as '{}'", filename, *aside);
+    if (!writeText(repairedText, filename))
+        rf::log::error("loadFile: the repaired '{}' could not be written", filename);
+}
+
 void Utility::RemoveFile(std::string_view filename) {
     if (!rf::files::exists(filename)) return;
     rf::log::info("Deleted File:{}", filename);

@@ -11,6 +11,7 @@
 // A record type T provides to_json(nlohmann::ordered_json&, const T&) and
 // from_json(const nlohmann::ordered_json&, T&); a reader reports a bad member by throwing
 // RecordError (or a nlohmann exception), which the store catches at this one boundary.
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -23,6 +24,13 @@
 
 /// How a load ended, for callers that tell a damaged file from a missing one.
 enum class LoadStatus { Loaded, Missing, Damaged };
+
+/// A record that may bring what it read back to its rules sets `repairedOnRead`; the store then
+/// keeps the original file aside and writes the repaired record in its place.
+template <class T>
+concept RepairableRecord = requires(const T& t) {
+    { t.repairedOnRead } -> std::convertible_to<bool>;
+};
 
 /// A record read from outside input does not have the expected shape.
 class RecordError : public std::runtime_error {
@@ -129,6 +137,9 @@ class Utility {
             if (status) *status = LoadStatus::Damaged;
             return std::nullopt;
         }
+        if constexpr (RepairableRecord<T>) {
+            if (record->repairedOnRead) keepRepaired(filename, ToJson(*record));
+        }
         if (status) *status = LoadStatus::Loaded;
         return record;
     }
@@ -141,4 +152,6 @@ class Utility {
     static bool writeText(const std::string& text, std::string_view filename);
     static std::optional<std::string> readText(std::string_view filename, LoadStatus* status);
     static void damaged(std::string_view filename, std::string_view problem);
+    /// The original goes aside (never lost), then the repaired text replaces it.
+    static void keepRepaired(std::string_view filename, const std::string& repairedText);
 };

@@ -1,9 +1,14 @@
 #pragma once
 // CameraFixer: fits the board to the screen when its object is created, before any game logic runs.
-// The camera's orthographic size is set so the board's width fills the screen width exactly; then
-// the walls, the launch ball, the grid origin and the danger zone are moved so the field sits
-// between the bottom and the top panels, whose screen heights go into AG for the aim input. Runs
-// once; a later change of the screen size changes nothing.
+// On a phone-shaped screen (9:16 or taller) the camera's orthographic size is set so the board's
+// width fills the screen width exactly; a wider window is fitted as a 9:16 window of its height,
+// so the whole board shows between the panels with the sides left over. Then the walls, the launch
+// ball, the grid origin and the danger zone are moved so the field sits between the bottom and the
+// top panels, whose screen heights go into AG for the aim input.
+//
+// When the window is resized later, the field stays where it is in the world and only the camera
+// moves and zooms, so the same field fills the new band between the panels (or, in a window too
+// narrow for it, the band's full width, centred in it); bricks, balls and tweens are untouched.
 //
 // Needs, before it is added (rf::SceneObject::addWith): the main camera, the game manager (for
 // defaultBallPositionY) and the references below.
@@ -30,10 +35,17 @@ class CameraFixer : public rf::Script<CameraFixer> {
     rf::Ref<rf::SceneObject> ballTransform;
     rf::Ref<rf::SceneObject> dangerZoneTransform;
 
+    /// The narrowest screen shape (width / height) still fitted by width; wider ones fit as this.
+    static constexpr float kFitAspect = 9.0f / 16.0f;
+
     /** creation: fits the camera and places the field (the eleven steps, in order) */
     void onCreate() override;
+    /** every frame: refits the camera when the screen size has changed */
+    void onFrame() override;
     void report(rf::StateReport& r) const override;
 
   private:
     void fit();
+    void refitCamera();
+    rf::Vec2 fittedScreen_{};
 };

@@ -9,23 +9,21 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
-#include "aiming/draw_line.h"
 #include "audio/audio_center.h"
 #include "content/my_resources.h"
 #include "foundation/engine_extensions.h"
 #include "foundation/utility.h"
 #include "platform/audio/audio_components.h"
 #include "platform/core/random.h"
+#include "platform/core/saturating.h"
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
-#include "presentation/accelerator_move.h"
 #include "round/ball.h"
 #include "round/cell.h"
 #include "round/features.h"
 #include "round/target.h"
-#include "screens/game_action.h"
 
 namespace {
 
@@ -100,7 +98,7 @@ void GM::onCreate() {
         }
     }
 
-    gameAction = object().get<GameAction>();
+    gameAction = object().get<RoundWindows>();
     if (!gameAction) rf::log::error("GM: no GameAction on the game manager's object");
 }
 
@@ -128,7 +126,7 @@ void GM::onFirstFrame() {
         rf::log::error("GM: there is no ball in the scene");
     }
 
-    if (rf::SceneObject* liner = engine().findByTag("Liner")) drawLine = liner->get<DrawLine>();
+    if (rf::SceneObject* liner = engine().findByTag("Liner")) drawLine = liner->get<AimInput>();
     if (!drawLine) rf::log::error("drawLine is null!");
     moveBall = engine().findFirst<::MoveBall>();
     if (!moveBall) rf::log::error("MoveBall is null!");
@@ -150,7 +148,9 @@ void GM::onFirstFrame() {
         return;
     }
 
-    acceleratorMove = &EngineExtensions::GetOrAddComponent<AcceleratorMove>(*accelerator);
+    // The button's slide is the presentation's: the scene puts it on the button.
+    acceleratorMove = accelerator->get<AcceleratorSlide>();
+    if (!acceleratorMove) rf::log::error("GM: the Accelerator has no slide; it stays where it is");
     circuitBreaker->setActive(false);
 
     targetSpawnPoint = engine().findByTag("TargetSpawn");
@@ -178,23 +178,27 @@ void GM::onFirstFrame() {
 
 void GM::onAfterFrame() {
     if (state == GameState::GAMEOVER) return;
-    DrawLine* aim = drawLine.get();
-    if (!aim || !aim->isFire) return;
-    aim->isFire = false;
+    AimInput* aim = drawLine.get();
+    if (!aim) return;
+    const std::optional<rf::Vec2> direction = aim->takeFireRequest();
+    if (!direction) return;
     aim->object().setActive(false);
     if (::MoveBall* drag = moveBall.get()) drag->object().setActive(false);
-    Fire();
+    Fire(*direction);
 }
 
 // ---------------------------------------------------------------------------------------------
 // The volley and the round cycle
 
-void GM::Fire() {
+void GM::Fire() { Fire(shot.direction); }
+
+void GM::Fire(rf::Vec2 direction) {
     rf::log::info("FIRE REQUEST:");
     if (!(isFireFinished && isCurrentRoundFinished)) {
         rf::log::info("FIRE CONDITION FAILED!");
         return;
     }
+    shot.direction = direction;
     startRoutine(volley());
 }
 
@@ -244,7 +248,7 @@ rf::Routine GM::volley() {
                 break;
             }
             setBallCounterText(ballCountText(balls.size() - i - 1));
-            if (Ball* ball = balls[i].get()) ball->makeFire();
+            if (Ball* ball = balls[i].get()) ball->makeFire(shot.direction);
             ++i;
             if (i >= balls.size()) break;
             co_await rf::waitSeconds(kFireInterval);
@@ -257,17 +261,17 @@ rf::Routine GM::volley() {
 
 void GM::ShowAccelerator() {
     if (isCurrentRoundFinished) return;
-    if (AcceleratorMove* move = acceleratorMove.get()) move->slideIn = true;
+    if (AcceleratorSlide* move = acceleratorMove.get()) move->slideIn = true;
 }
 
 void GM::HideAccelerator() {
     if (!isCurrentRoundFinished) return;
-    if (AcceleratorMove* move = acceleratorMove.get()) move->slideIn = false;
+    if (AcceleratorSlide* move = acceleratorMove.get()) move->slideIn = false;
 }
 
 void GM::AcceleratorClicked() {
-    Ball::constantSpeed = std::clamp(Ball::constantSpeed + kAcceleratorStep, Ball::INITIAL_SPEED, kMaxBallSpeed);
-    rf::log::info("AcceleratorClicked: speed {}", Ball::constantSpeed);
+    shot.speed = std::clamp(shot.speed + kAcceleratorStep, Ball::INITIAL_SPEED, kMaxBallSpeed);
+    rf::log::info("AcceleratorClicked: speed {}", shot.speed);
 }
 
 void GM::SlowDownGame() {
@@ -320,7 +324,7 @@ void GM::currentRoundFinished() {
         roundEndHeld_ = true;
         return;
     }
-    ++currentLevel;
+    currentLevel = rf::addSaturated(currentLevel, 1);
     UpdateScore();
     MergeBallsIntoFirstOneEnsure();
     AudioCenter::PlayNewRowSpawn();
@@ -328,18 +332,19 @@ void GM::currentRoundFinished() {
     UpdateBestText();
     moveAllOneStepForward();
     enterAimingState();
+    onRoundFinished();
 }
 
 void GM::enterAimingState() {
-    if (DrawLine* aim = drawLine.get()) aim->object().setActive(true);
+    if (AimInput* aim = drawLine.get()) aim->object().setActive(true);
     if (::MoveBall* drag = moveBall.get()) drag->object().setActive(true);
     showBallCount();
     if (rf::SceneObject* cb = circuitBreaker.get()) cb->setActive(false);
     setBoostersInteractable(true);
 
     isCurrentRoundFinished = true;
-    Ball::constantSpeed = Ball::INITIAL_SPEED;
-    if (AcceleratorMove* move = acceleratorMove.get()) move->slideIn = false;
+    shot.speed = Ball::INITIAL_SPEED;
+    if (AcceleratorSlide* move = acceleratorMove.get()) move->slideIn = false;
 }
 
 void GM::MergeBallsIntoFirstOneEnsure() {
@@ -404,6 +409,11 @@ void GM::MoveBall(rf::Vec3 position) {
 // Small operations
 
 void GM::AddNewBall() {
+    // As many balls as a saved game may hold, and no more: each one is a scene object.
+    if (rf::countSaturated(balls.size() + newBalls.size()) >= GameSave::kMaxBallCount) {
+        rf::log::info("AddNewBall: already {} balls; none added", GameSave::kMaxBallCount);
+        return;
+    }
     Ball* ball = BallPool ? BallPool->Pop() : nullptr;
     if (!ball) {
         rf::log::error("AddNewBall: the ball pool gave no ball");
@@ -414,8 +424,8 @@ void GM::AddNewBall() {
 }
 
 void GM::AddScore(int point) {
-    score += point;
-    levelTotalTargetScore -= point;
+    score = rf::addSaturated(score, point);
+    levelTotalTargetScore = rf::addSaturated(levelTotalTargetScore, -point);
     UpdateScore();
 }
 
@@ -441,7 +451,7 @@ void GM::ResumeGame() {
 void GM::OpenPauseModal() {
     rf::log::info("OpenPauseModal");
     PauseGame();
-    if (GameAction* launcher = gameAction.get()) launcher->OpenPauseModal();
+    if (RoundWindows* launcher = gameAction.get()) launcher->OpenPauseModal();
 }
 
 void GM::RestartGame() {
@@ -572,7 +582,7 @@ void GM::initiateOneCell(const CellData* cell, rf::Color targetColor) {
         target->color = targetColor;
         if ((rowTargetCount == 1 || rowTargetCount == 3) && target->score % 5 == 0) target->ChangeColor();
         ++rowTargetCount;
-        levelTotalTargetScore += target->score;
+        levelTotalTargetScore = rf::addSaturated(levelTotalTargetScore, target->score);
     } else if (cell->entity == AG::Entity::Feature) {
         if (!templateObject) return;
         rf::SceneObject& feature = placeInCell(*templateObject, cell->row, cell->column, 0.0f);
@@ -666,8 +676,8 @@ void GM::KillTarget(rf::SceneObject* brick) {
         }
     }
     target->PlayParticles();
-    score += target->score;
-    levelTotalTargetScore -= target->score;
+    score = rf::addSaturated(score, target->score);
+    levelTotalTargetScore = rf::addSaturated(levelTotalTargetScore, -target->score);
     UpdateScore();
     brick->destroy();
     AudioCenter::PlayKillBrick();
@@ -751,7 +761,7 @@ void GM::AddFeatureMirror(::FeatureMirror* m) {
 
 void GM::LastRowKiller() {
     PauseGame();
-    GameAction* launcher = gameAction.get();
+    RoundWindows* launcher = gameAction.get();
     if (!launcher) {
         rf::log::error("LastRowKiller: no launcher");
         ResumeGame();
@@ -769,7 +779,7 @@ void GM::LastRowKiller() {
 
 void GM::HalfReducer() {
     PauseGame();
-    GameAction* launcher = gameAction.get();
+    RoundWindows* launcher = gameAction.get();
     if (!launcher) {
         rf::log::error("HalfReducer: no launcher");
         ResumeGame();
@@ -813,7 +823,7 @@ void GM::PerformHalfReducer() {
 
 void GM::updateStarCount(int amount) {
     Preferences& pref = AG::Instance().pref;
-    pref.StarCount += amount;
+    pref.StarCount = rf::addSaturated(pref.StarCount, amount);
     if (ui) setLabel(ui->starText, std::to_string(pref.StarCount));
     pref.Save();
 }
@@ -843,7 +853,7 @@ void GM::HomeSaveProgress() {
         return;
     }
     gameSave.level = currentLevel;
-    gameSave.ballCount = static_cast<int>(balls.size() + newBalls.size());
+    gameSave.ballCount = rf::countSaturated(balls.size() + newBalls.size());
     gameSave.Clear();
     for (int i = 0; i < rowCount; ++i) {
         for (int j = 0; j < columnCount; ++j) {
@@ -873,7 +883,7 @@ void GM::saveCheckpoint() {
 void GM::SaveCheckPoint() {
     currentCheckPoint = currentLevel;
     if (currentLevel < 2) return;
-    if (GameAction* launcher = gameAction.get()) {
+    if (RoundWindows* launcher = gameAction.get()) {
         launcher->ConfigureAndOpenGrowlModal("Great! New Checkpoint is " + std::to_string(currentLevel));
     }
     AudioCenter::PlayNewCheckpoint();
@@ -895,7 +905,7 @@ void GM::GameOverContinueClicked() {
     }
     rf::log::info("Not enough star!");
     // The game-over window stays open behind the offer of free stars.
-    if (GameAction* launcher = gameAction.get()) {
+    if (RoundWindows* launcher = gameAction.get()) {
         launcher->ShowNotEnoughStarModal([ref = rf::Ref<GM>(this)] {
             if (GM* g = ref.get()) g->NOOP();
         });
@@ -906,7 +916,7 @@ void GM::GameOverContinueClicked() {
 
 void GM::ContinueAfterGameOver() {
     rf::log::info("ContinueAfterGameOver");
-    if (GameAction* launcher = gameAction.get()) launcher->CloseGameOverModal();
+    if (RoundWindows* launcher = gameAction.get()) launcher->CloseGameOverModal();
     AudioCenter::PlayLastRowKillerOrThorUsed();
     updateStarCount(-AG::COST::GAMEOVER_CONTINUE);
     ContinueWithFeature();
@@ -920,7 +930,7 @@ void GM::ContinueAfterGameOverFromAd() {
     }
     // The countdown's end must no longer open the game-over window.
     IsContinueRewardAdWatched = true;
-    if (GameAction* launcher = gameAction.get()) launcher->ImmediateCloseOneMoreChanceModal();
+    if (RoundWindows* launcher = gameAction.get()) launcher->ImmediateCloseOneMoreChanceModal();
     ContinueWithFeature();
 }
 
@@ -994,7 +1004,7 @@ void GM::report(rf::StateReport& r) const {
         {"isFireFinished", isFireFinished},
         {"isCurrentRoundFinished", isCurrentRoundFinished},
         {"isCollectBallsClicked", isCollectBallsClicked},
-        {"constantSpeed", tidy(Ball::constantSpeed)},
+        {"constantSpeed", tidy(shot.speed)},
         {"starCount", AG::Instance().pref.StarCount},
         {"levelTargetCount", levelTargetCount},
         {"levelTotalTargetScore", levelTotalTargetScore},

@@ -18,6 +18,8 @@
 #include "platform/render/sprites.h"
 #include "platform/scene/engine.h"
 #include "platform/tween/tween.h"
+#include "round/round_interfaces.h"
+#include "round/shot.h"
 
 namespace rf {
 class UiLabel;
@@ -27,11 +29,8 @@ class TextRenderer;
 
 class Ball;
 class Target;
-class DrawLine;
 class MoveBall;
 class MyResources;
-class GameAction;
-class AcceleratorMove;
 class FeatureCross;
 class FeatureGuard;
 class FeatureMirror;
@@ -78,16 +77,20 @@ class GM : public rf::Component {
     bool isCurrentRoundFinished = true;
     bool isCollectBallsClicked = false;
     bool isStartAnimationShowed = false;
-    rf::Ref<DrawLine> drawLine;
+    /// The aim (the object tagged "Liner").
+    rf::Ref<AimInput> drawLine;
     rf::Ref<::MoveBall> moveBall;
     rf::Ref<rf::UiButton> lastRowKiller;
     rf::Ref<rf::UiButton> halfReducer;
     rf::Ref<rf::SceneObject> circuitBreaker;
     rf::Ref<rf::SceneObject> accelerator;
-    rf::Ref<AcceleratorMove> acceleratorMove;
+    rf::Ref<AcceleratorSlide> acceleratorMove;
     rf::Ref<MyResources> resources;
     rf::SpriteId selectedSprite{};
-    rf::Ref<GameAction> gameAction;
+    /// The scene's launcher, on the game manager's own object: the windows the game opens.
+    rf::InterfaceRef<RoundWindows> gameAction;
+    /// The volley's direction and ball speed.
+    Shot shot;
 
     // ----------------------------------------------------------------- grid fields
     int rowCount = 0;
@@ -126,7 +129,10 @@ class GM : public rf::Component {
     virtual void LoadGame() = 0;
 
     // ----------------------------------------------------------------- round cycle
-    /// Starts the volley if the round and the last volley are over; otherwise refused.
+    /// Starts the volley along `direction` (the aim's) if the round and the last volley are over;
+    /// otherwise refused, and the shot keeps its direction.
+    void Fire(rf::Vec2 direction);
+    /// The same along the last direction.
     void Fire();
     /// A ball landed: the first one back sets the launch point, the others glide to it.
     void touchToBottomWall(Ball& ball);
@@ -165,8 +171,11 @@ class GM : public rf::Component {
     void ToggleSound();
     void ToggleMusic();
     void AllBallsCollected();
-    /// The end of a round: level + 1, the next row, the advance (not while GAMEOVER).
+    /// The end of a round: level + 1, the next row, the advance (not while GAMEOVER), then
+    /// onRoundFinished.
     void currentRoundFinished();
+    /// A round ended and the board has its new row and its new places; the mode may keep it.
+    virtual void onRoundFinished() {}
     void MergeBallsIntoFirstOne();
     void MergeBallsIntoFirstOneEnsure();
 

@@ -10,11 +10,11 @@
 #include "content/my_resources.h"
 #include "foundation/utility.h"
 #include "platform/core/random.h"
+#include "platform/core/saturating.h"
 #include "platform/log/log.h"
 #include "round/ball.h"
 #include "round/features.h"
 #include "round/target.h"
-#include "screens/game_action.h"
 
 #if defined(__APPLE__)
 #include <TargetConditionals.h>
@@ -54,13 +54,17 @@ void NormalGM::ConfigureGame() {
     gameCheckpoint.RemoveLastCheckpoint();
     saveCheckpoint();
     currentLevel = std::max(currentCheckPoint, 1);
-    if (BallPool) BallPool->Enlarge(2 * currentLevel);
+    // One ball per level, but no more than a saved game may hold.
+    const int startBalls = std::min(currentLevel, GameSave::kMaxBallCount);
+    if (BallPool) BallPool->Enlarge(2 * startBalls);
     gameSave = GameSave{};
-    for (int i = 0; i < currentLevel - 1; ++i) AddNewBall();
+    for (int i = 0; i < startBalls - 1; ++i) AddNewBall();
     planTargetLocater(AG::CONF::Normal::TARGET_PLACE_START_INDEX);
     hazardSelection = std::make_unique<HazardSelection>(currentLevel);
     featureSelection = std::make_unique<FeatureSelection>(currentLevel);
     SpawnWaves();
+    // The checkpoint is used up already: keep the board at once, so a killed game comes back.
+    HomeSaveProgress();
 }
 
 void NormalGM::LoadGame() {
@@ -141,13 +145,13 @@ void NormalGM::SpawnWaves() {
         if (!target) continue;
         target->color = rowColor;
         if ((i == 1 || i == 3) && L % 5 == 0) {
-            target->score = 2 * L;
+            target->score = rf::addSaturated(L, L);
             target->ChangeColor();
         } else {
             target->score = L;
         }
         ++levelTargetCount;
-        levelTotalTargetScore += target->score;
+        levelTotalTargetScore = rf::addSaturated(levelTotalTargetScore, target->score);
     }
 
     const int m = rf::rng().range(0, featureCount + 1);
@@ -207,7 +211,7 @@ void NormalGM::GameOver() {
     state = GameState::GAMEOVER;
     engine().time().setScale(kGameOverTimeScale);
     IsContinueRewardAdWatched = false;
-    if (GameAction* launcher = gameAction.get()) launcher->OpenOneMoreChanceModal();
+    if (RoundWindows* launcher = gameAction.get()) launcher->OpenOneMoreChanceModal();
     HandleMaxScore();
     saveCheckpoint();
     // A finished game cannot be resumed.
@@ -218,7 +222,7 @@ void NormalGM::ShowRestart() {
     rf::log::info("ShowRestart:{}", IsContinueRewardAdWatched);
     if (IsContinueRewardAdWatched) return;
     AudioCenter::PlayGameOver();
-    if (GameAction* launcher = gameAction.get()) launcher->OpenGameOverPopupWindow();
+    if (RoundWindows* launcher = gameAction.get()) launcher->OpenGameOverPopupWindow();
     engine().time().setScale(0.0f);
 }
 
@@ -228,6 +232,12 @@ void NormalGM::ShowRestart() {
 void NormalGM::onAppPause(bool paused) {
     rf::log::info("NormalGM.onAppPause:{}", paused);
     if (paused && state != GameState::GAMEOVER && kIsIOS) HomeSaveProgress();
+}
+
+void NormalGM::onRoundFinished() {
+    // Kept after every round, so a game killed mid-play (or a power cut) resumes where its last
+    // round ended instead of losing the board and the checkpoint it used up.
+    HomeSaveProgress();
 }
 
 void NormalGM::onAppQuit() {

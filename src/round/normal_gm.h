@@ -40,6 +40,8 @@ class NormalGM : public GM {
 
     /** the app goes to the background: saves the board on iOS only (other platforms keep playing) */
     void onAppPause(bool paused) override;
+    /// Saves the board after every finished round.
+    void onRoundFinished() override;
     /** the app quits: saves the board unless the game is over */
     void onAppQuit() override;
 };

@@ -10,8 +10,8 @@
 #include "foundation/ag.h"
 #include "platform/log/log.h"
 #include "platform/scene/engine.h"
-#include "presentation/scaler.h"
 #include "round/gm.h"
+#include "round/round_interfaces.h"
 
 namespace {
 
@@ -145,8 +145,8 @@ void Target::SetMaterialColor() {
 void Target::onTriggerBegin(const rf::Contact& contact) {
     rf::log::info("Target trigger: {}", contact.otherTag);
     if (contact.otherTag == AG::Tag::DangerZone) {
-        if (Scaler* scaler = object().getInChildren<Scaler>()) {
-            scaler->setEnabled(true);
+        if (DangerPulse* pulse = object().getInChildren<DangerPulse>()) {
+            pulse->setEnabled(true);
         } else {
             rf::log::warn("Target '{}': no Scaler to pulse", object().name());
         }

@@ -41,6 +41,7 @@ namespace {
 namespace pal = rf::ui_palette;
 
 constexpr rf::Color kWallColour = rf::Color::hex(0x2E3560);
+constexpr rf::Color kSideColour = rf::Color::hex(0x0E1020);  // the frame beside the board in wide windows
 constexpr rf::Color kCounterColour{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr float kBrickSize = 0.9f;  // bricks leave a small gap in their one-unit cells
 constexpr float kBallRadius = 0.2f;
@@ -218,16 +219,20 @@ Field buildPlayField(rf::Engine& e) {
     gameOver.setTag(AG::Tag::GameOverZone);
     gameOver.setLocalPosition({3.5f, -1.0f, 0.0f});
     gameOver.add<rf::Collider>(rf::Shape::box(7.0f, 0.2f), true);
+    // The zones are bookkeeping areas, not surfaces: the aim's casts look through them.
+    gameOver.setLayer(rf::kLayerIgnoreCasts);
     // Pick-ups that slide off the bottom of the board vanish in the same row.
     rf::SceneObject& sweep = e.create("BottomWallTrigger", f.targetSpawn);
     sweep.setLocalPosition({3.5f, -1.0f, 0.0f});
     sweep.add<rf::Collider>(rf::Shape::box(7.0f, 0.2f), true);
+    sweep.setLayer(rf::kLayerIgnoreCasts);
     sweep.add<BottomWall>();
     // One row above the lowest board row: bricks here pulse their counters.
     f.dangerZone = &e.create("DangerZone");
     f.dangerZone->setTag(AG::Tag::DangerZone);
     f.dangerZone->setPosition({0.0f, -3.5f, 0.0f});
     f.dangerZone->add<rf::Collider>(rf::Shape::box(7.0f, 0.2f), true);
+    f.dangerZone->setLayer(rf::kLayerIgnoreCasts);
 
     f.ball = &e.create("Ball");
     f.ball->setPosition({0.0f, -5.6f, 0.0f});
@@ -305,8 +310,14 @@ std::function<void()> toLauncher(rf::Engine& e, void (GameAction::*handler)()) {
 
 Interface buildInterface(rf::Engine& e) {
     Interface ui;
-    rf::SceneObject& canvas = e.create("Canvas");
-    canvas.add<rf::UiCanvas>();
+    rf::SceneObject& root = e.create("Canvas");
+    root.add<rf::UiCanvas>();
+    // Everything sits in a column of the reference width: on a phone that is the whole screen, in a
+    // wider window it is the board's width, so the controls stay next to the board.
+    rf::UiRect columnRect;
+    columnRect.setAnchors({0.5f, 0.0f}, {0.5f, 1.0f});
+    columnRect.sizeDelta = {rf::UiCanvas::kReferenceSize.x, 0.0f};
+    rf::SceneObject& canvas = rf::createUiObject(root, "Column", columnRect);
 
     // --- top panel: pause, level, best, stars
     rf::SceneObject& top = rf::createUiObject(canvas, "TopPanel", rf::UiRect::horizontalBand(1.0f, -125.0f, 250.0f));
@@ -381,6 +392,24 @@ Interface buildInterface(rf::Engine& e) {
         .add<rf::SpriteRenderer>(rf::SpriteId(rf::SpriteShape::Ring), pal::kText.withAlpha(0.9f),
                                  rf::Vec2{0.42f, 0.42f}, 47);
     hint.addWith<StartAnimation>([&](StartAnimation& a) { a.handGO = &finger; });
+
+    // --- beside the column, in a window wider than a phone: a frame over the unused sides, which
+    // also hides the speed-up tab while it waits outside the column's edge
+    // (each reaches a little past the window's edge, so no edge pixel of the tab shows there).
+    const float half = rf::UiCanvas::kReferenceSize.x * 0.5f;
+    constexpr float kPastEdge = 200.0f;
+    rf::UiRect left;
+    left.setAnchors({0.0f, 0.0f}, {0.5f, 1.0f});
+    left.pivot = {0.0f, 0.5f};
+    left.anchoredPosition = {-kPastEdge, 0.0f};
+    left.sizeDelta = {kPastEdge - half, 0.0f};
+    rf::createUiObject(root, "SideLeft", left).add<rf::UiImage>(kSideColour);
+    rf::UiRect right;
+    right.setAnchors({0.5f, 0.0f}, {1.0f, 1.0f});
+    right.pivot = {1.0f, 0.5f};
+    right.anchoredPosition = {kPastEdge, 0.0f};
+    right.sizeDelta = {kPastEdge - half, 0.0f};
+    rf::createUiObject(root, "SideRight", right).add<rf::UiImage>(kSideColour);
 
     // --- the ball counter follows the launch point in the world
     rf::SceneObject& counter = e.create("BallCounter");

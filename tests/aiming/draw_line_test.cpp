@@ -47,7 +47,6 @@ class DrawLineTest : public ::testing::Test {
   protected:
     void SetUp() override {
         GM::resetStatics();
-        DrawLine::diff = {0.0f, 1.0f};
         engine.input().setScreenSize({1024.0f, 2048.0f});
         engine.create("Main Camera").addWith<rf::Camera>([](rf::Camera& c) { c.orthographicSize = 8.0f; });
         AG& ag = AG::Instance();
@@ -156,9 +155,9 @@ TEST_F(DrawLineTest, DragBecomesAnUpwardLaunchDirection) {
         SCOPED_TRACE(testing::Message() << "drag " << c.drag.x << "," << c.drag.y);
         aim->isFire = false;
         drag({0.0f, 0.0f}, c.drag);
-        EXPECT_NEAR(DrawLine::diff.x, c.diff.x, 1e-5f);
-        EXPECT_NEAR(DrawLine::diff.y, c.diff.y, 1e-5f);
-        const rf::Vec2 dir = DrawLine::getDiffNormalized();
+        EXPECT_NEAR(aim->diff.x, c.diff.x, 1e-5f);
+        EXPECT_NEAR(aim->diff.y, c.diff.y, 1e-5f);
+        const rf::Vec2 dir = aim->getDiffNormalized();
         EXPECT_NEAR(dir.x, c.diff.normalized().x, 1e-5f);
         EXPECT_NEAR(dir.y, c.diff.normalized().y, 1e-5f);
         EXPECT_GT(dir.y, 0.0f);
@@ -247,7 +246,7 @@ TEST_F(DrawLineTest, PanelPressNeitherStartsNorCancelsAnAim) {
     hold({-2.0f, 3.0f});
     release({-2.0f, 3.0f});
     EXPECT_TRUE(aim->isFire);
-    EXPECT_NEAR(DrawLine::getDiffNormalized().x, rf::Vec2(-2.0f, 3.0f).normalized().x, 1e-5f);
+    EXPECT_NEAR(aim->getDiffNormalized().x, rf::Vec2(-2.0f, 3.0f).normalized().x, 1e-5f);
 }
 
 TEST_F(DrawLineTest, LinesFollowThePressTheFingerAndTheFirstContact) {
@@ -275,8 +274,10 @@ TEST_F(DrawLineTest, LinesFollowThePressTheFingerAndTheFirstContact) {
     EXPECT_NEAR(aim->secondDirection.y, std::sqrt(0.5f), 1e-4f);
     ASSERT_TRUE(aim->hitSecond);
     EXPECT_EQ(aim->hitSecond->tag(), "WallLeft");
+    // The second cast leaves from the ball's centre at the first contact (3.75, -2.25), as the ball
+    // does, so its centre reaches x = -3.75 after rising 7.5.
     EXPECT_NEAR(aim->hitSecond->point.x, -4.0f, 1e-3f);
-    EXPECT_NEAR(aim->hitSecond->point.y, 5.5f, 1e-3f);
+    EXPECT_NEAR(aim->hitSecond->point.y, 5.25f, 1e-3f);
 
     release({1.5f, 2.0f});
     EXPECT_FALSE(aim->dragLine->enabled());
@@ -290,13 +291,15 @@ TEST_F(DrawLineTest, TheCastTurnsWithTheBall) {
     ASSERT_TRUE(aim->hitFirst);
     EXPECT_EQ(aim->hitFirst->tag(), "WallLeft");
     EXPECT_NEAR(aim->hitFirst->point.y, -6.0f, 1e-3f);
-    EXPECT_NEAR(DrawLine::getDiffNormalized().y, 1.0f, 1e-5f);  // the launch direction is not turned
+    EXPECT_NEAR(aim->getDiffNormalized().y, 1.0f, 1e-5f);  // the launch direction is not turned
 }
 
 TEST_F(DrawLineTest, DotsShowBothStretchesWhileHeldAndGoAfterRelease) {
     drag({0.0f, 0.0f}, {1.5f, 2.0f});
     ASSERT_TRUE(aim->hitFirst && aim->hitSecond);
-    const rf::Vec2 a = aim->ballStart.xy(), b = aim->hitFirst->point, c = aim->hitSecond->point;
+    // The second stretch runs from the contact point along the reflected path, as far as the ball goes.
+    const rf::Vec2 a = aim->ballStart.xy(), b = aim->hitFirst->point,
+                   c = b + aim->secondDirection * aim->hitSecond->distance;
     const std::size_t first = std::size_t(std::ceil(rf::distance(a, b) / kDelta));
     const std::size_t second = std::size_t(std::ceil(rf::distance(b, c) / kDelta));
     const auto& p = dotted->positions;

@@ -1,51 +1,55 @@
 // The rowfall program itself, run headless with scripts: exit status, the failing line's reason,
 // screenshots and state dumps, and the quit path.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "common/program_runner.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int status = -1;
-    std::string output;  // stdout and stderr together
-};
-
 class RowfallBinaryTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("rowfall_bin_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    RunResult run(const std::string& script, const std::string& extra = "") {
-        const fs::path file = dir / "script.txt";
-        std::ofstream(file) << script;
-        const std::string cmd = std::string(ROWFALL_BINARY) + " --headless --seed 7 --data-dir '" +
-                                (dir / "data").string() + "' --script '" + file.string() + "' " + extra + " 2>&1";
-        RunResult r;
-        FILE* pipe = ::popen(cmd.c_str(), "r");
-        if (!pipe) return r;
-        std::array<char, 4096> buf{};
-        while (std::fgets(buf.data(), int(buf.size()), pipe)) r.output += buf.data();
-        const int raw = ::pclose(pipe);
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return r;
+    rowfall::test::ProgramRun run(const std::string& script, const std::string& extra = "") {
+        rowfall::test::ProgramOptions options;
+        options.dataDir = dir / "data";
+        options.extra = extra;
+        return rowfall::test::runProgram(dir / "script.txt", script, options);
     }
 
-    fs::path dir;
+    rowfall::test::TestFolder dir{"rowfall_bin"};
 };
+
+/// The program with exactly these options, no script: for the modes that do not start the game.
+rowfall::test::ProgramRun runWithOptions(const std::string& options) {
+    rowfall::test::ProgramRun run;
+    FILE* pipe = ::popen((std::string(ROWFALL_BINARY) + " " + options + " 2>&1").c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buf{};
+    while (std::fgets(buf.data(), int(buf.size()), pipe)) run.output += buf.data();
+    const int raw = ::pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+TEST_F(RowfallBinaryTest, ExportSoundsWritesEveryClipAndRefusesAFolderItCannotMake) {
+    const fs::path out = dir / "sounds" / "new";
+    const auto ok = runWithOptions("--export-sounds '" + out.string() + "'");
+    EXPECT_EQ(ok.status, 0) << ok.output;
+    for (const char* file : {"hit.wav", "hit-2.wav", "hit-3.wav", "pop.wav", "music.wav", "ticktock.wav"})
+        EXPECT_GT(fs::file_size(out / file), 1000u) << file;
+    EXPECT_NE(ok.output.find("wrote"), std::string::npos) << ok.output;
+
+    std::ofstream(dir / "a file") << "not a folder";
+    const auto bad = runWithOptions("--export-sounds '" + (dir / "a file").string() + "'");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.output.find("rowfall: cannot make the folder"), std::string::npos) << bad.output;
+}
 
 TEST_F(RowfallBinaryTest, FailingExpectationExitsNonZeroNamingTheLine) {
     const auto r = run("wait 2\n# a comment\nexpect scene == Nowhere\nwait 1\n");

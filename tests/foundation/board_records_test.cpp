@@ -249,6 +249,68 @@ TEST(CheckpointRecordTest, AListReadOutOfShapeIsBroughtBackToItsRules) {
     EXPECT_FALSE(Utility::FromJson<GameCheckpoint>(R"({"checkpoints":[3,"7"]})"));
 }
 
+TEST(CheckpointRecordTest, LevelsNoGameReachesAndOverlongListsAreDroppedOnRead) {
+    std::string many = R"({"checkpoints":[)";
+    for (int i = 2; i < 50'002; ++i) many += std::to_string(i) + ",";
+    many.back() = ']';
+    many += "}";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<int> kept;
+    };
+    const int top = GameCheckpoint::kMaxLevel;
+    const Case cases[] = {
+        {"largest int", R"({"checkpoints":[2147483647]})", {}},
+        {"a million", R"({"checkpoints":[1000000]})", {}},
+        {"beyond int", R"({"checkpoints":[5,99999999999999,7]})", {5, 7}},
+        {"the highest level still kept", R"({"checkpoints":[)" + std::to_string(top) + "]}", {top}},
+        {"one above it", R"({"checkpoints":[)" + std::to_string(top + 1) + "]}", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto g = Utility::FromJson<GameCheckpoint>(c.text);
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->checkpoints, c.kept);
+        EXPECT_TRUE(g->repairedOnRead || c.kept == std::vector<int>{top});
+    }
+    const auto g = Utility::FromJson<GameCheckpoint>(many);
+    ASSERT_TRUE(g);
+    ASSERT_EQ(g->checkpoints.size(), GameCheckpoint::kMaxCount);
+    EXPECT_EQ(g->checkpoints.front(), 50'002 - static_cast<int>(GameCheckpoint::kMaxCount));
+    EXPECT_EQ(g->checkpoints.back(), 50'001);
+    EXPECT_TRUE(g->repairedOnRead);
+
+    // Adding during play keeps the same bounds.
+    GameCheckpoint added{*g};
+    added.addCheckpoint(60'000);
+    EXPECT_EQ(added.checkpoints.size(), GameCheckpoint::kMaxCount);
+    EXPECT_EQ(added.getLastCheckpoint(), 60'000);
+    added.addCheckpoint(top + 1);
+    EXPECT_EQ(added.getLastCheckpoint(), 60'000);
+}
+
+TEST(CheckpointRecordTest, ARepairedFileIsSetAsideBeforeItIsRewritten) {
+    rf::test::TempDataFolder folder;
+    const std::string original = R"({"checkpoints":[9,2147483647,4]})";
+    writeFile(folder.root() / AG::Files::Checkpoint, original);
+    const auto g = Utility::LoadFile<GameCheckpoint>(AG::Files::Checkpoint);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->checkpoints, (std::vector<int>{4, 9}));
+    // The original is kept under its dated name; the file itself now holds the repaired list.
+    std::vector<std::string> aside;
+    for (const std::string& name : folder.list())
+        if (name.rfind("Checkpoint.bad-", 0) == 0) aside.push_back(name);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(readFile(folder.root() / aside[0]), original);
+    EXPECT_EQ(readFile(folder.root() / AG::Files::Checkpoint), R"({"checkpoints":[4,9]})");
+    // A list in good order is read as it is and left alone.
+    const auto again = Utility::LoadFile<GameCheckpoint>(AG::Files::Checkpoint);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->repairedOnRead);
+    EXPECT_EQ(folder.list().size(), 2u);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Cells
 

@@ -1,11 +1,14 @@
 // Data-folder files: name checks, round trips, size caps, atomic replacement under crashes and
 // failed writes, setting bad files aside, and choosing the default root.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -205,6 +208,52 @@ TEST(FilesAtomicTest, FailureBeforeRenameKeepsTheOldFileAndCleansUp) {
     EXPECT_EQ(seenTemp.parent_path(), folder.root()) << "temp file lives beside the target";
     EXPECT_EQ(readRaw(folder.root() / "GameSave"), oldText);
     EXPECT_EQ(folder.list(), std::vector<std::string>{"GameSave"});
+}
+
+// Process ids repeat (containers, restarts); temp names that a dead process of the same id left
+// must not block a write.
+TEST(FilesTempTest, TempNamesAreRandomAndLeftoverNamesDoNotBlockAWrite) {
+    TempDataFolder folder;
+    for (int i = 0; i < 64; ++i)
+        writeRaw(folder.root() / (".write-" + std::to_string(::getpid()) + "-" + std::to_string(i) + ".tmp"), "x");
+    std::vector<std::string> seen;
+    files::testing::setBeforeRename([&](const fs::path& temp) {
+        seen.push_back(temp.filename().string());
+        return true;
+    });
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(files::writeAllText("GameSave", "v" + std::to_string(i)));
+    files::testing::setBeforeRename({});
+    EXPECT_EQ(*files::readAllText("GameSave"), "v4");
+    ASSERT_EQ(seen.size(), 5u);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end()) << "every write has its own temp name";
+    for (const std::string& name : seen) {
+        EXPECT_TRUE(name.starts_with(".write-") && name.ends_with(".tmp")) << name;
+        EXPECT_EQ(name.find(std::to_string(::getpid())), std::string::npos) << name;
+    }
+}
+
+TEST(FilesTempTest, StaleTempFilesGoAtStartButALiveWritersStays) {
+    TempDataFolder folder;
+    writeRaw(folder.root() / ".write-0123456789abcdef.tmp", "half a save");
+    writeRaw(folder.root() / ".write-77-0.tmp", "an old-style name");
+    writeRaw(folder.root() / "days" / ".write-feedfacecafebeef.tmp", "half a level");
+    writeRaw(folder.root() / "GameSave", "kept");
+    writeRaw(folder.root() / "notes.tmp", "not ours");
+    // A temp file some live process is writing right now: it holds the lock.
+    const fs::path live = folder.root() / ".write-1111222233334444.tmp";
+    writeRaw(live, "being written");
+    const int fd = ::open(live.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+
+    EXPECT_EQ(files::removeStaleTemps(), 3);
+    EXPECT_EQ(folder.list(),
+              (std::vector<std::string>{".write-1111222233334444.tmp", "GameSave", "days", "notes.tmp"}));
+    EXPECT_TRUE(folder.list("days").empty());
+    ::close(fd);
+    EXPECT_EQ(files::removeStaleTemps(), 1);
+    EXPECT_EQ(files::removeStaleTemps(), 0);
 }
 
 // A crash (SIGKILL) after the new data is on disk but before the rename: the old file is whole.

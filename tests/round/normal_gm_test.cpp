@@ -96,7 +96,14 @@ TEST(NormalGMStart, ANewGameStartsFromTheHighestCheckpointAndUsesItUp) {
     EXPECT_EQ(countTagged(s.row(8), AG::Features::FeatureBall), 1);
     for (Target* t : RoundScene::bricksOf(s.row(8))) EXPECT_EQ(t->score, 12);
 
-    // That game ends without a new checkpoint: the next one starts at 5 and leaves nothing.
+    // The new game's board is kept at once, so a killed game would come back at 12.
+    const std::optional<GameSave> kept = Utility::LoadFile<GameSave>(AG::Files::GameSave);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->level, 12);
+    EXPECT_EQ(kept->ballCount, 12);
+
+    // That game ends (its board goes) without a new checkpoint: the next one starts at 5 and leaves nothing.
+    Utility::RemoveFile(AG::Files::GameSave);
     s.restart();
     s.frames(1);
     EXPECT_EQ(s.gm().currentLevel, 5);
@@ -283,9 +290,10 @@ TEST(NormalGMGameOver, GameOverSlowsTheGameSavesAndDeletesTheBoardOnce) {
     EXPECT_EQ(s.engine.time().scale(), 0.0f);
 
     // No fire is taken after a game over.
-    gm.drawLine->isFire = true;
+    DrawLine& aim = *s.liner->get<DrawLine>();
+    aim.isFire = true;
     s.frames(1);
-    EXPECT_TRUE(gm.drawLine->isFire);
+    EXPECT_TRUE(aim.isFire);
     EXPECT_TRUE(gm.isCurrentRoundFinished);
 }
 
@@ -371,7 +379,10 @@ TEST_F(NormalGMSave, ADamagedSaveIsSetAsideAndANewGameStarts) {
     EXPECT_EQ(s.gm().currentLevel, 1);
     EXPECT_EQ(RoundScene::bricksOf(s.row(8)).size(), 2u);
     EXPECT_TRUE(log.any(rf::log::Level::Error));
-    EXPECT_FALSE(rf::files::exists(AG::Files::GameSave));
+    // The damaged file is gone from its place; what stands there now is the new game's own board.
+    const std::optional<GameSave> fresh = Utility::LoadFile<GameSave>(AG::Files::GameSave);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->level, 1);
     const std::vector<std::string> files = s.data.list();
     EXPECT_EQ(std::count_if(files.begin(), files.end(),
                             [](const std::string& f) { return f.rfind("GameSave.bad-", 0) == 0; }),

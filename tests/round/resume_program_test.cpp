@@ -1,16 +1,13 @@
 // Leaving a game and coming back, through the real program: scripts drive `rowfall --headless`
 // in one data folder, and the state dumps show the board before leaving and after coming back.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdio>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
+
+#include "common/program_runner.h"
 
 namespace {
 
@@ -21,48 +18,28 @@ constexpr const char* kShot = "drag 270 650 200 500 12\n";
 
 class ResumeProgramTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("rowfall_resume_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     /// Runs `script` ({DIR} stands for the test's folder) in the shared data folder; returns the output.
     std::string run(const std::string& name, std::string script, int seed) {
-        for (std::size_t at; (at = script.find("{DIR}")) != std::string::npos;) script.replace(at, 5, dir.string());
-        const fs::path file = dir / (name + ".txt");
-        std::ofstream(file) << script;
-        const std::string cmd = std::string(ROWFALL_BINARY) + " --headless --scene Start --seed " +
-                                std::to_string(seed) + " --data-dir '" + (dir / "data").string() + "' --script '" +
-                                file.string() + "' 2>&1";
-        std::string output;
-        FILE* pipe = ::popen(cmd.c_str(), "r");
-        if (!pipe) return {};
-        std::array<char, 4096> buf{};
-        while (std::fgets(buf.data(), int(buf.size()), pipe)) output += buf.data();
-        const int raw = ::pclose(pipe);
-        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << name << ":\n" << output;
-        return output;
+        for (std::size_t at; (at = script.find("{DIR}")) != std::string::npos;)
+            script.replace(at, 5, dir.path().string());
+        rowfall::test::ProgramOptions options;
+        options.seed = static_cast<std::uint64_t>(seed);
+        options.scene = "Start";
+        options.dataDir = dir / "data";
+        const auto result = rowfall::test::runProgram(dir / (name + ".txt"), script, options);
+        EXPECT_EQ(result.status, 0) << name << ":\n" << result.output;
+        return result.output;
     }
 
     [[nodiscard]] nlohmann::json dump(const std::string& name) const {
-        std::ifstream in(dir / (name + ".json"));
-        if (!in) return {};
-        return nlohmann::json::parse(in, nullptr, false);
+        return rowfall::test::readJson(dir / (name + ".json"));
     }
 
-    [[nodiscard]] std::string saveText() const {
-        std::ifstream in(dir / "data" / "GameSave");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    [[nodiscard]] std::string saveText() const { return rowfall::test::readText(dir.path() / "data" / "GameSave"); }
 
     static int ballCount(const nlohmann::json& game) { return game.value("balls", -1) + game.value("newBalls", -1); }
 
-    fs::path dir;
+    rowfall::test::TestFolder dir{"rowfall_resume"};
 };
 
 TEST_F(ResumeProgramTest, HomeFromThePauseMenuThenPlayAgainBringsTheBoardBack) {

@@ -257,7 +257,10 @@ TEST(GameSaveHostile, ATruncatedOrHostileSaveIsSetAsideAndTheGameStartsFromTheCh
         EXPECT_EQ(gm.state, GameState::RUNNING);
         EXPECT_FALSE(RoundScene::bricksOf(s.row(8)).empty());
         EXPECT_TRUE(log.any(rf::log::Level::Error));
-        EXPECT_FALSE(rf::files::exists(AG::Files::GameSave));
+        // The hostile file is set aside; the new game's own board now stands in its place.
+        const std::optional<GameSave> fresh = Utility::LoadFile<GameSave>(AG::Files::GameSave);
+        ASSERT_TRUE(fresh);
+        EXPECT_EQ(fresh->level, 8);
         EXPECT_TRUE(setAside(s));
         EXPECT_EQ(Utility::LoadFile<GameCheckpoint>(AG::Files::Checkpoint)->checkpoints, std::vector<int>{3});
     }

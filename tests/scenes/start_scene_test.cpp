@@ -1,14 +1,13 @@
 // The game scene "Start" as the program runs it: a seeded game played by a fixed script over
 // several rounds, checked through the state dump, and the same board on every run.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+
+#include "common/program_runner.h"
 
 namespace {
 
@@ -30,39 +29,21 @@ quit
 
 class StartSceneTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("rowfall_start_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     /// Plays the script in a fresh data folder and returns the dump it wrote.
     nlohmann::json play(const std::string& name, std::uint64_t seed) {
-        const fs::path data = dir / (name + "-data");
         const fs::path dump = dir / (name + ".json");
-        fs::create_directories(data);
         std::string script = kThreeRounds;
         script.replace(script.find("{DUMP}"), 6, dump.string());
-        const fs::path file = dir / (name + ".txt");
-        std::ofstream(file) << script;
-        const std::string cmd = std::string(ROWFALL_BINARY) + " --headless --scene Start --seed " +
-                                std::to_string(seed) + " --data-dir '" + data.string() + "' --script '" +
-                                file.string() + "' 2>&1";
-        std::string output;
-        FILE* pipe = ::popen(cmd.c_str(), "r");
-        if (!pipe) return {};
-        std::array<char, 4096> buf{};
-        while (std::fgets(buf.data(), int(buf.size()), pipe)) output += buf.data();
-        const int raw = ::pclose(pipe);
-        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << output;
-        std::ifstream in(dump);
-        if (!in) return {};
-        return nlohmann::json::parse(in, nullptr, false);
+        rowfall::test::ProgramOptions options;
+        options.seed = seed;
+        options.scene = "Start";
+        options.dataDir = dir / (name + "-data");
+        const auto run = rowfall::test::runProgram(dir / (name + ".txt"), script, options);
+        EXPECT_EQ(run.status, 0) << run.output;
+        return rowfall::test::readJson(dump);
     }
 
-    fs::path dir;
+    rowfall::test::TestFolder dir{"rowfall_start"};
 };
 
 TEST_F(StartSceneTest, SeededGameOverSeveralRoundsIsTheSameEveryRun) {

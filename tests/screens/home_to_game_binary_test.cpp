@@ -2,56 +2,37 @@
 // screen, a game started from it, a shot fired, the pause window, and quitting home. Screenshots
 // of each step go to $ROWFALL_E2E_DIR (or /tmp) as rowfall_e2e_<n>_<step>.png, to judge the look.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "common/program_runner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Played {
-    int status = -1;
-    std::string output;
-};
+using Played = rowfall::test::ProgramRun;
 
 class HomeToGame : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("rowfall_e2e_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
         const char* env = std::getenv("ROWFALL_E2E_DIR");
         shots = env && *env ? fs::path(env) : fs::temp_directory_path();
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     Played play(const std::string& script) {
-        const fs::path file = dir / "script.txt";
-        std::ofstream(file) << script;
-        const std::string cmd = std::string(ROWFALL_BINARY) + " --headless --seed 7 --data-dir '" +
-                                (dir / "data").string() + "' --script '" + file.string() + "' 2>&1";
-        Played r;
-        FILE* pipe = ::popen(cmd.c_str(), "r");
-        if (!pipe) return r;
-        std::array<char, 4096> buf{};
-        while (std::fgets(buf.data(), int(buf.size()), pipe)) r.output += buf.data();
-        const int raw = ::pclose(pipe);
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return r;
+        rowfall::test::ProgramOptions options;
+        options.dataDir = dir / "data";
+        return rowfall::test::runProgram(dir / "script.txt", script, options);
     }
 
     [[nodiscard]] std::string shot(const char* step) const {
         return (shots / ("rowfall_e2e_" + std::string(step) + ".png")).string();
     }
 
-    fs::path dir;
+    rowfall::test::TestFolder dir{"rowfall_e2e"};
     fs::path shots;
 };
 

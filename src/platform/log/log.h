@@ -2,7 +2,7 @@
 // Diagnostic log lines at three levels, written to stderr as "[12:00:01.123] [info] text".
 // Off unless the build is a development build (ROWFALL_DEV_BUILD=1) or setEnabled(true) is called.
 // While off, a call costs one atomic load: the arguments are never formatted.
-#include <spdlog/fmt/fmt.h>
+#include <fmt/format.h>
 
 #include <atomic>
 #include <functional>

@@ -1,5 +1,7 @@
 #include "platform/render/painter.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 

@@ -1,8 +1,6 @@
 #pragma once
 // Immediate-mode 2D drawing into an SDL_Renderer, in SDL pixels (origin top-left, y down).
 // Works the same on a window's accelerated renderer and on the headless software one.
-#include <SDL.h>
-
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
@@ -11,6 +9,11 @@
 #include "platform/core/math.h"
 #include "platform/render/sprites.h"
 #include "platform/render/text.h"
+
+// SDL stays out of the header: the game draws through Painter and never names SDL itself.
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Vertex;
 
 namespace rf {
 

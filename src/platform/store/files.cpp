@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <system_error>
 
 #include "platform/core/date.h"
@@ -33,6 +35,14 @@ State& state() {
 }
 
 std::string errnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+std::atomic<int>& lastWriteFailure() {
+    static std::atomic<int> err{0};
+    return err;
+}
+
+// Remembered for the player's notice (takeWriteFailure); EIO stands in for a reason-less failure.
+void noteWriteFailure(int err) { lastWriteFailure().store(err != 0 ? err : EIO); }
 
 // Writes all of text to fd, riding out short writes and signals. Chunked so a kill can land between chunks.
 bool writeFully(int fd, std::string_view text) {
@@ -60,6 +70,34 @@ void syncFolder(const fs::path& folder) {
     if (fd < 0) return;
     (void)::fsync(fd);
     ::close(fd);
+}
+
+constexpr std::string_view kTempPrefix = ".write-";
+constexpr std::string_view kTempSuffix = ".tmp";
+
+bool isTempName(const std::string& name) {
+    return name.size() > kTempPrefix.size() + kTempSuffix.size() && name.starts_with(kTempPrefix) &&
+           name.ends_with(kTempSuffix);
+}
+
+// A temp name no other process picks: process ids repeat across containers and restarts, so the
+// name carries 64 random bits instead, and the create is exclusive.
+std::string randomTempName() {
+    static std::mutex mutex;
+    static std::mt19937_64 generator{[] {
+        std::random_device device;
+        return (std::uint64_t{device()} << 32) ^ device() ^ static_cast<std::uint64_t>(::getpid());
+    }()};
+    std::uint64_t bits = 0;
+    {
+        std::lock_guard lock(mutex);
+        bits = generator();
+    }
+    char hex[17];
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (int i = 15; i >= 0; --i, bits >>= 4) hex[i] = kDigits[bits & 15];
+    hex[16] = '\0';
+    return std::string(kTempPrefix) + hex + std::string(kTempSuffix);
 }
 
 std::string printable(std::string_view name) {
@@ -178,7 +216,7 @@ std::optional<std::string> readAllText(std::string_view name, std::size_t maxByt
     return text;
 }
 
-bool writeAllText(std::string_view name, std::string_view text) {
+bool writeAllText(std::string_view name, std::string_view text, Durability durability) {
     const auto target = resolve(name);
     if (!target) return false;
     const fs::path folder = target->parent_path();
@@ -186,27 +224,36 @@ bool writeAllText(std::string_view name, std::string_view text) {
     fs::create_directories(folder, ec);
     if (ec) {
         log::error("cannot create folder for data file '{}': {}", printable(name), ec.message());
+        noteWriteFailure(ec.value());
         return false;
     }
     if (fs::is_directory(*target, ec)) {
         log::error("cannot write data file '{}': a folder has that name", printable(name));
+        noteWriteFailure(EISDIR);
         return false;
     }
 
-    // A short, unique temp name in the same folder, so the rename stays on one file system
-    // and a long target name cannot push it past the name length limit.
-    static std::atomic<unsigned> counter{0};
-    const fs::path temp =
-        folder / (".write-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp");
-
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // A short temp name in the same folder, so the rename stays on one file system and a long
+    // target name cannot push it past the name length limit. Held locked while it is written, so
+    // the clean-up at start can tell a temp file of a live writer from one a killed process left.
+    fs::path temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        temp = folder / randomTempName();
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
-        log::error("cannot create temp file for data file '{}': {}", printable(name), errnoText(errno));
+        const int err = errno;
+        log::error("cannot create temp file for data file '{}': {}", printable(name), errnoText(err));
+        noteWriteFailure(err);
         return false;
     }
+    (void)::flock(fd, LOCK_EX);
     auto fail = [&](std::string_view what, int err) {
         log::error("cannot write data file '{}' ({}): {}; old file kept", printable(name), what, errnoText(err));
         ::unlink(temp.c_str());
+        noteWriteFailure(err);
         return false;
     };
     if (!writeFully(fd, text)) {
@@ -214,23 +261,66 @@ bool writeAllText(std::string_view name, std::string_view text) {
         ::close(fd);
         return fail("write", err);
     }
-    if (::fsync(fd) != 0) {
+    if (durability == Durability::Synced && ::fsync(fd) != 0) {
         const int err = errno;
         ::close(fd);
         return fail("fsync", err);
     }
-    if (::close(fd) != 0) return fail("close", errno);
 
     testing::BeforeRename hook;
     {
         std::lock_guard lock(state().mutex);
         hook = state().beforeRename;
     }
-    if (hook && !hook(temp)) return fail("interrupted before rename", EIO);
+    if (hook && !hook(temp)) {
+        ::close(fd);
+        return fail("interrupted before rename", EIO);
+    }
 
-    if (::rename(temp.c_str(), target->c_str()) != 0) return fail("rename", errno);
-    syncFolder(folder);
+    // Renamed while still open and locked; closing afterwards releases the lock.
+    if (::rename(temp.c_str(), target->c_str()) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return fail("rename", err);
+    }
+    if (::close(fd) != 0) {
+        // The data reached the disk (fsync above); a late close error changes nothing in the file.
+        log::warn("closing data file '{}' reported: {}", printable(name), errnoText(errno));
+    }
+    if (durability == Durability::Synced) syncFolder(folder);
     return true;
+}
+
+int removeStaleTemps() {
+    const fs::path top = root();
+    std::error_code ec;
+    if (!fs::is_directory(top, ec)) return 0;
+    int removed = 0;
+    // The root and the folders directly in it: every data file lives there.
+    std::vector<fs::path> folders{top};
+    for (const auto& entry : fs::directory_iterator(top, ec)) {
+        std::error_code typeError;
+        if (entry.is_directory(typeError) && !entry.is_symlink(typeError)) folders.push_back(entry.path());
+    }
+    for (const fs::path& folder : folders) {
+        std::error_code listError;
+        for (const auto& entry : fs::directory_iterator(folder, listError)) {
+            const std::string fileName = entry.path().filename().string();
+            std::error_code typeError;
+            if (!isTempName(fileName) || !entry.is_regular_file(typeError) || entry.is_symlink(typeError)) continue;
+            const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            if (fd < 0) continue;
+            // A live writer holds its temp file locked; a killed one's lock went with it.
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                if (::unlink(entry.path().c_str()) == 0) {
+                    ++removed;
+                    log::info("removed the temp file '{}' of an interrupted write", printable(fileName));
+                }
+            }
+            ::close(fd);
+        }
+    }
+    return removed;
 }
 
 bool remove(std::string_view name) {
@@ -289,6 +379,27 @@ std::optional<std::string> setAside(std::string_view name) {
     }
     log::error("cannot set aside data file '{}': too many earlier copies", printable(name));
     return std::nullopt;
+}
+
+std::optional<int> takeWriteFailure() {
+    const int err = lastWriteFailure().exchange(0);
+    if (err == 0) return std::nullopt;
+    return err;
+}
+
+std::string saveFailureText(int err) {
+    switch (err) {
+        case ENOSPC:
+        case EDQUOT:
+            return "Could not save your progress: disk full";
+        case EACCES:
+        case EPERM:
+            return "Could not save your progress: no permission";
+        case EROFS:
+            return "Could not save your progress: read-only disk";
+        default:
+            return "Could not save your progress: " + errnoText(err);
+    }
 }
 
 namespace testing {

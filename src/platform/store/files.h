@@ -32,9 +32,15 @@ void setRoot(std::filesystem::path root);
 /// The whole file; nullopt with a log line if it is missing, unreadable, not a regular file or over the cap.
 [[nodiscard]] std::optional<std::string> readAllText(std::string_view name,
                                                      std::size_t maxBytes = kDefaultMaxReadBytes);
+/// How hard a write insists on reaching the disk before it returns.
+enum class Durability {
+    Synced,  // fsync the file and its folder: the player's data survives a power cut
+    Batch,   // rename without fsync: still never half a file, for regenerable bulk output
+};
 /// Replaces the file atomically (temp file in the same folder, flush, fsync, rename), creating parent
 /// folders as needed. On any failure the old file is untouched and false is returned.
-[[nodiscard]] bool writeAllText(std::string_view name, std::string_view text);
+[[nodiscard]] bool writeAllText(std::string_view name, std::string_view text,
+                                Durability durability = Durability::Synced);
 /// Removes a file or an empty folder. True if something was removed; false if nothing was there or it failed.
 bool remove(std::string_view name);
 /// Creates the folder and its parents. True if the folder exists afterwards.
@@ -44,6 +50,17 @@ bool createFolder(std::string_view name);
 /// Renames a bad file out of the way so it is kept for inspection ("GameSave" -> "GameSave.bad-20261223-021500",
 /// with "-2", "-3"... if that is taken). Returns the new name, or nullopt if there was nothing to move or it failed.
 std::optional<std::string> setAside(std::string_view name);
+
+/// Removes the temp files that writes killed between create and rename left behind, in the root
+/// and the folders directly in it. A temp file another live process is writing is kept. Call once
+/// at start. Returns how many were removed.
+int removeStaleTemps();
+
+/// The error (errno) of the latest failed write since the last call, once; nullopt if none failed.
+/// Lets the screens tell the player, from the main thread, that progress was not saved.
+[[nodiscard]] std::optional<int> takeWriteFailure();
+/// A short notice for the player: "Could not save your progress: disk full".
+[[nodiscard]] std::string saveFailureText(int err);
 
 namespace testing {
 /// Called by writeAllText after the temp file is complete and synced, just before the rename.

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/input/input.h"
 #include "platform/render/painter.h"
 #include "platform/render/surface_target.h"
 #include "platform/window/window.h"
@@ -24,6 +25,10 @@ class HeadlessWindow final : public Window {
     float frameSeconds() override { return frameSeconds_; }
     [[nodiscard]] Painter* painter() override { return nullptr; }
     void present() override {}
+    bool resize(Input& input, int width, int height, std::string&) override {
+        input.setScreenSize({static_cast<float>(width), static_cast<float>(height)});
+        return true;
+    }
 
     bool screenshot(Vec2 size, const std::function<void(Painter&)>& draw, const std::string& path,
                     std::string& error) override {

@@ -17,8 +17,8 @@ namespace rf {
 
 namespace {
 
-// Smallest window the layout still fits in.
-constexpr int kMinWidth = 270;
+// Smallest window the board and both panels still fit in.
+constexpr int kMinWidth = 320;
 constexpr int kMinHeight = 480;
 // A stall (window drag, debugger) must not jump the game.
 constexpr float kMaxFrameSeconds = 0.1f;
@@ -144,6 +144,15 @@ class SdlWindow final : public Window {
     [[nodiscard]] Painter* painter() override { return painter_.get(); }
 
     void present() override { SDL_RenderPresent(renderer_); }
+
+    bool resize(Input&, int width, int height, std::string& error) override {
+        SDL_SetWindowSize(window_, width, height);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if (w == width && h == height) return true;
+        error = "the window stays " + std::to_string(w) + "x" + std::to_string(h);
+        return false;
+    }
 
     bool screenshot(Vec2, const std::function<void(Painter&)>& draw, const std::string& path,
                     std::string& error) override {

@@ -59,6 +59,13 @@ class Window {
     virtual void present() = 0;
 
     /**
+     * Makes the window `width` x `height` pixels, as a player dragging its edge would; the input
+     * sees the new size at the next pumpEvents (the headless twin sets it at once). False with
+     * `error` set when the window keeps another size.
+     */
+    virtual bool resize(Input& input, int width, int height, std::string& error) = 0;
+
+    /**
      * Draws one frame with `draw` and writes it to `path` as PNG. The window draws at its own size;
      * the headless twin into an offscreen image of `size` pixels. False with `error` set on failure.
      */
