@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "ads/rewarded_ads_component.h"
 #include "platform/ads/video_ad_system.h"
 #include "screens/modal_holders.h"
@@ -79,6 +82,40 @@ TEST(SponsorClip, WatchedToItsEndItPaysBeforeItIsClosedAndTheGiftWaitsBelowIt) {
     s.frames(2);
     EXPECT_EQ(s.label("StarText"), "10");
     EXPECT_EQ(s.stars(), 10);  // once
+}
+
+}  // namespace
+
+namespace {
+
+/// Frames (with a little real time between them) until `done` or about five seconds.
+template <class Done>
+bool framesUntil(Screens& s, Done done) {
+    for (int i = 0; i < 2500 && !done(); ++i) {
+        s.frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+}
+
+TEST(SponsorClip, OnTheRealClockTheNetworksThreadRunsFreelyAndTheRewardStillArrivesOnce) {
+    Screens s;
+    rf::ads::SimulatedNetworkConfig config;
+    config.loadSeconds = 0.02f;
+    config.fill = 1.0f;
+    config.videoSeconds = 1.0f;
+    config.clock = rf::ads::NetworkClock::Real;  // as in a windowed game: events come when they come
+    rf::ads::VideoAdSystem::installSimulated(s.engine, config);
+    s.open(AG::Scenes::Launcher);
+    RewardedAdsComponent& ads = *RewardedAdsComponent::Instance();
+    ASSERT_TRUE(framesUntil(s, [&] { return ads.freeStarsRewardedAd.get()->isLoaded(); }));
+    s.click("FreeStarsButton");
+    s.frames(70);  // the clip runs on the frames' real time
+    ASSERT_TRUE(framesUntil(s, [&] { return AG::Instance().pref.StarCount == 10; }));
+    s.click("VideoClose");
+    ASSERT_TRUE(framesUntil(s, [&] { return ads.freeStarsRewardedAd.get()->isLoaded(); }));
+    s.frames(10);
+    EXPECT_EQ(AG::Instance().pref.StarCount, 10);
 }
 
 }  // namespace
