@@ -26,6 +26,9 @@ class Ball : public rf::Script<Ball> {
     /// The speed of every ball: raised by the accelerator, back to INITIAL_SPEED at the end of every
     /// round and whenever a ball is created.
     inline static float constantSpeed = INITIAL_SPEED;
+    /// What one press of the speed-up tab adds, and the fastest it goes: three steps in all.
+    static constexpr float ACCELERATOR_STEP = 10.0f;
+    static constexpr float MAX_SPEED = 35.0f;
     /// Name of the guard child the ball looks for at creation.
     static constexpr const char* kOwnGuardName = "OwnGuard";
 
