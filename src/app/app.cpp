@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 
 #include "app/state_dump.h"
 #include "foundation/ag.h"
 #include "platform/audio/audio_components.h"
+#include "platform/audio/synth.h"
 #include "platform/core/random.h"
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
@@ -27,6 +29,17 @@ extern "C" void onQuitSignal(int) { App::requestQuitFromSignal(); }
 }  // namespace
 
 void App::requestQuitFromSignal() { g_signalQuit.store(true); }
+
+int exportSounds(const std::string& dir) {
+    std::string error;
+    const auto written = rf::synth::exportClips(dir, error);
+    if (!written) {
+        std::fprintf(stderr, "rowfall: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("rowfall: wrote %zu sound files to %s\n", written->size(), dir.c_str());
+    return 0;
+}
 
 void installEngineSystems(rf::Engine& engine, bool withSound) {
     // In the order they tick.
@@ -50,6 +63,8 @@ App::App(AppOptions options) : options_(std::move(options)) {
     // Writes killed between create and rename (a crash, a power cut) left their temp files.
     if (const int stale = rf::files::removeStaleTemps(); stale > 0)
         rf::log::info("removed {} temp file(s) of interrupted writes", stale);
+    // The clock reads ROWFALL_TODAY wherever it is asked for today; --today sets it for this run.
+    if (!options_.today.empty()) ::setenv("ROWFALL_TODAY", options_.today.c_str(), 1);
     rf::rng().seed(options_.seed ? *options_.seed : rf::Random::entropySeed());
 
     rf::Engine::Config config;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/core/date.h"
+
 namespace rowfall {
 
 namespace {
@@ -67,6 +69,19 @@ std::variant<AppOptions, int> parseOptions(int argc, const char* const* argv, st
         ->type_name("FILE")
         ->check(CLI::Validator(CLI::ExistingFile).description(""));
     app.add_flag("--dev", options.dev, "Write diagnostic log lines to stderr");
+    app.add_option("--today", options.today, "Play as if today were this day (for tests and scripts)")
+        ->type_name("ddMMyyyy")
+        ->check(CLI::Validator(
+            [](std::string& s) -> std::string {
+                return rf::Date::parse(s) ? std::string{}
+                                          : "expected a real day as ddMMyyyy (eight digits), got '" + s + "'";
+            },
+            ""));
+    app.add_flag("--generate-days", options.generateDays,
+                 "Write the daily levels of 2020 into the folder days/ of the data folder, then exit");
+    app.add_option("--export-sounds", options.exportSoundsDir,
+                   "Write every sound and the music as WAV into DIR, then exit")
+        ->type_name("DIR");
     app.add_option("--window", windowText, "Window size in pixels")
         ->type_name("WxH")
         ->default_str("540x960")

@@ -26,8 +26,11 @@ struct AppOptions {
     std::string scene;                  // start in this scene; empty = the usual first scene
     std::string script;                 // script file to run; empty = none
     bool dev = false;                   // log output on
+    std::string exportSoundsDir;        // --export-sounds: write every sound as WAV there, then exit
     int windowWidth = 540;
     int windowHeight = 960;
+    std::string today;          // --today ddMMyyyy: the date the game takes as today (as ROWFALL_TODAY does)
+    bool generateDays = false;  // write the 366 daily levels of 2020 into "days/" and exit
 };
 
 /// Parses the command line. Returns the options, or the exit code the program should end with after

@@ -390,7 +390,7 @@ Interface buildInterface(rf::Engine& e, rf::SceneObject& ball, DrawLine* aim) {
     speedIcon.add<rf::UiImage>(rf::SpriteId(rf::SpriteShape::FastForward), pal::kInk);
     // Three pips under the icon, lit up to the current speed step, so a press shows at once.
     auto& steps = speedObject.add<SpeedSteps>();
-    const int stepCount = 1 + static_cast<int>((Ball::MAX_SPEED - Ball::INITIAL_SPEED) / Ball::ACCELERATOR_STEP + 0.5f);
+    const int stepCount = 1 + static_cast<int>((kMaxBallSpeed - kInitialBallSpeed) / kBallSpeedStep + 0.5f);
     for (int i = 0; i < stepCount; ++i) {
         const float y = -24.0f - 22.0f * float(i);
         rf::SceneObject& pip = rf::createUiObject(speedObject, "Step" + std::to_string(i + 1),
@@ -400,7 +400,9 @@ Interface buildInterface(rf::Engine& e, rf::SceneObject& ball, DrawLine* aim) {
     steps.lit = pal::kInk;
     steps.unlit = pal::kInk.withAlpha(0.25f);
     steps.currentStep = [] {
-        return 1 + static_cast<int>((Ball::constantSpeed - Ball::INITIAL_SPEED) / Ball::ACCELERATOR_STEP + 0.5f);
+        const GM* gm = GM::getInstance();
+        const float speed = gm ? gm->shot.speed : kInitialBallSpeed;
+        return 1 + static_cast<int>((speed - kInitialBallSpeed) / kBallSpeedStep + 0.5f);
     };
     speedObject.add<rf::UiButton>().onClick = toLauncher(e, &GameAction::AcceleratorClicked);
     speedObject.add<AcceleratorMove>();

@@ -216,7 +216,7 @@ std::optional<std::string> readAllText(std::string_view name, std::size_t maxByt
     return text;
 }
 
-bool writeAllText(std::string_view name, std::string_view text) {
+bool writeAllText(std::string_view name, std::string_view text, Durability durability) {
     const auto target = resolve(name);
     if (!target) return false;
     const fs::path folder = target->parent_path();
@@ -261,7 +261,7 @@ bool writeAllText(std::string_view name, std::string_view text) {
         ::close(fd);
         return fail("write", err);
     }
-    if (::fsync(fd) != 0) {
+    if (durability == Durability::Synced && ::fsync(fd) != 0) {
         const int err = errno;
         ::close(fd);
         return fail("fsync", err);
@@ -287,7 +287,7 @@ bool writeAllText(std::string_view name, std::string_view text) {
         // The data reached the disk (fsync above); a late close error changes nothing in the file.
         log::warn("closing data file '{}' reported: {}", printable(name), errnoText(errno));
     }
-    syncFolder(folder);
+    if (durability == Durability::Synced) syncFolder(folder);
     return true;
 }
 

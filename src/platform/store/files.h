@@ -32,9 +32,15 @@ void setRoot(std::filesystem::path root);
 /// The whole file; nullopt with a log line if it is missing, unreadable, not a regular file or over the cap.
 [[nodiscard]] std::optional<std::string> readAllText(std::string_view name,
                                                      std::size_t maxBytes = kDefaultMaxReadBytes);
+/// How hard a write insists on reaching the disk before it returns.
+enum class Durability {
+    Synced,  // fsync the file and its folder: the player's data survives a power cut
+    Batch,   // rename without fsync: still never half a file, for regenerable bulk output
+};
 /// Replaces the file atomically (temp file in the same folder, flush, fsync, rename), creating parent
 /// folders as needed. On any failure the old file is untouched and false is returned.
-[[nodiscard]] bool writeAllText(std::string_view name, std::string_view text);
+[[nodiscard]] bool writeAllText(std::string_view name, std::string_view text,
+                                Durability durability = Durability::Synced);
 /// Removes a file or an empty folder. True if something was removed; false if nothing was there or it failed.
 bool remove(std::string_view name);
 /// Creates the folder and its parents. True if the folder exists afterwards.

@@ -1,0 +1,98 @@
+#include "daily/daily_challenge_observer.h"
+
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "foundation/utility.h"
+#include "platform/log/log.h"
+#include "platform/store/files.h"
+
+void to_json(nlohmann::ordered_json& j, const DailyChallengeStatusData& d) {
+    j = nlohmann::ordered_json::object();
+    j["day"] = d.day;
+    j["status"] = d.status;
+}
+
+void from_json(const nlohmann::ordered_json& j, DailyChallengeStatusData& d) {
+    d.day = record_json::readString(j, "day");
+    d.status = record_json::readInt(j, "status");
+}
+
+void to_json(nlohmann::ordered_json& j, const DailyChallengeHistory& h) {
+    j = nlohmann::ordered_json::object();
+    nlohmann::ordered_json days = nlohmann::ordered_json::array();
+    for (const DailyChallengeStatusData& d : h.days) days.push_back(d);
+    j["days"] = std::move(days);
+}
+
+void from_json(const nlohmann::ordered_json& j, DailyChallengeHistory& h) {
+    h.days.clear();
+    for (const nlohmann::ordered_json& d : record_json::readArray(j, "days"))
+        h.days.push_back(d.get<DailyChallengeStatusData>());
+}
+
+DailyChallengeObserver::DailyChallengeObserver(std::string path) : dataFolderPath(std::move(path)) {
+    rf::log::info("DailyChallengeObserver load current status");
+    LOAD();
+}
+
+std::string DailyChallengeObserver::filePath() const {
+    return dataFolderPath.empty() ? std::string(kFileName) : rf::files::join(dataFolderPath, kFileName);
+}
+
+void DailyChallengeObserver::LOAD() {
+    const std::string path = filePath();
+    LoadStatus status = LoadStatus::Missing;
+    std::optional<DailyChallengeHistory> loaded = Utility::LoadFile<DailyChallengeHistory>(path, &status);
+    if (status == LoadStatus::Missing) {
+        rf::log::info("There is no DailyChallengeObserver game data!");
+        return;
+    }
+    if (!loaded) return;  // damaged: logged and set aside by the file store; the history starts empty
+
+    // A day recorded twice cannot come from this game: keep the first record of each day, keep the
+    // file for inspection, and write the repaired history so later observers see the same days.
+    DailyChallengeHistory repaired;
+    std::set<std::string> seen;
+    for (DailyChallengeStatusData& d : loaded->days) {
+        if (!seen.insert(d.day).second) {
+            rf::log::warn("DailyChallengeHistory: day {} recorded twice; the first record is kept", d.day);
+            continue;
+        }
+        repaired.days.push_back(std::move(d));
+    }
+    history = std::move(repaired);
+    for (const DailyChallengeStatusData& d : history.days) dayDictionary[d.day] = d.status;
+    if (history.days.size() != loaded->days.size()) {
+        if (!rf::files::setAside(path)) rf::log::error("DailyChallengeHistory: could not set the file aside");
+        (void)SAVE();
+    }
+}
+
+bool DailyChallengeObserver::SAVE() {
+    if (!Utility::SaveFile(history, filePath())) {
+        rf::log::error("DailyChallengeObserver: the history was not saved");
+        return false;
+    }
+    return true;
+}
+
+DailyChallengeObserver::Status DailyChallengeObserver::GetDailyChallengeStatus(const std::string& day) const {
+    const auto it = dayDictionary.find(day);
+    return it == dayDictionary.end() ? Status::CHALLENGE_NOT_AVAILABLE : static_cast<Status>(it->second);
+}
+
+void DailyChallengeObserver::UpdateDailyChallengeStatus(const std::string& day, Status status) {
+    const int value = static_cast<int>(status);
+    bool found = false;
+    for (DailyChallengeStatusData& d : history.days) {
+        if (d.day == day) {
+            d.status = value;
+            found = true;
+            break;
+        }
+    }
+    if (!found) history.days.emplace_back(day, value);
+    dayDictionary[day] = value;
+    (void)SAVE();
+}
