@@ -6,6 +6,8 @@
 //
 // Sections: the heads-up labels, the game manager's fields (round cycle, grid, mode, pick-ups),
 // its eight mode operations, the round cycle, the grid, pick-ups and boosters, saving, engine hooks.
+// The operations are spread by concept over gm.cpp, gm_volley.cpp, gm_grid.cpp, brick_hit.cpp,
+// gm_boosters.cpp and gm_saving.cpp (gm.cpp lists them).
 #include <memory>
 #include <optional>
 #include <string>
@@ -277,6 +279,16 @@ class GM : public rf::Component {
     static void setLabel(const rf::Ref<rf::UiLabel>& label, const std::string& text);
 
   private:
+    /// One booster of the shared purchase flow: its window, cost and action (gm_boosters.cpp).
+    struct Booster;
+    static const Booster kCleanLastRow;
+    static const Booster kHalfBricks;
+    /// Pause, then the purchase window (enough stars) or the free-stars one; resumes if neither opens.
+    void offerBooster(const Booster& booster);
+    /// The purchase's end: charged (with its sound) only if the booster found a brick; resumes.
+    void chargeBooster(const Booster& booster, bool acted);
+    /// Halves every brick's counter; false if the board has none.
+    bool halveEveryBrick();
     struct Slide {
         rf::Ref<rf::SceneObject> object;
         rf::Vec3 to;
