@@ -7,6 +7,8 @@
 #include "platform/core/random.h"
 #include "platform/log/log.h"
 
+namespace rowfall {
+
 namespace My {
 
 namespace {
@@ -147,3 +149,5 @@ rf::Color ColorTheme::GetDoupleUpColor(rf::Color c) const {
 }
 
 }  // namespace My
+
+}  // namespace rowfall

@@ -13,6 +13,8 @@
 #include "foundation/singleton.h"
 #include "platform/core/math.h"
 
+namespace rowfall {
+
 namespace My {
 
 class ColorTheme : public Singleton<ColorTheme> {
@@ -48,3 +50,5 @@ class ColorTheme : public Singleton<ColorTheme> {
 };
 
 }  // namespace My
+
+}  // namespace rowfall

@@ -3,6 +3,8 @@
 // they fly. The aim hands the direction to GM::Fire; the balls read both through their game manager.
 #include "platform/core/math.h"
 
+namespace rowfall {
+
 /// The ball speed at the start of every round, in world units per second.
 inline constexpr float kInitialBallSpeed = 15.0f;
 
@@ -14,3 +16,5 @@ struct Shot {
     /// of every round and whenever a ball is created.
     float speed = kInitialBallSpeed;
 };
+
+}  // namespace rowfall

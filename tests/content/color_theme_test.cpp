@@ -13,6 +13,8 @@
 #include "platform/core/random.h"
 #include "platform/platform_test_support.h"
 
+using namespace rowfall;
+
 namespace {
 
 using My::ColorTheme;
