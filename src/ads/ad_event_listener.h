@@ -6,6 +6,8 @@
 // finds it among the scene's scripts, so it needs to know nothing more of the shop.
 #include <string>
 
+namespace rowfall {
+
 class IAdEventListener {
   public:
     virtual ~IAdEventListener() = default;
@@ -39,3 +41,5 @@ class IChangeBallRewardReceiver {
     IChangeBallRewardReceiver(const IChangeBallRewardReceiver&) = default;
     IChangeBallRewardReceiver& operator=(const IChangeBallRewardReceiver&) = default;
 };
+
+}  // namespace rowfall

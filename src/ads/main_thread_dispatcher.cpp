@@ -3,6 +3,8 @@
 #include "platform/log/log.h"
 #include "platform/scene/engine.h"
 
+namespace rowfall {
+
 void MainThreadDispatcher::initDispatcher(bool visible) {
     if (instance()) return;
     if (!rf::Engine::exists() || rf::Engine::current().quitting()) return;
@@ -111,3 +113,5 @@ void MainThreadDispatcher::onDestroy() {
         p->nothingPending = true;
     }
 }
+
+}  // namespace rowfall

@@ -15,6 +15,8 @@
 
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 namespace dispatcher_detail {
 /// One phase's pending list under its lock, and the flag read without it.
 struct Phase {
@@ -76,3 +78,5 @@ class MainThreadDispatcher : public rf::Component {
     std::vector<Action> actionCopiedQueueAfterUpdateFunc;
     std::vector<Action> actionCopiedQueuePhysicsStepFunc;
 };
+
+}  // namespace rowfall

@@ -13,6 +13,8 @@
 #include "platform/scene/engine.h"
 #include "round/gm.h"
 
+namespace rowfall {
+
 using rf::ads::RewardedAd;
 
 namespace {
@@ -313,3 +315,5 @@ void RewardedAdsComponent::report(rf::StateReport& r) const {
                      {"continue", stateName(continueRewardedAd.get())},
                      {"changeBall", stateName(changeBallRewardedAd.get())}};
 }
+
+}  // namespace rowfall

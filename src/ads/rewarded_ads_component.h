@@ -20,6 +20,8 @@
 #include "foundation/singleton.h"
 #include "platform/ads/rewarded_ad.h"
 
+namespace rowfall {
+
 /// One ad slot: the handle of the ad most recently created for it.
 class AdSlot {
   public:
@@ -127,3 +129,5 @@ class RewardedAdsComponent : public Singleton<RewardedAdsComponent> {
     rf::Ref<rf::Component> listenerObject_;  // a launcher's handle, so a gone scene's counts as none
     bool listenerIsComponent_ = false;
 };
+
+}  // namespace rowfall

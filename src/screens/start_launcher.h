@@ -7,6 +7,8 @@
 #include "platform/render/sprites.h"
 #include "screens/launcher_base.h"
 
+namespace rowfall {
+
 class StartLauncher : public LauncherBase {
   public:
     /** at creation: the base step, then a game manager for AG::GameMode on this object unless
@@ -20,3 +22,5 @@ class StartLauncher : public LauncherBase {
     void ShowBuyConfirmModal(const std::string& title, int cost, rf::SpriteId sprite, const ModalOK& method,
                              const ModalClose& closeMethod);
 };
+
+}  // namespace rowfall

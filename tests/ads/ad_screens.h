@@ -10,7 +10,7 @@
 #include "screens/modal_holders.h"
 #include "screens/screens_scene.h"
 
-namespace ads_test {
+namespace rowfall::ads_test {
 
 class AdScreens : public screens_test::Screens {
   public:
@@ -38,4 +38,4 @@ class AdScreens : public screens_test::Screens {
     }
 };
 
-}  // namespace ads_test
+}  // namespace rowfall::ads_test

@@ -12,6 +12,8 @@
 
 #include "platform/scene/engine.h"
 
+using namespace rowfall;
+
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;

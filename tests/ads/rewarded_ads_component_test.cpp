@@ -14,6 +14,8 @@
 #include "round/gm.h"
 #include "screens/launcher.h"
 
+using namespace rowfall;
+
 namespace {
 
 using ads_test::AdScreens;

@@ -13,9 +13,11 @@
 #include "screens/modal_holders.h"
 #include "screens/screens_scene.h"
 
+using namespace rowfall;
+
 namespace {
 
-using screens_test::Screens;
+using rowfall::screens_test::Screens;
 
 class ClipScreens : public Screens {
   public:

@@ -28,6 +28,8 @@
 #include "screens/screens_scene.h"
 #include "screens/watch_rewarded_video.h"
 
+using namespace rowfall;
+
 namespace {
 
 using screens_test::Screens;
