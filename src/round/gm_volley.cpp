@@ -18,14 +18,15 @@
 #include "round/ball.h"
 #include "round/gm.h"
 
+namespace rowfall {
+
 namespace {
 
 constexpr float kFireInterval = 0.04f;  // between two balls of a volley
 constexpr float kShowAcceleratorDelay = 2.0f;
 constexpr float kCollectDropTime = 0.5f;    // collected balls drop to the launch line, then merge
 constexpr float kBallCounterHeight = 0.6f;  // the ball counter floats above the launch point
-constexpr float kAcceleratorStep = 10.0f;
-constexpr float kMaxBallSpeed = 35.0f;
+constexpr float kAcceleratorStep = kBallSpeedStep;
 
 std::string ballCountText(std::size_t n) { return "x" + std::to_string(n); }
 
@@ -242,7 +243,7 @@ void GM::currentRoundFinished() {
 
 void GM::enterAimingState() {
     if (AimInput* aim = drawLine.get()) aim->object().setActive(true);
-    if (::MoveBall* drag = moveBall.get()) drag->object().setActive(true);
+    if (rowfall::MoveBall* drag = moveBall.get()) drag->object().setActive(true);
     showBallCount();
     if (rf::SceneObject* cb = circuitBreaker.get()) cb->setActive(false);
     setBoostersInteractable(true);
@@ -277,3 +278,5 @@ void GM::MoveBall(rf::Vec3 position) {
         counter->setPosition(firstBallPosition + rf::Vec3{0.0f, kBallCounterHeight, 0.0f});
     }
 }
+
+}  // namespace rowfall

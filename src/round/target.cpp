@@ -13,9 +13,9 @@
 #include "round/gm.h"
 #include "round/round_interfaces.h"
 
-namespace {
+namespace rowfall {
 
-constexpr rf::Color kLabelColor{1.0f, 1.0f, 1.0f, 1.0f};
+namespace {
 
 bool isWithin(const rf::SceneObject* o, const rf::SceneObject& root) {
     for (; o != nullptr; o = o->parent())
@@ -54,7 +54,7 @@ rf::SceneObject* Target::findParticleTemplate() const {
 
 void Target::showScore() {
     if (rf::TextRenderer* label = text.get()) {
-        label->color = kLabelColor;
+        label->color = My::ColorTheme::CounterColorOn(color);
         label->text = std::to_string(score);
     }
 }
@@ -64,7 +64,7 @@ rf::Routine Target::textChange() {
     if (My::ColorTheme* theme = My::ColorTheme::Instance()) color = theme->GetRandomDifferentColor();
     SetMaterialColor();
     co_await rf::nextFrame();
-    if (rf::TextRenderer* label = text.get()) label->color = kLabelColor;
+    if (rf::TextRenderer* label = text.get()) label->color = My::ColorTheme::CounterColorOn(color);
 }
 
 void Target::PerformHalfReducer() {
@@ -81,6 +81,8 @@ void Target::ChangeColor() {
 void Target::SetMaterialColor() {
     if (!renderer) renderer = object().get<rf::SpriteRenderer>();
     if (rf::SpriteRenderer* r = renderer.get()) r->color = color;
+    // The number stays readable on whatever colour the brick now has.
+    if (rf::TextRenderer* label = text.get()) label->color = My::ColorTheme::CounterColorOn(color);
 }
 
 void Target::onTriggerBegin(const rf::Contact& contact) {
@@ -105,3 +107,5 @@ void Target::report(rf::StateReport& r) const {
     r.object["score"] = score;
     r.object["isKilled"] = isKilled;
 }
+
+}  // namespace rowfall
