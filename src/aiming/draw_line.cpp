@@ -10,8 +10,6 @@
 #include "round/ball.h"
 #include "round/gm.h"
 
-rf::Vec2 DrawLine::diff{0.0f, 1.0f};
-
 namespace {
 
 // The drag line's look when the scene gives none: a thin soft-white stroke above the board.
@@ -24,7 +22,13 @@ nlohmann::json toJson(rf::Vec2 v) { return {v.x, v.y}; }
 
 }  // namespace
 
-rf::Vec2 DrawLine::getDiffNormalized() { return diff.normalized(); }
+rf::Vec2 DrawLine::getDiffNormalized() const { return diff.normalized(); }
+
+std::optional<rf::Vec2> DrawLine::takeFireRequest() {
+    if (!isFire) return std::nullopt;
+    isFire = false;
+    return getDiffNormalized();
+}
 
 rf::Vec3 DrawLine::cameraWorldPoint(rf::Vec2 screen) {
     const rf::Camera* camera = rf::Camera::main();

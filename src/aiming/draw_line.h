@@ -2,8 +2,8 @@
 // DrawLine: turns a drag of the pointer into the launch direction of the next volley. While the
 // pointer is held it shows the drag line, the line from the ball to its first contact and the dotted
 // path of the first two stretches of the flight; a long enough drag raises `isFire` on release,
-// which the game manager consumes. The aim vector is static, so the balls read their launch
-// direction through getDiffNormalized().
+// and the game manager takes that request with its direction (takeFireRequest) and hands the
+// direction to the volley.
 //
 // Lives on the scene object tagged "Liner". The game manager keeps that object inactive during a
 // volley, so no aim can start then.
@@ -14,10 +14,11 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/scene/object.h"
+#include "round/round_interfaces.h"
 
 class MoveBall;
 
-class DrawLine : public rf::Script<DrawLine> {
+class DrawLine : public rf::Script<DrawLine, AimInput> {
   public:
     /// Shortest drag (world units, strictly exceeded) that fires a shot and shows the dots.
     static constexpr float MIN_DISTANCE = 0.5f;
@@ -41,9 +42,9 @@ class DrawLine : public rf::Script<DrawLine> {
     rf::Vec3 ballStart{};
     std::optional<rf::CircleCastHit> hitFirst;
     std::optional<rf::CircleCastHit> hitSecond;
-    /// The aim vector end - start, corrected to point upward. One per process; written only while
-    /// aiming, never during a volley. Starts straight up so a launch before any aim still leaves.
-    static rf::Vec2 diff;
+    /// The aim vector end - start, corrected to point upward; written only while aiming. Starts
+    /// straight up so a launch before any aim still leaves.
+    rf::Vec2 diff{0.0f, 1.0f};
     rf::Vec2 firstDirection{};
     rf::Vec2 secondDirection{};
     /// Fire request: set on a valid release, cleared by the game manager when the volley starts.
@@ -54,7 +55,9 @@ class DrawLine : public rf::Script<DrawLine> {
     bool isDownReadyForDrawLine = false;
 
     /// The unit vector of `diff`: the launch direction of every ball of a volley (always y > 0).
-    [[nodiscard]] static rf::Vec2 getDiffNormalized();
+    [[nodiscard]] rf::Vec2 getDiffNormalized() const;
+    /// isFire, taken: the request is cleared and its direction handed over.
+    [[nodiscard]] std::optional<rf::Vec2> takeFireRequest() override;
 
     /** creation: takes (or adds) the drag line on this object, hidden until a touch-down */
     void onCreate() override;

@@ -8,6 +8,7 @@
 #include "app/state_dump.h"
 #include "foundation/ag.h"
 #include "platform/audio/audio_components.h"
+#include "platform/audio/synth.h"
 #include "platform/core/random.h"
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
@@ -28,6 +29,17 @@ extern "C" void onQuitSignal(int) { App::requestQuitFromSignal(); }
 }  // namespace
 
 void App::requestQuitFromSignal() { g_signalQuit.store(true); }
+
+int exportSounds(const std::string& dir) {
+    std::string error;
+    const auto written = rf::synth::exportClips(dir, error);
+    if (!written) {
+        std::fprintf(stderr, "rowfall: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("rowfall: wrote %zu sound files to %s\n", written->size(), dir.c_str());
+    return 0;
+}
 
 void installEngineSystems(rf::Engine& engine, bool withSound) {
     // In the order they tick.

@@ -21,6 +21,9 @@ namespace rowfall {
 /// user interface and drawing.
 void installEngineSystems(rf::Engine& engine, bool withSound);
 
+/// --export-sounds: writes every clip and the music into `dir`; the program's exit status.
+[[nodiscard]] int exportSounds(const std::string& dir);
+
 class App : public ScriptHost, private rf::WindowListener {
   public:
     explicit App(AppOptions options);

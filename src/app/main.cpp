@@ -8,6 +8,8 @@
 int main(int argc, char** argv) {
     auto parsed = rowfall::parseOptions(argc, argv);
     if (const int* code = std::get_if<int>(&parsed)) return *code;
+    if (!std::get<rowfall::AppOptions>(parsed).exportSoundsDir.empty())
+        return rowfall::exportSounds(std::get<rowfall::AppOptions>(parsed).exportSoundsDir);
     if (std::get<rowfall::AppOptions>(parsed).generateDays)
         return rowfall::generateDays(std::get<rowfall::AppOptions>(parsed));
     rowfall::App app(std::get<rowfall::AppOptions>(std::move(parsed)));

@@ -79,6 +79,9 @@ std::variant<AppOptions, int> parseOptions(int argc, const char* const* argv, st
             ""));
     app.add_flag("--generate-days", options.generateDays,
                  "Write the daily levels of 2020 into the folder days/ of the data folder, then exit");
+    app.add_option("--export-sounds", options.exportSoundsDir,
+                   "Write every sound and the music as WAV into DIR, then exit")
+        ->type_name("DIR");
     app.add_option("--window", windowText, "Window size in pixels")
         ->type_name("WxH")
         ->default_str("540x960")

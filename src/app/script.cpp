@@ -364,6 +364,12 @@ const char* compareOpText(CompareOp op) {
 }
 
 ParsedScript parseScript(std::string_view text) {
+    // A script is text: a NUL byte means a binary file (or an attempt to hide the rest of a line
+    // from tools that stop at it), so it is refused rather than read around.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n');
+        return ScriptError{static_cast<int>(line), lineError(static_cast<int>(line), "a NUL byte; a script is text")};
+    }
     std::vector<ScriptCommand> commands;
     int lineNumber = 0;
     while (!text.empty() || lineNumber == 0) {

@@ -1,6 +1,5 @@
 #include "audio/audio_clips_holder.h"
 
-#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -31,27 +30,12 @@ const std::array<AudioClipsHolder::Slot, 18> AudioClipsHolder::kSlots{{
     {&AudioClipsHolder::GameMusic, "GameMusic", "music"},
 }};
 
-namespace {
-
-// Rendering the music loop takes a while; every engine of the process (tests make many) shares one
-// rendering of each recipe and hands its backend a copy.
-const std::vector<float>& renderedOnce(std::string_view recipe) {
-    static std::mutex lock;
-    static std::map<std::string, std::vector<float>, std::less<>> rendered;
-    std::lock_guard guard(lock);
-    if (auto it = rendered.find(recipe); it != rendered.end()) return it->second;
-    return rendered.emplace(std::string(recipe), rf::synth::makeClip(recipe)).first->second;
-}
-
-}  // namespace
-
 void AudioClipsHolder::buildTemplate(rf::SceneObject& root) {
     rf::AudioSystem& audio = rf::audio();
     root.addWith<AudioClipsHolder>([&audio](AudioClipsHolder& holder) {
         for (const AudioClipsHolder::Slot& slot : AudioClipsHolder::kSlots) {
-            const std::vector<float>& samples = renderedOnce(slot.recipe);
-            rf::AudioClip clip;
-            if (!samples.empty()) clip = audio.fromSamples(std::string(slot.recipe), samples, rf::synth::kSampleRate);
+            // No samples are made here: a silent backend needs none, the mixer renders them aside.
+            const rf::AudioClip clip = audio.synthesized(std::string(slot.recipe));
             if (!clip.valid()) rf::log::error("AudioClipsHolder: no clip for {} ('{}')", slot.field, slot.recipe);
             holder.*slot.clip = clip;
         }

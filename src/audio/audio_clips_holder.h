@@ -46,8 +46,9 @@ class AudioClipsHolder : public rf::Script<AudioClipsHolder> {
      * do nothing, so a builder registered in its place stays).
      */
     static void registerTemplate();
-    /// Builds the template on `root`: the holder with every clip rendered through the current
-    /// engine's audio, and the audio source that will be the music channel.
+    /// Builds the template on `root`: the holder with every clip made through the current engine's
+    /// audio (rendered aside, and only if the backend makes sound), and the audio source that will
+    /// be the music channel.
     static void buildTemplate(rf::SceneObject& root);
 
     void report(rf::StateReport& r) const override;

@@ -7,12 +7,13 @@
 // that x = 100 puts it just off screen and x = -75 shows it.
 #include "platform/core/math.h"
 #include "platform/scene/object.h"
+#include "round/round_interfaces.h"
 
 namespace rf {
 class UiRect;
 }
 
-class AcceleratorMove : public rf::Script<AcceleratorMove> {
+class AcceleratorMove : public rf::Script<AcceleratorMove, AcceleratorSlide> {
   public:
     static constexpr float kHiddenX = 100.0f;
     static constexpr float kShownX = -75.0f;
@@ -23,7 +24,6 @@ class AcceleratorMove : public rf::Script<AcceleratorMove> {
     rf::Ref<rf::UiRect> rectT;
     /// The anchored position it is heading for (x follows the button, y is where it rides).
     rf::Vec2 target{kShownX, kY};
-    bool slideIn = false;
 
     void Show() { slideIn = true; }
     void Hide() { slideIn = false; }

@@ -5,8 +5,9 @@
 // enlarging it. Switched off again, the label goes back to its own size.
 #include "platform/render/render.h"
 #include "platform/scene/object.h"
+#include "round/round_interfaces.h"
 
-class Scaler : public rf::Script<Scaler> {
+class Scaler : public rf::Script<Scaler, DangerPulse> {
   public:
     static constexpr int kFramesPerChange = 15;
     static constexpr float kGrowth = 1.3f;

@@ -3,7 +3,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "aiming/draw_line.h"
 #include "foundation/ag.h"
 #include "platform/log/log.h"
 #include "platform/scene/engine.h"
@@ -41,7 +40,13 @@ void Ball::onCreate() {
     // A handle copied from a template points into the template: look for our own child instead.
     if (!OwnGuard || !isWithin(OwnGuard.get(), object())) OwnGuard = object().findChild(kOwnGuardName);
     showGuard(false);
-    constantSpeed = INITIAL_SPEED;
+    // A new ball (the pool growing too) puts the speed of the volley back.
+    if (GM* g = GM::getInstance()) g->shot.speed = INITIAL_SPEED;
+}
+
+float Ball::constantSpeed() const {
+    const GM* g = gm();
+    return g ? g->shot.speed : INITIAL_SPEED;
 }
 
 void Ball::onFirstFrame() {
@@ -49,7 +54,7 @@ void Ball::onFirstFrame() {
     if (GM* g = gameManager.get(); g && spriteRenderer) spriteRenderer->sprite = g->selectedSprite;
 }
 
-void Ball::makeFire() {
+void Ball::makeFire(rf::Vec2 direction) {
     isStopped = false;
     isCollected = false;
     object().setActive(true);
@@ -57,7 +62,7 @@ void Ball::makeFire() {
     if (!body) return;
     body->setGravityScale(0.0f);
     body->setKinematic(false);
-    body->addForce(DrawLine::getDiffNormalized() * static_cast<float>(coefficient));
+    body->addForce(direction * static_cast<float>(coefficient));
 }
 
 void Ball::onAfterFrame() {
@@ -66,7 +71,7 @@ void Ball::onAfterFrame() {
     const rf::Vec2 v = body->velocity();
     // A ball at rest stays at rest; a moving one always goes at the shared speed.
     if (v.lengthSquared() <= 0.0f) return;
-    body->setVelocity(v.normalized() * constantSpeed);
+    body->setVelocity(v.normalized() * constantSpeed());
 }
 
 void Ball::onFrame() {

@@ -16,16 +16,14 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/scene/object.h"
+#include "round/shot.h"
 
 class GM;
 
 class Ball : public rf::Script<Ball> {
   public:
     /// The ball speed at the start of every round, in world units per second.
-    static constexpr float INITIAL_SPEED = 15.0f;
-    /// The speed of every ball: raised by the accelerator, back to INITIAL_SPEED at the end of every
-    /// round and whenever a ball is created.
-    inline static float constantSpeed = INITIAL_SPEED;
+    static constexpr float INITIAL_SPEED = kInitialBallSpeed;
     /// Name of the guard child the ball looks for at creation.
     static constexpr const char* kOwnGuardName = "OwnGuard";
 
@@ -55,8 +53,10 @@ class Ball : public rf::Script<Ball> {
     bool isFeatureMirrorUsedOnce = false;
     bool isFeatureMirrorClone = false;
 
-    /// Launch along the last aim (DrawLine::getDiffNormalized); the speed keeping sets the speed.
-    void makeFire();
+    /// Launch along `direction` (the volley's); the speed keeping sets the speed.
+    void makeFire(rf::Vec2 direction);
+    /// The speed of every flying ball: the volley's (Shot::speed), INITIAL_SPEED without a game manager.
+    [[nodiscard]] float constantSpeed() const;
     /// Called home by the collect action: collider off, velocity zero.
     void collectBall();
     /// Back to a plain resting ball, counted in. Gravity, material and isFeatureMirrorClone stay.
@@ -69,7 +69,8 @@ class Ball : public rf::Script<Ball> {
     void moveToFirstBall(rf::Vec3 position);
     [[nodiscard]] int BallPower() const { return 1; }
 
-    /** creation: takes the body and renderer, finds and hides the guard child, speed back to 15 */
+    /** creation: takes the body and renderer, finds and hides the guard child, the live game
+        manager's ball speed back to 15 */
     void onCreate() override;
     /** first frame: takes the game manager and shows its selected ball skin */
     void onFirstFrame() override;

@@ -6,6 +6,8 @@
 //
 // Sections: the heads-up labels, the game manager's fields (round cycle, grid, mode, pick-ups),
 // its eight mode operations, the round cycle, the grid, pick-ups and boosters, saving, engine hooks.
+// The operations are spread by concept over gm.cpp, gm_volley.cpp, gm_grid.cpp, brick_hit.cpp,
+// gm_boosters.cpp and gm_saving.cpp (gm.cpp lists them).
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +20,8 @@
 #include "platform/render/sprites.h"
 #include "platform/scene/engine.h"
 #include "platform/tween/tween.h"
+#include "round/round_interfaces.h"
+#include "round/shot.h"
 
 namespace rf {
 class UiLabel;
@@ -27,11 +31,8 @@ class TextRenderer;
 
 class Ball;
 class Target;
-class DrawLine;
 class MoveBall;
 class MyResources;
-class GameAction;
-class AcceleratorMove;
 class FeatureCross;
 class FeatureGuard;
 class FeatureMirror;
@@ -78,16 +79,20 @@ class GM : public rf::Component {
     bool isCurrentRoundFinished = true;
     bool isCollectBallsClicked = false;
     bool isStartAnimationShowed = false;
-    rf::Ref<DrawLine> drawLine;
+    /// The aim (the object tagged "Liner").
+    rf::Ref<AimInput> drawLine;
     rf::Ref<::MoveBall> moveBall;
     rf::Ref<rf::UiButton> lastRowKiller;
     rf::Ref<rf::UiButton> halfReducer;
     rf::Ref<rf::SceneObject> circuitBreaker;
     rf::Ref<rf::SceneObject> accelerator;
-    rf::Ref<AcceleratorMove> acceleratorMove;
+    rf::Ref<AcceleratorSlide> acceleratorMove;
     rf::Ref<MyResources> resources;
     rf::SpriteId selectedSprite{};
-    rf::Ref<GameAction> gameAction;
+    /// The scene's launcher, on the game manager's own object: the windows the game opens.
+    rf::InterfaceRef<RoundWindows> gameAction;
+    /// The volley's direction and ball speed.
+    Shot shot;
 
     // ----------------------------------------------------------------- grid fields
     int rowCount = 0;
@@ -126,7 +131,10 @@ class GM : public rf::Component {
     virtual void LoadGame() = 0;
 
     // ----------------------------------------------------------------- round cycle
-    /// Starts the volley if the round and the last volley are over; otherwise refused.
+    /// Starts the volley along `direction` (the aim's) if the round and the last volley are over;
+    /// otherwise refused, and the shot keeps its direction.
+    void Fire(rf::Vec2 direction);
+    /// The same along the last direction.
     void Fire();
     /// A ball landed: the first one back sets the launch point, the others glide to it.
     void touchToBottomWall(Ball& ball);
@@ -271,6 +279,16 @@ class GM : public rf::Component {
     static void setLabel(const rf::Ref<rf::UiLabel>& label, const std::string& text);
 
   private:
+    /// One booster of the shared purchase flow: its window, cost and action (gm_boosters.cpp).
+    struct Booster;
+    static const Booster kCleanLastRow;
+    static const Booster kHalfBricks;
+    /// Pause, then the purchase window (enough stars) or the free-stars one; resumes if neither opens.
+    void offerBooster(const Booster& booster);
+    /// The purchase's end: charged (with its sound) only if the booster found a brick; resumes.
+    void chargeBooster(const Booster& booster, bool acted);
+    /// Halves every brick's counter; false if the board has none.
+    bool halveEveryBrick();
     struct Slide {
         rf::Ref<rf::SceneObject> object;
         rf::Vec3 to;

@@ -15,7 +15,6 @@
 #include "round/ball.h"
 #include "round/features.h"
 #include "round/target.h"
-#include "screens/game_action.h"
 
 #if defined(__APPLE__)
 #include <TargetConditionals.h>
@@ -212,7 +211,7 @@ void NormalGM::GameOver() {
     state = GameState::GAMEOVER;
     engine().time().setScale(kGameOverTimeScale);
     IsContinueRewardAdWatched = false;
-    if (GameAction* launcher = gameAction.get()) launcher->OpenOneMoreChanceModal();
+    if (RoundWindows* launcher = gameAction.get()) launcher->OpenOneMoreChanceModal();
     HandleMaxScore();
     saveCheckpoint();
     // A finished game cannot be resumed.
@@ -223,7 +222,7 @@ void NormalGM::ShowRestart() {
     rf::log::info("ShowRestart:{}", IsContinueRewardAdWatched);
     if (IsContinueRewardAdWatched) return;
     AudioCenter::PlayGameOver();
-    if (GameAction* launcher = gameAction.get()) launcher->OpenGameOverPopupWindow();
+    if (RoundWindows* launcher = gameAction.get()) launcher->OpenGameOverPopupWindow();
     engine().time().setScale(0.0f);
 }
 

@@ -10,8 +10,8 @@
 #include "foundation/ag.h"
 #include "platform/log/log.h"
 #include "platform/scene/engine.h"
-#include "presentation/scaler.h"
 #include "round/gm.h"
+#include "round/round_interfaces.h"
 
 namespace {
 
@@ -59,38 +59,6 @@ void Target::showScore() {
     }
 }
 
-void Target::onCollisionBegin(const rf::Contact& contact) {
-    const std::string_view tag = contact.otherTag;
-    if (tag == "Target" || tag == "Zone" || tag == "Wall") return;
-    if (tag == "Danger") {
-        GameOver();
-        return;
-    }
-    CollisionWithBall();
-}
-
-void Target::CollisionWithBall() {
-    // A ball still moving after the end of a round does no damage.
-    if (const GM* g = gm(); g && g->isCurrentRoundFinished) return;
-    // Two balls in one step both report the hit while the broken brick still exists.
-    if (isKilled) {
-        rf::log::warn("Already killed! Skip Collision!");
-        return;
-    }
-    --score;
-    TargetExplosion(1);
-    AudioCenter::PlayHitBrick();
-}
-
-void Target::TargetExplosion(int power) {
-    if (GM* g = gm()) g->AddScore(power);
-    if (score <= 0) {
-        KillTarget();
-        return;
-    }
-    startRoutine(textChange());
-}
-
 rf::Routine Target::textChange() {
     showScore();
     if (My::ColorTheme* theme = My::ColorTheme::Instance()) color = theme->GetRandomDifferentColor();
@@ -106,33 +74,6 @@ void Target::PerformHalfReducer() {
     TargetExplosion(s - half);
 }
 
-void Target::KillTarget() {
-    if (GM* g = gm()) {
-        g->KillTarget(&object());
-    } else {
-        rf::log::error("Target: no game manager to remove the brick");
-    }
-}
-
-void Target::PlayParticles() {
-    rf::SceneObject* source = particles.get();
-    if (!source) source = findParticleTemplate();
-    if (!source) {
-        rf::log::warn("Target: no particle template tagged {}; no burst", kParticleTag);
-        return;
-    }
-    rf::SceneObject& burst = engine().clone(*source, object().position(), 0.0f);
-    // The copy must not be taken for the template by a later brick: it is gone in 2 s.
-    burst.setTag("Untagged");
-    if (rf::ParticleEmitter* emitter = burst.getInChildren<rf::ParticleEmitter>()) {
-        emitter->startColor = color;
-        emitter->play();
-    } else {
-        rf::log::warn("Target: the particle template has no ParticleEmitter");
-    }
-    burst.destroy(kParticleLifetime);
-}
-
 void Target::ChangeColor() {
     if (const My::ColorTheme* theme = My::ColorTheme::Instance()) color = theme->GetDoupleUpColor(color);
 }
@@ -145,8 +86,8 @@ void Target::SetMaterialColor() {
 void Target::onTriggerBegin(const rf::Contact& contact) {
     rf::log::info("Target trigger: {}", contact.otherTag);
     if (contact.otherTag == AG::Tag::DangerZone) {
-        if (Scaler* scaler = object().getInChildren<Scaler>()) {
-            scaler->setEnabled(true);
+        if (DangerPulse* pulse = object().getInChildren<DangerPulse>()) {
+            pulse->setEnabled(true);
         } else {
             rf::log::warn("Target '{}': no Scaler to pulse", object().name());
         }

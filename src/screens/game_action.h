@@ -1,14 +1,16 @@
 #pragma once
 // GameAction: the launcher of the game scene "Start". It holds the handlers of the in-game buttons
-// and forwards each to the game manager; the game manager reaches the scene's windows through it.
+// and forwards each to the game manager; the game manager reaches the scene's windows through it,
+// as the RoundWindows the round engine declares.
 //
-// Sections: scene start, button handlers. The window operations are LauncherBase's and
-// StartLauncher's.
+// Sections: scene start, button handlers, the windows of RoundWindows (LauncherBase's and
+// StartLauncher's operations).
+#include "round/round_interfaces.h"
 #include "screens/start_launcher.h"
 
 class GM;
 
-class GameAction : public StartLauncher {
+class GameAction : public StartLauncher, public RoundWindows {
   public:
     /// The current game manager, taken at scene start.
     rf::Ref<GM> gm;
@@ -32,6 +34,24 @@ class GameAction : public StartLauncher {
     void FreeStars();
     void HomeSaveProgress();
     void RestartGame();
+
+    // --- RoundWindows: the base launchers' windows
+    void OpenPauseModal() override { LauncherBase::OpenPauseModal(); }
+    void ShowNotEnoughStarModal(const std::function<void()>& onClose) override {
+        LauncherBase::ShowNotEnoughStarModal(onClose);
+    }
+    void ShowBuyConfirmModal(const std::string& title, int cost, rf::SpriteId sprite, const std::function<void()>& onOK,
+                             const std::function<void()>& onClose) override {
+        StartLauncher::ShowBuyConfirmModal(title, cost, sprite, onOK, onClose);
+    }
+    void ConfigureAndOpenGrowlModal(const std::string& message) override {
+        LauncherBase::ConfigureAndOpenGrowlModal(message);
+    }
+    void OpenOneMoreChanceModal() override { LauncherBase::OpenOneMoreChanceModal(); }
+    void ImmediateCloseOneMoreChanceModal() override { LauncherBase::ImmediateCloseOneMoreChanceModal(); }
+    void OpenGameOverPopupWindow() override { LauncherBase::OpenGameOverPopupWindow(); }
+    void CloseGameOverModal() override { LauncherBase::CloseGameOverModal(); }
+    void OpenChallengeFailedPopupWindow() override { LauncherBase::OpenChallengeFailedPopupWindow(); }
 
   private:
     [[nodiscard]] GM* current() const;

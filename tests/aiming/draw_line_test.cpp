@@ -47,7 +47,6 @@ class DrawLineTest : public ::testing::Test {
   protected:
     void SetUp() override {
         GM::resetStatics();
-        DrawLine::diff = {0.0f, 1.0f};
         engine.input().setScreenSize({1024.0f, 2048.0f});
         engine.create("Main Camera").addWith<rf::Camera>([](rf::Camera& c) { c.orthographicSize = 8.0f; });
         AG& ag = AG::Instance();
@@ -156,9 +155,9 @@ TEST_F(DrawLineTest, DragBecomesAnUpwardLaunchDirection) {
         SCOPED_TRACE(testing::Message() << "drag " << c.drag.x << "," << c.drag.y);
         aim->isFire = false;
         drag({0.0f, 0.0f}, c.drag);
-        EXPECT_NEAR(DrawLine::diff.x, c.diff.x, 1e-5f);
-        EXPECT_NEAR(DrawLine::diff.y, c.diff.y, 1e-5f);
-        const rf::Vec2 dir = DrawLine::getDiffNormalized();
+        EXPECT_NEAR(aim->diff.x, c.diff.x, 1e-5f);
+        EXPECT_NEAR(aim->diff.y, c.diff.y, 1e-5f);
+        const rf::Vec2 dir = aim->getDiffNormalized();
         EXPECT_NEAR(dir.x, c.diff.normalized().x, 1e-5f);
         EXPECT_NEAR(dir.y, c.diff.normalized().y, 1e-5f);
         EXPECT_GT(dir.y, 0.0f);
@@ -247,7 +246,7 @@ TEST_F(DrawLineTest, PanelPressNeitherStartsNorCancelsAnAim) {
     hold({-2.0f, 3.0f});
     release({-2.0f, 3.0f});
     EXPECT_TRUE(aim->isFire);
-    EXPECT_NEAR(DrawLine::getDiffNormalized().x, rf::Vec2(-2.0f, 3.0f).normalized().x, 1e-5f);
+    EXPECT_NEAR(aim->getDiffNormalized().x, rf::Vec2(-2.0f, 3.0f).normalized().x, 1e-5f);
 }
 
 TEST_F(DrawLineTest, LinesFollowThePressTheFingerAndTheFirstContact) {
@@ -292,7 +291,7 @@ TEST_F(DrawLineTest, TheCastTurnsWithTheBall) {
     ASSERT_TRUE(aim->hitFirst);
     EXPECT_EQ(aim->hitFirst->tag(), "WallLeft");
     EXPECT_NEAR(aim->hitFirst->point.y, -6.0f, 1e-3f);
-    EXPECT_NEAR(DrawLine::getDiffNormalized().y, 1.0f, 1e-5f);  // the launch direction is not turned
+    EXPECT_NEAR(aim->getDiffNormalized().y, 1.0f, 1e-5f);  // the launch direction is not turned
 }
 
 TEST_F(DrawLineTest, DotsShowBothStretchesWhileHeldAndGoAfterRelease) {

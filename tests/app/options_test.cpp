@@ -164,6 +164,15 @@ TEST_F(Options, ErrorsPrintAMessageAndGiveAFailingExitCode) {
     }
 }
 
+TEST_F(Options, ExportSoundsTakesAFolderAndIsListedInTheHelp) {
+    const auto p = parse({"--export-sounds", "/tmp/rf sounds"});
+    ASSERT_NE(p.options(), nullptr) << p.err;
+    EXPECT_EQ(p.options()->exportSoundsDir, "/tmp/rf sounds");
+    EXPECT_TRUE(parse({}).options()->exportSoundsDir.empty());
+    EXPECT_NE(parse({"--help"}).out.find("--export-sounds"), std::string::npos);
+    EXPECT_NE(parse({"--export-sounds"}).exitCode(), 0) << "the folder is required";
+}
+
 TEST_F(Options, HelpAndVersionPrintAndExitCleanly) {
     const auto help = parse({"--help"});
     EXPECT_EQ(help.exitCode(), 0);

@@ -25,6 +25,32 @@ class RowfallBinaryTest : public ::testing::Test {
     rowfall::test::TestFolder dir{"rowfall_bin"};
 };
 
+/// The program with exactly these options, no script: for the modes that do not start the game.
+rowfall::test::ProgramRun runWithOptions(const std::string& options) {
+    rowfall::test::ProgramRun run;
+    FILE* pipe = ::popen((std::string(ROWFALL_BINARY) + " " + options + " 2>&1").c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buf{};
+    while (std::fgets(buf.data(), int(buf.size()), pipe)) run.output += buf.data();
+    const int raw = ::pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+TEST_F(RowfallBinaryTest, ExportSoundsWritesEveryClipAndRefusesAFolderItCannotMake) {
+    const fs::path out = dir / "sounds" / "new";
+    const auto ok = runWithOptions("--export-sounds '" + out.string() + "'");
+    EXPECT_EQ(ok.status, 0) << ok.output;
+    for (const char* file : {"hit.wav", "hit-2.wav", "hit-3.wav", "pop.wav", "music.wav", "ticktock.wav"})
+        EXPECT_GT(fs::file_size(out / file), 1000u) << file;
+    EXPECT_NE(ok.output.find("wrote"), std::string::npos) << ok.output;
+
+    std::ofstream(dir / "a file") << "not a folder";
+    const auto bad = runWithOptions("--export-sounds '" + (dir / "a file").string() + "'");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.output.find("rowfall: cannot make the folder"), std::string::npos) << bad.output;
+}
+
 TEST_F(RowfallBinaryTest, FailingExpectationExitsNonZeroNamingTheLine) {
     const auto r = run("wait 2\n# a comment\nexpect scene == Nowhere\nwait 1\n");
     EXPECT_NE(r.status, 0);

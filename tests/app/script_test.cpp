@@ -196,7 +196,9 @@ TEST_F(ScriptFile, RefusesMissingFoldersHugeAndBinaryFilesWithAMessage) {
         {dir / "missing.txt", "cannot open it", 0},
         {dir, "not a regular file", 0},
         {write("huge.txt", huge), "too big", 0},
-        {write("binary.txt", binary), "binary.txt: script line 2: unknown verb '\\x00\\x01", 2},
+        // A NUL byte refuses the file outright, naming its line.
+        {write("binary.txt", binary), "binary.txt: script line 2: a NUL byte", 2},
+        {write("binary2.txt", "wait 1\n\x01\xff\xfe\n"), "binary2.txt: script line 2: unknown verb '\\x01", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.string());

@@ -15,6 +15,7 @@
 #include "foundation/ag.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_components.h"
+#include "platform/audio/master_bus.h"
 #include "platform/audio/synth.h"
 #include "platform/platform_test_support.h"
 #include "platform/scene/engine.h"
@@ -36,6 +37,7 @@ class VoiceLog final : public rf::AudioBackend {
     rf::ClipId loadClipFromSamples(std::vector<float> mono, int rate) override {
         return inner_->loadClipFromSamples(std::move(mono), rate);
     }
+    rf::ClipId loadClipRendered(rf::ClipRender clip) override { return inner_->loadClipRendered(std::move(clip)); }
     float clipLength(rf::ClipId clip) const override { return inner_->clipLength(clip); }
     rf::VoiceId play(rf::ClipId clip, float volume, bool loop) override {
         const rf::VoiceId voice = inner_->play(clip, volume, loop);
@@ -278,6 +280,15 @@ TEST_F(AudioCenterTest, OneShotsOverlapInsteadOfCuttingEachOtherOff) {
     EXPECT_EQ(voices->sounding(holder.HitBrick), 1);
     play(holder.KillBrick.length);
     EXPECT_EQ(voices->sounding(holder.KillBrick), 0);
+
+    // A ball clearing a whole row in one frame: the first copies are heard, the rest dropped, and
+    // once the moment has passed the clip plays again.
+    for (int i = 0; i < 10; ++i) AudioCenter::PlayHitBrick();
+    EXPECT_EQ(voices->sounding(holder.HitBrick), rf::kMaxCopiesAtOnce);
+    frames(static_cast<int>(rf::kCopyWindowSeconds / kFrame) + 1);
+    ASSERT_GT(holder.HitBrick.length, 3 * kFrame) << "the first copies must still sound for this check";
+    AudioCenter::PlayHitBrick();
+    EXPECT_EQ(voices->sounding(holder.HitBrick), rf::kMaxCopiesAtOnce + 1);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,15 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/audio/master_bus.h"
 #include "platform/audio/synth.h"
 #include "platform/log/log.h"
 
@@ -304,6 +307,8 @@ TEST_P(AudioBackendTest, AStaleVoiceIdNeverTouchesTheVoiceThatTookItsChannel) {
     const rf::ClipId clip = toneClip(2.0f);
     const rf::VoiceId old = audio_->play(clip, 1.0f, false);
     audio_->stop(old);
+    // The device fades a stopped voice out before its channel is free again.
+    if (GetParam() == Backend::Mixer) std::this_thread::sleep_for(std::chrono::milliseconds(250));
     const rf::VoiceId fresh = audio_->play(clip, 1.0f, false);
     ASSERT_EQ(fresh.channel, old.channel) << "the freed channel is reused first";
     audio_->stop(old);
@@ -417,11 +422,15 @@ TEST_P(AudioBackendTest, ClipsFromSamplesKeepTheirLengthAndRefuseNonsense) {
 }
 
 TEST_P(AudioBackendTest, BusyChannelsGrowThenTheOldestOneShotIsCutButNeverALoop) {
-    const rf::ClipId clip = toneClip(5.0f);
+    const rf::ClipId clip = toneClip(10.0f);
     const rf::VoiceId loop = audio_->play(clip, 0.1f, true);
     std::vector<rf::VoiceId> shots;
     const int extra = 40;
-    for (int i = 0; i < rf::kAudioMaxChannels - 1 + extra; ++i) shots.push_back(audio_->play(clip, 0.1f, false));
+    for (int i = 0; i < rf::kAudioMaxChannels - 1 + extra; ++i) {
+        shots.push_back(audio_->play(clip, 0.1f, false));
+        // Only a few copies of one clip may start at once; time moves on between those groups.
+        if (i % rf::kMaxCopiesAtOnce == rf::kMaxCopiesAtOnce - 1) audio_->update(rf::kCopyWindowSeconds);
+    }
     const auto playing = std::count_if(shots.begin(), shots.end(), [&](rf::VoiceId v) { return audio_->isPlaying(v); });
     EXPECT_TRUE(audio_->isPlaying(loop));
     EXPECT_EQ(playing, rf::kAudioMaxChannels - 1);
@@ -435,6 +444,75 @@ TEST_P(AudioBackendTest, BusyChannelsGrowThenTheOldestOneShotIsCutButNeverALoop)
     for (int i = 0; i < rf::kAudioMaxChannels; ++i) loops.push_back(audio_->play(clip, 0.1f, true));
     EXPECT_FALSE(audio_->play(clip, 1.0f, false).valid());
     EXPECT_TRUE(std::all_of(loops.begin(), loops.end(), [&](rf::VoiceId v) { return audio_->isPlaying(v); }));
+}
+
+TEST_P(AudioBackendTest, OnlyAFewCopiesOfOneClipStartTogetherAndLoopsAreNeverRefused) {
+    const rf::ClipId hit = toneClip(1.0f);
+    const rf::ClipId other = toneClip(1.0f);
+    std::vector<rf::VoiceId> copies;
+    for (int i = 0; i < rf::kMaxCopiesAtOnce + 4; ++i) copies.push_back(audio_->play(hit, 0.1f, false));
+    for (int i = 0; i < static_cast<int>(copies.size()); ++i)
+        EXPECT_EQ(copies[static_cast<std::size_t>(i)].valid(), i < rf::kMaxCopiesAtOnce) << i;
+    EXPECT_TRUE(audio_->play(other, 0.1f, false).valid()) << "another clip is not held back";
+    EXPECT_TRUE(audio_->play(hit, 0.1f, true).valid()) << "a loop of the same clip is not a copy";
+
+    // A stopped copy no longer counts, and once the moment has passed more copies start.
+    audio_->stop(copies[0]);
+    EXPECT_TRUE(audio_->play(hit, 0.1f, false).valid());
+    EXPECT_FALSE(audio_->play(hit, 0.1f, false).valid());
+    audio_->update(rf::kCopyWindowSeconds);
+    EXPECT_TRUE(audio_->play(hit, 0.1f, false).valid());
+    EXPECT_TRUE(audio_->isPlaying(copies[1])) << "the earlier copies play on";
+}
+
+TEST_P(AudioBackendTest, ARenderedClipKnowsItsLengthAtOnceAndPlaysOnlyWhereSoundIsMade) {
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    const auto render = [calls](int take) {
+        calls->fetch_add(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));  // slower than the call that plays it
+        return sineSamples(take == 0 ? 440.0f : 550.0f, 0.1f, 22050);
+    };
+    const rf::ClipId clip = audio_->loadClipRendered({"tone", 0.1, 22050, 2, render});
+    ASSERT_TRUE(clip.valid());
+    EXPECT_NEAR(audio_->clipLength(clip), 0.1f, kLengthTolerance);
+    const rf::VoiceId first = audio_->play(clip, 0.5f, false);
+    const rf::VoiceId second = audio_->play(clip, 0.5f, false);
+    ASSERT_TRUE(first.valid());
+    EXPECT_TRUE(audio_->isPlaying(first)) << "a voice waiting for its samples counts as playing";
+
+    // Both voices play out and end, which they can only do once the clip was rendered and started.
+    for (int frame = 0; frame < 300 && (audio_->isPlaying(first) || audio_->isPlaying(second)); ++frame) {
+        audio_->update(1.0f / 60.0f);
+        if (GetParam() == Backend::Mixer) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(audio_->isPlaying(first));
+    EXPECT_FALSE(audio_->isPlaying(second));
+    EXPECT_EQ(calls->load(), GetParam() == Backend::Silent ? 0 : 2) << "the silent backend renders nothing";
+
+    LogCapture log;
+    EXPECT_FALSE(audio_->loadClipRendered({"no takes", 0.1, 22050, 0, render}).valid());
+    EXPECT_FALSE(audio_->loadClipRendered({"no length", 0.0, 22050, 1, render}).valid());
+    EXPECT_FALSE(audio_->loadClipRendered({"too long", 1e9, 22050, 1, render}).valid());
+    EXPECT_FALSE(audio_->loadClipRendered({"bad rate", 0.1, 5, 1, render}).valid());
+    EXPECT_FALSE(audio_->loadClipRendered({"no render", 0.1, 22050, 1, {}}).valid());
+    EXPECT_TRUE(log.mentions("refusing"));
+}
+
+TEST_P(AudioBackendTest, AClipThatFailsToRenderPlaysNothingAndBreaksNothing) {
+    const rf::ClipId broken =
+        audio_->loadClipRendered({"empty", 0.2, 22050, 1, [](int) { return std::vector<float>{}; }});
+    ASSERT_TRUE(broken.valid());
+    const rf::ClipId fine = toneClip(0.5f);
+    const rf::VoiceId waiting = audio_->play(broken, 1.0f, true);
+    for (int frame = 0; frame < 50; ++frame) {
+        audio_->update(1.0f / 60.0f);
+        if (GetParam() == Backend::Mixer) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (GetParam() == Backend::Mixer) {
+        EXPECT_FALSE(audio_->isPlaying(waiting));
+        EXPECT_FALSE(audio_->play(broken, 1.0f, false).valid());
+    }
+    EXPECT_TRUE(audio_->isPlaying(audio_->play(fine, 1.0f, false)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AudioBackendTest, ::testing::Values(Backend::Silent, Backend::Mixer),
@@ -580,9 +658,9 @@ TEST(Synth, RecipesAreAudibleUnclippedAndStartAndEndInSilence) {
         float maxSeconds;
     };
     const std::map<std::string_view, Expect> lengths{
-        {"click", {0.01f, 0.15f}}, {"tick", {0.01f, 0.15f}}, {"pop", {0.05f, 0.4f}},   {"hit", {0.03f, 0.3f}},
-        {"ding", {0.2f, 1.2f}},    {"coin", {0.2f, 1.0f}},   {"whoosh", {0.2f, 1.0f}}, {"gameover", {0.8f, 3.0f}},
-        {"win", {0.5f, 2.5f}},     {"music", {8.0f, 16.0f}},
+        {"click", {0.01f, 0.15f}}, {"tick", {0.01f, 0.15f}},  {"pop", {0.05f, 0.4f}},   {"hit", {0.03f, 0.3f}},
+        {"ding", {0.2f, 1.2f}},    {"coin", {0.2f, 1.0f}},    {"whoosh", {0.2f, 1.0f}}, {"gameover", {0.8f, 3.0f}},
+        {"win", {0.5f, 2.5f}},     {"music", {32.0f, 48.0f}},
     };
     const auto names = rf::synth::clipNames();
     for (const auto& [name, _] : lengths) EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
@@ -602,26 +680,50 @@ TEST(Synth, RecipesAreAudibleUnclippedAndStartAndEndInSilence) {
         }
         EXPECT_LE(rf::synth::peak(s), 1.0f) << name;
         EXPECT_GT(std::sqrt(energy / static_cast<double>(s.size())), 0.02) << name << " is nearly silent";
-        // No click when a voice starts or ends.
-        EXPECT_LT(std::fabs(s.front()), 0.02f) << name;
-        EXPECT_LT(std::fabs(s.back()), 0.02f) << name;
+        // No click when a voice starts or ends (a loop runs on into its own start instead).
+        if (!rf::synth::clipInfo(name)->loop) {
+            EXPECT_LT(std::fabs(s.front()), 0.02f) << name;
+            EXPECT_LT(std::fabs(s.back()), 0.02f) << name;
+        }
+        EXPECT_EQ(s.size(), rf::synth::clipInfo(name)->samples(rf::synth::kSampleRate))
+            << name << " is as long as its recipe says";
     }
 }
 
-TEST(Synth, MusicLoopsWithoutAClickAtTheSeam) {
+TEST(Synth, MusicLoopsWithoutAJumpAtTheSeam) {
     const std::vector<float> music = rf::synth::makeClip("music");
     ASSERT_GT(music.size(), 1000u);
-    // Everything has faded out just before the loop point, and the first note rises from silence.
-    const std::size_t edge = rf::synth::kSampleRate / 200;  // 5 ms
-    EXPECT_LT(std::fabs(music.front()), 0.005f);
-    EXPECT_LT(maxAbs(music, music.size() - edge, music.size()), 0.01f);
-    EXPECT_LT(std::fabs(music.back() - music.front()), 0.005f);
-    for (std::size_t i = 1; i < 2 * static_cast<std::size_t>(rf::synth::kSampleRate) / 1000; ++i)
-        ASSERT_LT(std::fabs(music[i] - music[i - 1]), 0.02f) << "sample " << i << " jumps";
+    // From the last sample to the first is a step like any other in the loop, not a jump.
+    float steepest = 0.0f;
+    for (std::size_t i = 1; i < music.size(); ++i) steepest = std::max(steepest, std::fabs(music[i] - music[i - 1]));
+    EXPECT_LE(std::fabs(music.front() - music.back()), steepest);
+    EXPECT_LT(std::fabs(music.front() - music.back()), 0.02f);
     // The loop is music all the way through, not a short phrase padded with silence.
     const std::size_t second = rf::synth::kSampleRate;
-    for (std::size_t at = second; at + second < music.size(); at += second)
+    for (std::size_t at = 0; at + second <= music.size(); at += second)
         EXPECT_GT(maxAbs(music, at, at + second), 0.1f) << "second " << at / second;
+}
+
+TEST(Synth, BandLimitedSquareAndSawCarryNoDcAndLittleAboveTheBand) {
+    const int rate = 44100;
+    const rf::synth::Envelope flat{0.0f, 0.0f, 1.0f, 0.0f};
+    // A naive square of a quarter duty sits at -0.5 on average; a high naive saw leaves big steps.
+    for (const float duty : {0.25f, 0.5f}) {
+        const auto s = rf::synth::render(
+            {.wave = rf::synth::Wave::Square, .startHz = 1975.0f, .seconds = 0.5f, .envelope = flat, .duty = duty},
+            rate);
+        double mean = 0.0;
+        for (float x : s) mean += x;
+        EXPECT_NEAR(mean / static_cast<double>(s.size()), 0.0, 0.005) << "duty " << duty;
+        EXPECT_LE(rf::synth::peak(s), 1.0f);
+    }
+    // Band-limited edges are spread over two samples: the largest step is well under the naive 2.0.
+    const auto saw = rf::synth::render(
+        {.wave = rf::synth::Wave::Saw, .startHz = 3000.0f + 0.37f, .seconds = 0.2f, .envelope = flat}, rate);
+    float step = 0.0f;
+    for (std::size_t i = 1; i < saw.size(); ++i) step = std::max(step, std::fabs(saw[i] - saw[i - 1]));
+    EXPECT_LT(step, 1.6f);
+    EXPECT_GT(step, 0.2f) << "the saw still falls each cycle";
 }
 
 TEST(Synth, RecipesAreRepeatableAndUnknownNamesGiveNothing) {

@@ -133,6 +133,44 @@ TEST_F(EngineTest, DestroyIsDeferredAndHandlesGoEmpty) {
     EXPECT_FALSE(timedHandle);
 }
 
+/// An interface a lower layer owns and a component implements.
+class Greeter {
+  public:
+    virtual ~Greeter() = default;
+    [[nodiscard]] virtual std::string greet() const = 0;
+};
+
+class GreetingScript : public rf::Script<GreetingScript>, public Greeter {
+  public:
+    [[nodiscard]] std::string greet() const override { return "hello"; }
+};
+
+TEST_F(EngineTest, InterfaceHandleFollowsItsComponentAndGoesEmptyWithIt) {
+    auto& obj = engine.create("Greeting");
+    obj.add<GreetingScript>();
+    rf::InterfaceRef<Greeter> greeter = obj.get<Greeter>();
+    ASSERT_TRUE(greeter);
+    EXPECT_EQ(greeter->greet(), "hello");
+
+    // Removing the component alone empties the handle, as does losing the object.
+    obj.removeComponent(*obj.get<GreetingScript>());
+    frames(1);
+    EXPECT_FALSE(greeter);
+    auto& other = engine.create("Other");
+    greeter = other.add<GreetingScript>().object().get<Greeter>();
+    EXPECT_TRUE(greeter);
+    other.destroy();
+    frames(1);
+    EXPECT_FALSE(greeter);
+    EXPECT_EQ(greeter.get(), nullptr);
+
+    // A Greeter that is no component gives an empty handle.
+    struct Loose final : Greeter {
+        [[nodiscard]] std::string greet() const override { return "loose"; }
+    } loose;
+    EXPECT_FALSE(rf::InterfaceRef<Greeter>(&loose));
+}
+
 TEST_F(EngineTest, FindSeesActiveObjectsOnly) {
     auto& a = engine.create("Wall");
     a.setTag("WallBottom");

@@ -818,6 +818,36 @@ TEST_F(UiDrawTest, ImagesFillAndKeepTheirProportionsWhereAsked) {
     }
 }
 
+TEST_F(UiDrawTest, PanelsThatStayPutAreCopiedFromPicturesThatLookTheSame) {
+    SceneObject& panel = ui("Panel", UiRect::anchored({0.5f, 0.5f}, {3.3f, 1.7f}, {500, 300}));
+    auto& image = panel.add<rf::UiImage>(rf::ui_palette::kPanelRaised, 40.0f);
+    image.shadow = rf::UiShadow{};
+    draw();  // the first time it is drawn directly: nothing says yet that it stays
+    EXPECT_EQ(painter->cachedPictureCount(), 0u);
+    const rf::Image direct = rf::readPixels(target->renderer());
+    draw();
+    EXPECT_EQ(painter->cachedPictureCount(), 2u) << "its shadow and its body";
+    draw();
+    EXPECT_EQ(painter->cachedPictureCount(), 2u);
+    const rf::Image copied = rf::readPixels(target->renderer());
+    int worst = 0;
+    for (std::size_t i = 0; i < direct.rgba.size(); ++i)
+        for (int shift = 8; shift < 32; shift += 8)
+            worst = std::max(worst,
+                             std::abs(int((direct.rgba[i] >> shift) & 0xFFu) - int((copied.rgba[i] >> shift) & 0xFFu)));
+    EXPECT_LE(worst, 10) << "the same to the eye";
+
+    // One that grows every frame (an opening animation) is drawn directly, as it is now.
+    SceneObject& grower = ui("Grower", UiRect::anchored({0.5f, 0.5f}, {0, 0}, {100, 100}));
+    grower.add<rf::UiImage>(Color{1, 1, 0}, 10.0f).shadow = rf::UiShadow{};
+    for (int i = 0; i < 5; ++i) {
+        grower.setLocalScale({1.0f + float(i) * 0.3f, 1.0f + float(i) * 0.3f, 1.0f});
+        draw();
+        EXPECT_TRUE(isColour(at({270.0f + 20.0f + float(i) * 7.0f, 480}), {1, 1, 0}));
+    }
+    EXPECT_EQ(painter->cachedPictureCount(), 2u);
+}
+
 TEST_F(UiDrawTest, LabelsRenderTheirTextureOnlyWhenTheTextChanges) {
     rf::TextSystem text;
     if (!text.available()) GTEST_SKIP() << "no DejaVu font installed (fonts-dejavu-core)";

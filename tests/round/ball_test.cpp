@@ -68,17 +68,11 @@ class BallTest : public ::testing::Test {
   protected:
     BallTest() {
         GM::resetStatics();
-        Ball::constantSpeed = Ball::INITIAL_SPEED;
-        savedDiff_ = DrawLine::diff;
         gm = &engine.create("GM").add<RecordingGM>();
         gm->defaultBallPositionY = kLaunchY;
         buildTemplate();
     }
-    ~BallTest() override {
-        DrawLine::diff = savedDiff_;
-        Ball::constantSpeed = Ball::INITIAL_SPEED;
-        GM::resetStatics();
-    }
+    ~BallTest() override { GM::resetStatics(); }
 
     // A closed box: side walls at x = +-4, ceiling at y = 10, bottom wall's top face at y = 0.
     void arena() {
@@ -142,7 +136,6 @@ class BallTest : public ::testing::Test {
     rf::SceneObject* ballTemplate = nullptr;
 
   private:
-    rf::Vec2 savedDiff_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -153,13 +146,12 @@ TEST_F(BallTest, LaunchFollowsTheAimAtTheSharedSpeedAndTheAcceleratorActsWithinO
     const rf::Vec2 aims[] = {{0.0f, 1.0f}, {1.0f, 1.0f}, {-3.0f, 0.3f}};
     for (const rf::Vec2 aim : aims) {
         SCOPED_TRACE(testing::Message() << "aim (" << aim.x << ", " << aim.y << ")");
-        Ball::constantSpeed = Ball::INITIAL_SPEED;
-        DrawLine::diff = aim;
+        gm->shot.speed = Ball::INITIAL_SPEED;
         Ball& ball = newBall({0.0f, kLaunchY});
         Ball& resting = newBall({2.0f, kLaunchY});
         frames(1);
 
-        ball.makeFire();
+        ball.makeFire(aim.normalized());
         EXPECT_FALSE(ball.isStopped);
         EXPECT_FALSE(ball.isCollected);
         EXPECT_FALSE(body(ball).isKinematic());
@@ -191,16 +183,16 @@ TEST_F(BallTest, LaunchFollowsTheAimAtTheSharedSpeedAndTheAcceleratorActsWithinO
 }
 
 TEST_F(BallTest, ANewBallPutsTheSharedSpeedBackTo15EvenWhenThePoolGrows) {
-    Ball::constantSpeed = 35.0f;
+    gm->shot.speed = 35.0f;
     ObjectPool<Ball> pool(*ballTemplate, {0.0f, kLaunchY, 0.0f});
-    EXPECT_EQ(Ball::constantSpeed, 15.0f);
+    EXPECT_EQ(gm->shot.speed, 15.0f);
 
-    Ball::constantSpeed = 35.0f;
+    gm->shot.speed = 35.0f;
     for (int i = 0; i < ObjectPool<Ball>::kInitialCount; ++i) ASSERT_NE(pool.Pop(), nullptr);
-    EXPECT_EQ(Ball::constantSpeed, 35.0f) << "taking an existing ball creates nothing";
+    EXPECT_EQ(gm->shot.speed, 35.0f) << "taking an existing ball creates nothing";
 
     ASSERT_NE(pool.Pop(), nullptr);  // empty: the pool grows by ten new balls
-    EXPECT_EQ(Ball::constantSpeed, 15.0f);
+    EXPECT_EQ(gm->shot.speed, 15.0f);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -208,7 +200,6 @@ TEST_F(BallTest, ANewBallPutsTheSharedSpeedBackTo15EvenWhenThePoolGrows) {
 
 TEST_F(BallTest, AGuardedBallBouncesOffTheBottomWallOnceThenLands) {
     arena();
-    DrawLine::diff = {0.0f, 1.0f};
     Ball& ball = newBall({0.0f, kLaunchY});
     auto& contacts = ball.object().add<ContactLog>();
     gm->balls = {&ball};
@@ -224,7 +215,7 @@ TEST_F(BallTest, AGuardedBallBouncesOffTheBottomWallOnceThenLands) {
     EXPECT_TRUE(ballTemplate->findChild(Ball::kOwnGuardName)->activeSelf())
         << "the copy hid and showed its own guard, not the template's";
 
-    ball.makeFire();
+    ball.makeFire({0.0f, 1.0f});
     ASSERT_TRUE(runUntil([&] { return contacts.count("WallBottom") == 1; }));
     EXPECT_FALSE(ball.isStopped);
     EXPECT_TRUE(ball.isFeatureGuardUsedOnce);
@@ -250,7 +241,6 @@ TEST_F(BallTest, AGuardedBallBouncesOffTheBottomWallOnceThenLands) {
 
 TEST_F(BallTest, TheFirstBallBackSetsTheLaunchPointAndTheOthersGlideThereAt10UnitsPerSecond) {
     arena();
-    DrawLine::diff = {0.0f, 1.0f};
     Ball& first = newBall({-1.0f, kLaunchY});
     Ball& second = newBall({1.0f, kLaunchY});
     gm->balls = {&first, &second};
@@ -258,9 +248,9 @@ TEST_F(BallTest, TheFirstBallBackSetsTheLaunchPointAndTheOthersGlideThereAt10Uni
     gm->activeBallCount = 2;
     gm->collectedBallCount = 0;
 
-    first.makeFire();
+    first.makeFire({0.0f, 1.0f});
     frames(5);
-    second.makeFire();
+    second.makeFire({0.0f, 1.0f});
 
     ASSERT_TRUE(runUntil([&] { return second.isStopped; }));
     EXPECT_TRUE(first.isCollected);
@@ -298,14 +288,13 @@ TEST_F(BallTest, AZoneMakesTheBallDropWithoutBouncingAndItsMaterialStaysForTheNe
             zone = &area("Zone", {0.0f, 6.0f}, rf::Shape::box(4.0f, 3.0f));
             zone->add<Zone>();
         }
-        DrawLine::diff = {1.0f, 1.0f};
         Ball& ball = newBall({0.0f, kLaunchY});
         auto& contacts = ball.object().add<ContactLog>();
         gm->balls = {&ball};
         gm->activeBallCount = 2;
         gm->collectedBallCount = 0;
         frames(1);
-        ball.makeFire();
+        ball.makeFire(rf::Vec2{1.0f, 1.0f}.normalized());
 
         // The 45-degree shot meets the right wall inside the zone, if there is one.
         ASSERT_TRUE(runUntil([&] { return contacts.count("Wall") >= 1; }));
@@ -332,7 +321,7 @@ TEST_F(BallTest, AZoneMakesTheBallDropWithoutBouncingAndItsMaterialStaysForTheNe
             // The next round: gravity goes back to 0 at the launch, the zero-bounce material stays.
             ball.resetBall();
             EXPECT_EQ(body(ball).gravityScale(), 1.0f) << "a reset leaves gravity alone";
-            ball.makeFire();
+            ball.makeFire(rf::Vec2{1.0f, 1.0f}.normalized());
             EXPECT_EQ(body(ball).gravityScale(), 0.0f);
             EXPECT_EQ(body(ball).material().bounciness, 0.0f);
         }
@@ -351,12 +340,11 @@ TEST_F(BallTest, PickUpsAndZonesAreIgnoredWhileTheRoundIsOver) {
         auto& cross = crossObject.add<FeatureCross>();
         rf::Ref<rf::SceneObject> ballPickUp = &area("FeatureBall", {0.0f, 5.0f}, rf::Shape::circle(0.3f));
         area("Zone", {0.0f, 8.0f}, rf::Shape::box(1.0f, 0.5f));
-        DrawLine::diff = {0.0f, 1.0f};
         Ball& ball = newBall({0.0f, kLaunchY});
         gm->newBalls.clear();
         frames(1);
         gm->isCurrentRoundFinished = roundOver;
-        ball.makeFire();
+        ball.makeFire({0.0f, 1.0f});
         frames(45);  // far enough to pass all three areas on the way up
 
         EXPECT_EQ(cross.isUsedAtLeastOnce, !roundOver);

@@ -290,9 +290,10 @@ TEST(NormalGMGameOver, GameOverSlowsTheGameSavesAndDeletesTheBoardOnce) {
     EXPECT_EQ(s.engine.time().scale(), 0.0f);
 
     // No fire is taken after a game over.
-    gm.drawLine->isFire = true;
+    DrawLine& aim = *s.liner->get<DrawLine>();
+    aim.isFire = true;
     s.frames(1);
-    EXPECT_TRUE(gm.drawLine->isFire);
+    EXPECT_TRUE(aim.isFire);
     EXPECT_TRUE(gm.isCurrentRoundFinished);
 }
 

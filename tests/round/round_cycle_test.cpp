@@ -214,14 +214,14 @@ TEST_F(RoundCycleTest, AcceleratorAddsTenUpToThirtyFiveAndTheNextRoundStartsAtFi
     std::vector<float> speeds;
     for (int i = 0; i < 3; ++i) {
         gm.AcceleratorClicked();
-        speeds.push_back(Ball::constantSpeed);
+        speeds.push_back(gm.shot.speed);
     }
     EXPECT_EQ(speeds, (std::vector<float>{25.0f, 35.0f, 35.0f}));
     s.frames(1);
     EXPECT_NEAR(gm.balls[0]->rb->velocity().length(), 35.0f, 1e-3f);
 
     ASSERT_TRUE(s.runUntil([&] { return gm.isCurrentRoundFinished; }));
-    EXPECT_EQ(Ball::constantSpeed, Ball::INITIAL_SPEED);
+    EXPECT_EQ(gm.shot.speed, Ball::INITIAL_SPEED);
     EXPECT_FALSE(gm.acceleratorMove->slideIn);
 }
 

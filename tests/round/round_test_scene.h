@@ -53,7 +53,6 @@ class RoundScene {
     explicit RoundScene(std::uint64_t seed = 7) {
         GM::resetStatics();
         AG::GameMode = AG::GAME_MODE::NORMAL_MODE;
-        Ball::constantSpeed = Ball::INITIAL_SPEED;
         rf::rng().seed(seed);
     }
     ~RoundScene() { GM::resetStatics(); }
@@ -126,8 +125,9 @@ class RoundScene {
 
     /// An aim released in direction `dir`: the game manager picks it up after the next frame.
     void fire(rf::Vec2 dir) {
-        DrawLine::diff = dir;
-        gm().drawLine->isFire = true;
+        DrawLine& aim = *liner->get<DrawLine>();
+        aim.diff = dir;
+        aim.isFire = true;
     }
 
     /// Empties the board (objects go at the end of the next frame) and its brick counts.
@@ -182,7 +182,6 @@ class RoundScene {
   private:
     /// The scene in creation order: catalogue, play field, controls, labels, launcher.
     void buildScene() {
-        Ball::constantSpeed = Ball::INITIAL_SPEED;
         buildCatalogue();
         buildPlayField();
         buildControls();
@@ -311,6 +310,7 @@ class RoundScene {
         circuitBreaker->setTag("CircuitBreaker");
         accelerator = &engine.create("Accelerator");
         accelerator->setTag("Accelerator");
+        accelerator->add<AcceleratorMove>();  // as the game scene gives it
         startAnimation = &engine.create("StartAnimation");
         startAnimation->setTag("StartAnimation");
     }

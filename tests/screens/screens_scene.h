@@ -31,7 +31,6 @@ class Screens {
     Screens() {
         GM::resetStatics();
         AG::GameMode = AG::GAME_MODE::NORMAL_MODE;
-        Ball::constantSpeed = Ball::INITIAL_SPEED;
         rf::rng().seed(7);
         engine.input().setScreenSize({1080.0f, 1920.0f});
         rowfall::registerScenes(engine);

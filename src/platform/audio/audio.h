@@ -5,6 +5,7 @@
 // keeps the same bookkeeping, so "is this still playing?" answers the same with or without a
 // sound card. openAudio() picks one and never fails.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +31,18 @@ struct VoiceId {
     constexpr bool operator==(const VoiceId&) const = default;
 };
 
+/// A clip given as the way to make it rather than as samples, so a backend renders only what it will
+/// play: the silent backend never calls `render` (it needs the length only); the mixer calls it on
+/// a worker thread, and a voice started before the samples are ready starts when they are.
+struct ClipRender {
+    std::string name;      // for log lines
+    double seconds = 0.0;  // the length of every take
+    int sampleRate = 0;
+    int takes = 1;  // voices rotate through the takes, so repeats of one sound differ a little
+    /** mono samples in [-1, 1] of one take; called on a worker thread, so it must not touch the game */
+    std::function<std::vector<float>(int take)> render;
+};
+
 class AudioBackend {
   public:
     AudioBackend() = default;
@@ -43,16 +56,26 @@ class AudioBackend {
     [[nodiscard]] virtual ClipId loadClip(const std::string& path) = 0;
     /** makes a clip from mono samples in [-1, 1]; empty input or a silly rate gives an invalid id */
     [[nodiscard]] virtual ClipId loadClipFromSamples(std::vector<float> mono, int sampleRate) = 0;
+    /**
+     * a clip rendered when the backend needs it (see ClipRender); no takes, no render function, a
+     * silly rate or length gives an invalid id (logged)
+     */
+    [[nodiscard]] virtual ClipId loadClipRendered(ClipRender clip) = 0;
     /** length in seconds; 0 for an invalid id */
     [[nodiscard]] virtual float clipLength(ClipId clip) const = 0;
 
     /**
      * starts a new voice; every call gets its own channel, so one-shots of the same clip overlap.
-     * When every channel is busy the pool grows, and past its limit the oldest one-shot is cut off
-     * (loops are never cut). An invalid clip gives an invalid voice and plays nothing.
+     * A one-shot of a clip that already started kMaxCopiesAtOnce times within kCopyWindowSeconds
+     * (master_bus.h, on the clock that update() advances) is dropped: an invalid voice. When every
+     * channel is busy the pool grows, and past its limit the oldest one-shot is cut off (loops are
+     * never cut). An invalid clip gives an invalid voice and plays nothing. A loop fades in over a
+     * few milliseconds, since it need not start on a silent sample.
      */
     virtual VoiceId play(ClipId clip, float volume, bool loop) = 0;
+    /** the voice fades out over kStopFadeSeconds and reports "not playing" at once */
     virtual void stop(VoiceId voice) = 0;
+    /** every voice ends at once, no fade */
     virtual void stopAll() = 0;
     [[nodiscard]] virtual bool isPlaying(VoiceId voice) const = 0;
     /** volume in [0, 1], clamped */
@@ -66,6 +89,10 @@ class AudioBackend {
 /// Channels a backend starts with, and the most it grows to before it steals from one-shots.
 inline constexpr int kAudioInitialChannels = 32;
 inline constexpr int kAudioMaxChannels = 256;
+/// A stopped voice fades out over this long instead of ending mid-waveform with a click.
+inline constexpr double kStopFadeSeconds = 0.015;
+/// A loop fades in over this long.
+inline constexpr double kLoopFadeInSeconds = 0.010;
 /// Sound files above this size are refused before decoding.
 inline constexpr std::uintmax_t kAudioMaxFileBytes = 64u * 1024u * 1024u;
 

@@ -23,12 +23,15 @@ AudioClip AudioSystem::loadFile(const std::string& path) {
 AudioClip AudioSystem::synthesized(const std::string& recipe) {
     const std::string key = "synth:" + recipe;
     if (auto it = clips_.find(key); it != clips_.end()) return it->second;
-    auto samples = synth::makeClip(recipe);
-    if (samples.empty()) {
+    const auto info = synth::clipInfo(recipe);
+    if (!info) {
         log::warn("audio: no sound recipe named '{}'", recipe);
         return {};
     }
-    AudioClip c = fromSamples(recipe, std::move(samples), synth::kSampleRate);
+    ClipRender render{recipe, info->seconds, synth::kSampleRate, info->takes,
+                      [recipe](int take) { return synth::makeClip(recipe, synth::kSampleRate, take); }};
+    AudioClip c{backend_->loadClipRendered(std::move(render)), recipe, 0.0f};
+    c.length = backend_->clipLength(c.id);
     if (c.valid()) clips_[key] = c;
     return c;
 }

@@ -25,7 +25,8 @@ class AudioSystem : public EngineSystem {
     AudioBackend& backend() { return *backend_; }
     /// A sound file, loaded once per path.
     AudioClip loadFile(const std::string& path);
-    /// One of the synthesiser's named sounds, made once per name.
+    /// One of the synthesiser's named sounds, made once per name. Rendered only if the backend
+    /// plays sound, and then off the main thread (see ClipRender).
     AudioClip synthesized(const std::string& recipe);
     AudioClip fromSamples(const std::string& name, std::vector<float> mono, int sampleRate);
     void frameTick() override;

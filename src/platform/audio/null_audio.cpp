@@ -1,5 +1,5 @@
 // Silent backend: keeps clip lengths and ages voices in update(), so code that waits for a sound to
-// finish behaves as it does with a sound card.
+// finish behaves as it does with a sound card. It never renders a clip: a length is all it needs.
 #include <algorithm>
 #include <cmath>
 
@@ -38,6 +38,11 @@ class NullAudio final : public AudioBackend {
         return keep(static_cast<double>(mono.size()) / sampleRate);
     }
 
+    ClipId loadClipRendered(ClipRender clip) override {
+        if (!audio_detail::acceptClipRender(clip)) return {};
+        return keep(clip.seconds);
+    }
+
     float clipLength(ClipId clip) const override {
         return owns(clip) ? static_cast<float>(lengths_[static_cast<std::size_t>(clip.index)]) : 0.0f;
     }
@@ -45,14 +50,15 @@ class NullAudio final : public AudioBackend {
     VoiceId play(ClipId clip, float /*volume*/, bool loop) override {
         if (!owns(clip)) return {};
         // Finished voices are released in update(), so a taken slot is a sounding one.
-        const auto choice = voices_.choose([](int) { return true; });
+        const auto choice = voices_.choose(clip, loop, clock_, [](int) { return true; });
+        if (choice.tooManyCopies) return {};
         if (choice.channel < 0) {
             log::warn("[audio] all {} channels hold loops; not playing", voices_.size());
             return {};
         }
         if (choice.grew) elapsed_.resize(static_cast<std::size_t>(voices_.size()), 0.0);
         elapsed_[static_cast<std::size_t>(choice.channel)] = 0.0;
-        return voices_.occupy(choice.channel, clip, loop);
+        return voices_.occupy(choice.channel, clip, loop, clock_);
     }
 
     void stop(VoiceId voice) override {
@@ -67,6 +73,7 @@ class NullAudio final : public AudioBackend {
 
     void update(float dt) override {
         if (!(dt > 0.0f) || !std::isfinite(dt)) return;
+        clock_ += dt;
         for (int ch = 0; ch < voices_.size(); ++ch) {
             auto& slot = voices_.slot(ch);
             if (slot.serial == 0 || slot.loop) continue;
@@ -89,6 +96,7 @@ class NullAudio final : public AudioBackend {
     audio_detail::VoicePool voices_;
     std::vector<double> elapsed_;  // seconds each channel's voice has played
     std::vector<double> lengths_;
+    double clock_ = 0.0;  // seconds of update(), for the copy limit
 };
 
 }  // namespace

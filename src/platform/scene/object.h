@@ -168,6 +168,35 @@ class Script : public Base {
 };
 
 // ---------------------------------------------------------------------------------------------
+/// A handle to an interface that a component implements (a class that is neither a component nor a
+/// scene object), so that a lower layer can hold a higher layer's component without knowing its
+/// type. Empty once the component or its object is gone, as Ref is; a target that no component
+/// implements gives an empty handle.
+template <class I>
+class InterfaceRef {
+  public:
+    InterfaceRef() = default;
+    InterfaceRef(std::nullptr_t) {}  // NOLINT: implicit on purpose, as for pointers
+    InterfaceRef(I* target)          // NOLINT
+        : ptr_(target), component_(dynamic_cast<Component*>(target)) {
+        if (!component_) ptr_ = nullptr;
+    }
+
+    [[nodiscard]] I* get() const { return component_.get() ? ptr_ : nullptr; }
+    I* operator->() const { return get(); }
+    I& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    void reset() {
+        ptr_ = nullptr;
+        component_.reset();
+    }
+
+  private:
+    I* ptr_ = nullptr;
+    Ref<Component> component_;
+};
+
+// ---------------------------------------------------------------------------------------------
 class SceneObject : public std::enable_shared_from_this<SceneObject> {
   public:
     explicit SceneObject(Engine& engine, std::string name);
