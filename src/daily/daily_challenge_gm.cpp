@@ -9,7 +9,7 @@
 #include "daily/daily_challenge_observer.h"
 #include "platform/log/log.h"
 #include "round/ball.h"
-#include "screens/game_action.h"
+#include "round/round_interfaces.h"
 
 namespace {
 
@@ -129,7 +129,7 @@ void DailyChallengeGM::OnTargetKill() {
     state = GameState::GAMEOVER;
     SlowDownGame();
     AudioCenter::PlayChallengeSucceeded();
-    if (GameAction* launcher = gameAction.get()) {
+    if (RoundWindows* launcher = gameAction.get()) {
         launcher->ConfigureAndOpenGetGiftModal(AG::REWARD::CHALLENGE_SUCCEEDED, kWinMessage, [ref = rf::Ref<GM>(this)] {
             if (auto* g = dynamic_cast<DailyChallengeGM*>(ref.get())) g->DailyChallengeSuccessGetGiftClicked();
         });
@@ -145,13 +145,13 @@ void DailyChallengeGM::GameOver() {
     rf::log::info("Game Over!");
     engine().time().setScale(kGameOverTimeScale);
     IsContinueRewardAdWatched = false;
-    if (GameAction* launcher = gameAction.get()) launcher->OpenOneMoreChanceModal();
+    if (RoundWindows* launcher = gameAction.get()) launcher->OpenOneMoreChanceModal();
     UpdateDailyChallengeHistory(AG::DAILY_CHALLENGE_STATUS::CHALLANGE_FAILED);
 }
 
 void DailyChallengeGM::ShowRestart() {
     rf::log::info("ShowRestart");
-    if (GameAction* launcher = gameAction.get()) launcher->OpenChallengeFailedPopupWindow();
+    if (RoundWindows* launcher = gameAction.get()) launcher->OpenChallengeFailedPopupWindow();
 }
 
 void DailyChallengeGM::UpdateDailyChallengeHistory(AG::DAILY_CHALLENGE_STATUS status) {
@@ -174,7 +174,7 @@ void DailyChallengeGM::QuitClicked() { openCalendar(); }
 void DailyChallengeGM::ChallengeFailedModalRetryClicked() { openCalendar(); }
 
 void DailyChallengeGM::openCalendar() {
-    if (GameAction* launcher = gameAction.get()) {
+    if (RoundWindows* launcher = gameAction.get()) {
         launcher->OpenDailyChallenge();
     } else {
         engine().loadScene(AG::Scenes::DailyChallenge);

@@ -6,7 +6,6 @@
 #include "platform/log/log.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"
-#include "screens/modal_holders.h"
 
 void DailyLauncher::onCreate() {
     engine().time().setScale(1.0f);
@@ -67,12 +66,11 @@ void DailyLauncher::UpdateDailyChallengeStatus(const std::string& day, AG::DAILY
 
 void DailyLauncher::OpenMessageModal(const std::string& title, const std::string& message) {
     rf::SceneObject* window = MessageModal.get();
-    MessageModalHolder* holder = window ? window->get<MessageModalHolder>() : nullptr;
-    if (!holder) {
+    if (!window || !openMessage) {
         rf::log::error("DailyLauncher.OpenMessageModal: no message window; '{}' not shown", message);
         return;
     }
-    holder->OpenWindow(title, message);
+    openMessage(*window, title, message);
 }
 
 void DailyLauncher::SoundUpdate() {

@@ -2,25 +2,29 @@
 // DailyLauncher: the launcher of the calendar scene "DailyChallenge". It shows the stars, starts
 // the fetch of the selected day's level (the DailyChallengeDownloader on the same object), records
 // the fetched day, shows error messages, and moves to the game or back home. Unlike the other
-// screens' launchers it is not a LauncherBase: it only shares the ILauncher slots.
+// screens' launchers it is not a LauncherBase. It offers the four ILauncher operations by name
+// (SoundUpdate, MusicUpdate, ResumeGame, QuitGame) without deriving from the interface, which
+// lives in screens/, a folder this one does not include; nothing calls them through it.
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "daily/daily_challenge_observer.h"
 #include "platform/scene/object.h"
-#include "screens/launcher_interface.h"
 
 namespace rf {
 class UiLabel;
 }
 class CalendarController;
 
-class DailyLauncher : public rf::Script<DailyLauncher>, public ILauncher {
+class DailyLauncher : public rf::Script<DailyLauncher> {
   public:
     std::optional<DailyChallengeObserver> observer;
     rf::Ref<rf::UiLabel> StarText;
     rf::Ref<rf::SceneObject> MessageModal;
     rf::Ref<CalendarController> calendar;
+    /// Fills and opens the message window on `window`; set by the scene, which knows the window kit.
+    std::function<void(rf::SceneObject& window, const std::string& title, const std::string& message)> openMessage;
 
     /** creation: time scale 1 (a game may have ended slowed down), the star count on StarText */
     void onCreate() override;
@@ -38,11 +42,11 @@ class DailyLauncher : public rf::Script<DailyLauncher>, public ILauncher {
     void UpdateDailyChallengeStatus(const std::string& day, AG::DAILY_CHALLENGE_STATUS status);
     void OpenMessageModal(const std::string& title, const std::string& message);
 
-    // ILauncher
-    void SoundUpdate() override;
-    void MusicUpdate() override;
-    void ResumeGame() override {}
-    void QuitGame() override;
+    // The launcher operations every screen offers.
+    void SoundUpdate();
+    void MusicUpdate();
+    void ResumeGame() {}
+    void QuitGame();
     // No behaviour on this screen.
     void SaveGame() {}
     void MoveToHome() {}

@@ -18,6 +18,7 @@
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"
 #include "scenes/scenes.h"
+#include "screens/modal_holders.h"
 #include "screens/modal_windows.h"
 #include "screens/screen_keys.h"
 
@@ -227,7 +228,12 @@ void buildDailyChallenge(rf::Engine& e) {
         c.FailSprite = kFailPicture;
     });
     rf::SceneObject& launcherObject = e.create("DailyLauncher");
-    launcherObject.addWith<DailyLauncher>([&](DailyLauncher& l) { l.StarText = &starText; });
+    launcherObject.addWith<DailyLauncher>([&](DailyLauncher& l) {
+        l.StarText = &starText;
+        l.openMessage = [](rf::SceneObject& window, const std::string& title, const std::string& message) {
+            if (MessageModalHolder* holder = window.get<MessageModalHolder>()) holder->OpenWindow(title, message);
+        };
+    });
     launcherObject.add<DailyChallengeDownloader>();
 
     rf::SceneObject& modals = buildModalCanvas(e);
