@@ -24,8 +24,7 @@ constexpr float kFireInterval = 0.04f;  // between two balls of a volley
 constexpr float kShowAcceleratorDelay = 2.0f;
 constexpr float kCollectDropTime = 0.5f;    // collected balls drop to the launch line, then merge
 constexpr float kBallCounterHeight = 0.6f;  // the ball counter floats above the launch point
-constexpr float kAcceleratorStep = 10.0f;
-constexpr float kMaxBallSpeed = 35.0f;
+constexpr float kAcceleratorStep = kBallSpeedStep;
 
 std::string ballCountText(std::size_t n) { return "x" + std::to_string(n); }
 

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr rf::Color kLabelColor{1.0f, 1.0f, 1.0f, 1.0f};
-
 bool isWithin(const rf::SceneObject* o, const rf::SceneObject& root) {
     for (; o != nullptr; o = o->parent())
         if (o == &root) return true;
@@ -54,7 +52,7 @@ rf::SceneObject* Target::findParticleTemplate() const {
 
 void Target::showScore() {
     if (rf::TextRenderer* label = text.get()) {
-        label->color = kLabelColor;
+        label->color = My::ColorTheme::CounterColorOn(color);
         label->text = std::to_string(score);
     }
 }
@@ -64,7 +62,7 @@ rf::Routine Target::textChange() {
     if (My::ColorTheme* theme = My::ColorTheme::Instance()) color = theme->GetRandomDifferentColor();
     SetMaterialColor();
     co_await rf::nextFrame();
-    if (rf::TextRenderer* label = text.get()) label->color = kLabelColor;
+    if (rf::TextRenderer* label = text.get()) label->color = My::ColorTheme::CounterColorOn(color);
 }
 
 void Target::PerformHalfReducer() {
@@ -81,6 +79,8 @@ void Target::ChangeColor() {
 void Target::SetMaterialColor() {
     if (!renderer) renderer = object().get<rf::SpriteRenderer>();
     if (rf::SpriteRenderer* r = renderer.get()) r->color = color;
+    // The number stays readable on whatever colour the brick now has.
+    if (rf::TextRenderer* label = text.get()) label->color = My::ColorTheme::CounterColorOn(color);
 }
 
 void Target::onTriggerBegin(const rf::Contact& contact) {

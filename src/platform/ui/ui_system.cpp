@@ -47,7 +47,7 @@ void walkCanvas(UiCanvas& canvas, const ui_tree::Metrics& m, const std::vector<M
         if (!root.activeInHierarchy() || root.destroyed()) continue;
         windowStart(*w);
         ui_tree::Node node = ui_tree::nodeOf(root, m);
-        node.alpha *= w->visibility();
+        node.alpha *= w->windowOpacity();
         walk(walk, root, node, w);
     }
 }
