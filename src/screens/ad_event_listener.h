@@ -3,6 +3,8 @@
 // call arrives on the main thread.
 #include <string>
 
+namespace rowfall {
+
 class IAdEventListener {
   public:
     virtual ~IAdEventListener() = default;
@@ -24,3 +26,5 @@ class IAdEventListener {
     IAdEventListener(const IAdEventListener&) = default;
     IAdEventListener& operator=(const IAdEventListener&) = default;
 };
+
+}  // namespace rowfall

@@ -19,6 +19,8 @@
 #include "screens/reward_videos.h"
 #include "screens/watch_rewarded_video.h"
 
+namespace rowfall {
+
 namespace {
 
 using WindowField = rf::Ref<rf::SceneObject> LauncherBase::*;
@@ -324,3 +326,5 @@ void LauncherBase::ClosePauseModal() {
 }
 
 void LauncherBase::report(rf::StateReport& r) const { r.object["waitForAd"] = waitForAd; }
+
+}  // namespace rowfall

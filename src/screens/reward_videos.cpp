@@ -6,6 +6,8 @@
 #include "round/gm.h"
 #include "screens/launcher_base.h"
 
+namespace rowfall {
+
 namespace {
 // A handle, so a listener whose scene is gone counts as none.
 rf::Ref<LauncherBase>& registered() {
@@ -39,3 +41,5 @@ void RewardVideos::unavailable(const char* request, bool resumeAPausedGame) {
     if (GM* g = GM::getInstance(); resumeAPausedGame && g && g->state == GameState::PAUSE) l->AdClosed();
     l->OpenMessageModal(kUnavailableTitle, kUnavailableMessage);
 }
+
+}  // namespace rowfall

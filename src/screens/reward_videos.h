@@ -1,4 +1,6 @@
 #pragma once
+
+namespace rowfall {
 // RewardVideos: what the launchers ask of the rewarded-video service, and the listener it reports
 // to. The video network itself is not in the game yet, so every request ends as one for which no
 // video is loaded: the player is told so in the "Message Modal" and nothing is credited. A game
@@ -28,3 +30,5 @@ class RewardVideos {
   private:
     static void unavailable(const char* request, bool resumeAPausedGame);
 };
+
+}  // namespace rowfall

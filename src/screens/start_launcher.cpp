@@ -9,6 +9,8 @@
 #include "screens/modal_holders.h"
 #include "screens/modal_listener.h"
 
+namespace rowfall {
+
 void StartLauncher::onCreate() {
     LauncherBase::onCreate();
     if (object().get<GM>()) {
@@ -56,3 +58,5 @@ void StartLauncher::ShowBuyConfirmModal(const std::string& title, int cost, rf::
     listener->closeMethod = closeMethod;
     modal->open();
 }
+
+}  // namespace rowfall

@@ -8,6 +8,8 @@
 #include "platform/render/sprites.h"
 #include "screens/launcher_base.h"
 
+namespace rowfall {
+
 class StartLauncher : public LauncherBase {
   public:
     /// Puts the daily challenge's game manager on an object; set by the scene, which knows the
@@ -25,3 +27,5 @@ class StartLauncher : public LauncherBase {
     void ShowBuyConfirmModal(const std::string& title, int cost, rf::SpriteId sprite, const ModalOK& method,
                              const ModalClose& closeMethod);
 };
+
+}  // namespace rowfall

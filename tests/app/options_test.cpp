@@ -13,6 +13,8 @@
 
 #include "platform/platform_test_support.h"
 
+using namespace rowfall;
+
 namespace {
 
 struct Parsed {

@@ -29,6 +29,8 @@
 #include "screens/screens_scene.h"
 #include "screens/watch_rewarded_video.h"
 
+using namespace rowfall;
+
 namespace {
 
 using screens_test::Screens;
