@@ -7,6 +7,8 @@
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"
 
+namespace rowfall {
+
 void CalendarController::onFirstFrame() {
     _calendarInstance = this;
     _dateItems.clear();
@@ -197,3 +199,5 @@ void CalendarDateItem::OnDateItemClick() {
         rf::log::error("CalendarDateItem: there is no running calendar");
     }
 }
+
+}  // namespace rowfall

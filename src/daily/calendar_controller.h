@@ -15,12 +15,13 @@
 #include "platform/core/date.h"
 #include "platform/render/sprites.h"
 #include "platform/scene/object.h"
-
 namespace rf {
 class UiLabel;
 class UiImage;
 class UiButton;
 }  // namespace rf
+
+namespace rowfall {
 
 class CalendarController : public rf::Script<CalendarController> {
   public:
@@ -80,3 +81,5 @@ class CalendarDateItem : public rf::Script<CalendarDateItem> {
   public:
     void OnDateItemClick();
 };
+
+}  // namespace rowfall

@@ -12,6 +12,8 @@
 #include "platform/scene/engine.h"
 #include "platform/store/files.h"
 
+namespace rowfall {
+
 #ifndef ROWFALL_DAILY_BASE_URL
 #define ROWFALL_DAILY_BASE_URL "http://127.0.0.1:8765/dailychallenge"
 #endif
@@ -118,3 +120,5 @@ void DailyChallengeDownloader::report(rf::StateReport& r) const {
     r.object["fetching"] = fetching_;
     r.object["requests"] = requestsMade_;
 }
+
+}  // namespace rowfall

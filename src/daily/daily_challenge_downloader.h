@@ -12,6 +12,8 @@
 #include "platform/net/http.h"
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 class DailyChallengeDownloader : public rf::Script<DailyChallengeDownloader> {
   public:
     /// The build setting, or the environment variable ROWFALL_DAILY_BASE_URL when it holds an
@@ -39,3 +41,5 @@ class DailyChallengeDownloader : public rf::Script<DailyChallengeDownloader> {
     bool fetching_ = false;
     int requestsMade_ = 0;
 };
+
+}  // namespace rowfall

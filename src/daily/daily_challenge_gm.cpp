@@ -11,6 +11,8 @@
 #include "round/ball.h"
 #include "round/round_interfaces.h"
 
+namespace rowfall {
+
 namespace {
 
 constexpr float kGameOverTimeScale = 0.25f;
@@ -199,3 +201,5 @@ void DailyChallengeGM::report(rf::StateReport& r) const {
     }
     r.root["game"]["daily"] = std::move(daily);
 }
+
+}  // namespace rowfall

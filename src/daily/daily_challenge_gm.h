@@ -11,6 +11,8 @@
 #include "foundation/ag.h"
 #include "round/gm.h"
 
+namespace rowfall {
+
 class DailyChallengeGM : public GM {
   public:
     /// The level being played; set by ConfigureGame.
@@ -51,3 +53,5 @@ class DailyChallengeGM : public GM {
     void openCalendar();
     bool won_ = false;
 };
+
+}  // namespace rowfall

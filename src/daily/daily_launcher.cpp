@@ -7,6 +7,8 @@
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"
 
+namespace rowfall {
+
 void DailyLauncher::onCreate() {
     engine().time().setScale(1.0f);
     if (rf::UiLabel* label = StarText.get()) label->text = std::to_string(AG::Instance().pref.StarCount);
@@ -96,3 +98,5 @@ void DailyLauncher::MusicUpdate() {
 }
 
 void DailyLauncher::QuitGame() { rf::log::info("QuitGame"); }
+
+}  // namespace rowfall

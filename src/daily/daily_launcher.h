@@ -11,10 +11,11 @@
 
 #include "daily/daily_challenge_observer.h"
 #include "platform/scene/object.h"
-
 namespace rf {
 class UiLabel;
 }
+namespace rowfall {
+
 class CalendarController;
 
 class DailyLauncher : public rf::Script<DailyLauncher> {
@@ -51,3 +52,5 @@ class DailyLauncher : public rf::Script<DailyLauncher> {
     void SaveGame() {}
     void MoveToHome() {}
 };
+
+}  // namespace rowfall

@@ -6,6 +6,8 @@
 #include "foundation/utility.h"
 #include "platform/log/log.h"
 
+namespace rowfall {
+
 std::optional<GameSave> ReadDailyLevel(std::string_view text, std::string* problem) {
     std::string why;
     std::optional<GameSave> level = Utility::FromJson<GameSave>(text, &why);
@@ -27,3 +29,5 @@ std::optional<GameSave> ReadDailyLevel(std::string_view text, std::string* probl
     });
     return safe;
 }
+
+}  // namespace rowfall

@@ -13,7 +13,11 @@
 
 #include "foundation/board_records.h"
 
+namespace rowfall {
+
 /// More cells than a level can sensibly hold (a generated one has at most 210).
 inline constexpr std::size_t kMaxDailyLevelCells = 2'000;
 
 [[nodiscard]] std::optional<GameSave> ReadDailyLevel(std::string_view text, std::string* problem = nullptr);
+
+}  // namespace rowfall

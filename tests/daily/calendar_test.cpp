@@ -6,6 +6,8 @@
 #include "daily/daily_challenge_observer.h"
 #include "screens/screens_scene.h"
 
+using namespace rowfall;
+
 namespace {
 
 using screens_test::Screens;

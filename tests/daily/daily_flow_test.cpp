@@ -20,6 +20,8 @@
 #include "screens/modal_holders.h"
 #include "screens/screens_scene.h"
 
+using namespace rowfall;
+
 namespace {
 
 using screens_test::Screens;
