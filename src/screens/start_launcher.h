@@ -19,7 +19,7 @@ class StartLauncher : public LauncherBase {
     /** at creation: the base step, then a game manager for AG::GameMode on this object unless
         one is already there; the scene must create "ResourcesObject" before this launcher */
     void onCreate() override;
-    /// Resumes the current game manager (time scale 1, running).
+    /// Resumes the current game manager (time scale 1, running), unless its game is over.
     void AdClosed() override;
 
     /// Fills the "Buy Confirm" window (picture tinted opaque black), stores the callbacks on its
