@@ -14,6 +14,8 @@
 
 #include "game_fixture.h"
 
+using namespace rowfall;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -5,6 +5,8 @@
 #include "aiming/draw_line.h"
 #include "foundation/ag.h"
 
+namespace rowfall {
+
 void AimClearance::onAfterFrame() {
     rf::SceneObject* parent = object().parent();
     if (parent == nullptr) return;
@@ -17,3 +19,5 @@ void AimClearance::onAfterFrame() {
     const float x = std::clamp(anchor.x + side * offset.x, -edge, edge);
     object().setPosition({x, anchor.y + offset.y, anchor.z});
 }
+
+}  // namespace rowfall

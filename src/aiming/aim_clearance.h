@@ -6,6 +6,8 @@
 // Sits on a child of the object the game places over the launch point, and moves only itself.
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 class DrawLine;
 
 class AimClearance : public rf::Script<AimClearance> {
@@ -20,3 +22,5 @@ class AimClearance : public rf::Script<AimClearance> {
     /** after every frame's updates, when the launch point and the aim have moved */
     void onAfterFrame() override;
 };
+
+}  // namespace rowfall

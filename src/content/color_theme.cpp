@@ -8,6 +8,8 @@
 #include "platform/core/random.h"
 #include "platform/log/log.h"
 
+namespace rowfall {
+
 namespace My {
 
 namespace {
@@ -162,3 +164,5 @@ float ColorTheme::ContrastRatio(rf::Color a, rf::Color b) {
 }
 
 }  // namespace My
+
+}  // namespace rowfall

@@ -14,6 +14,8 @@
 #include "foundation/singleton.h"
 #include "platform/core/math.h"
 
+namespace rowfall {
+
 namespace My {
 
 class ColorTheme : public Singleton<ColorTheme> {
@@ -59,3 +61,5 @@ class ColorTheme : public Singleton<ColorTheme> {
 };
 
 }  // namespace My
+
+}  // namespace rowfall

@@ -9,6 +9,8 @@
 #include "platform/log/log.h"
 #include "platform/store/settings.h"
 
+namespace rowfall {
+
 namespace {
 
 constexpr const char* kOn = "True";
@@ -116,3 +118,5 @@ void Preferences::Save() const {
     store.setInt(BEST_LEVEL, BestLevel);
     if (!store.save()) rf::log::error("Preferences.Save: the settings store could not be written");
 }
+
+}  // namespace rowfall

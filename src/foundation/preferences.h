@@ -9,6 +9,8 @@ namespace rf {
 class Settings;
 }
 
+namespace rowfall {
+
 class Preferences {
   public:
     // Store keys.
@@ -46,3 +48,5 @@ class Preferences {
     int BestScore = 0;
     int BestLevel = 0;
 };
+
+}  // namespace rowfall

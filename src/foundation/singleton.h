@@ -14,20 +14,28 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 
 #include "platform/log/log.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 namespace singleton_detail {
 
-/// The namespace-qualified name of a type ("My::ColorTheme"), for object names and log lines.
+/// The namespace-qualified name of a type ("My::ColorTheme"), for object names and log lines. The
+/// game's own namespace is where every game class lives, so it is not part of the name: AG's
+/// object is "AG (Singleton)", ColorTheme's "My::ColorTheme (Singleton)".
 inline std::string typeName(const std::type_info& type) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
                                                      std::free);
-    return status == 0 && demangled ? std::string(demangled.get()) : std::string(type.name());
+    std::string name = status == 0 && demangled ? std::string(demangled.get()) : std::string(type.name());
+    constexpr std::string_view kGame = "rowfall::";
+    if (name.starts_with(kGame)) name.erase(0, kGame.size());
+    return name;
 }
 
 }  // namespace singleton_detail
@@ -102,3 +110,5 @@ T* Singleton<T>::Instance() {
     m_Instance = &created;
     return &created;
 }
+
+}  // namespace rowfall

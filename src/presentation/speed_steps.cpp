@@ -5,6 +5,8 @@
 
 #include "platform/ui/ui.h"
 
+namespace rowfall {
+
 void SpeedSteps::onFrame() {
     const int step = currentStep ? currentStep() : 1;
     shown_ = std::clamp(step, 0, static_cast<int>(pips.size()));
@@ -13,3 +15,5 @@ void SpeedSteps::onFrame() {
 }
 
 void SpeedSteps::report(rf::StateReport& r) const { r.object["speedStep"] = shown_; }
+
+}  // namespace rowfall

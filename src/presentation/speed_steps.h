@@ -11,6 +11,8 @@ namespace rf {
 class UiImage;
 }
 
+namespace rowfall {
+
 class SpeedSteps : public rf::Script<SpeedSteps> {
   public:
     /// The current step, from 1 (set in the scene); without it the first pip alone is lit.
@@ -27,3 +29,5 @@ class SpeedSteps : public rf::Script<SpeedSteps> {
   private:
     int shown_ = 0;
 };
+
+}  // namespace rowfall

@@ -17,6 +17,8 @@
 #include "round/gm.h"
 #include "round/target.h"
 
+namespace rowfall {
+
 void Target::onCollisionBegin(const rf::Contact& contact) {
     const std::string_view tag = contact.otherTag;
     if (tag == "Target" || tag == "Zone" || tag == "Wall") return;
@@ -106,3 +108,5 @@ void Target::PlayParticles() {
     }
     burst.destroy(kParticleLifetime);
 }
+
+}  // namespace rowfall

@@ -24,6 +24,8 @@
 #include "round/features.h"
 #include "round/target.h"
 
+namespace rowfall {
+
 namespace {
 
 constexpr float kSlowMotion = 0.25f;
@@ -122,7 +124,7 @@ void GM::onFirstFrame() {
 
     if (rf::SceneObject* liner = engine().findByTag("Liner")) drawLine = liner->get<AimInput>();
     if (!drawLine) rf::log::error("drawLine is null!");
-    moveBall = engine().findFirst<::MoveBall>();
+    moveBall = engine().findFirst<rowfall::MoveBall>();
     if (!moveBall) rf::log::error("MoveBall is null!");
 
     if (rf::SceneObject* o = engine().findByTag("LastRowKiller")) lastRowKiller = o->get<rf::UiButton>();
@@ -177,7 +179,7 @@ void GM::onAfterFrame() {
     const std::optional<rf::Vec2> direction = aim->takeFireRequest();
     if (!direction) return;
     aim->object().setActive(false);
-    if (::MoveBall* drag = moveBall.get()) drag->object().setActive(false);
+    if (rowfall::MoveBall* drag = moveBall.get()) drag->object().setActive(false);
     Fire(*direction);
 }
 
@@ -302,3 +304,5 @@ void GM::report(rf::StateReport& r) const {
         {"cells", std::move(cells)},
     };
 }
+
+}  // namespace rowfall

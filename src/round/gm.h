@@ -29,6 +29,8 @@ class UiButton;
 class TextRenderer;
 }  // namespace rf
 
+namespace rowfall {
+
 class Ball;
 class Target;
 class MoveBall;
@@ -81,7 +83,7 @@ class GM : public rf::Component {
     bool isStartAnimationShowed = false;
     /// The aim (the object tagged "Liner").
     rf::Ref<AimInput> drawLine;
-    rf::Ref<::MoveBall> moveBall;
+    rf::Ref<rowfall::MoveBall> moveBall;
     rf::Ref<rf::UiButton> lastRowKiller;
     rf::Ref<rf::UiButton> halfReducer;
     rf::Ref<rf::SceneObject> circuitBreaker;
@@ -103,9 +105,9 @@ class GM : public rf::Component {
     std::vector<int> indexes;
     int slotSize = 0;
     rf::Ref<rf::SceneObject> targetSpawnPoint;
-    std::vector<rf::Ref<::FeatureCross>> featureCrosses;
-    std::vector<rf::Ref<::FeatureGuard>> featureGuards;
-    std::vector<rf::Ref<::FeatureMirror>> featureMirros;
+    std::vector<rf::Ref<rowfall::FeatureCross>> featureCrosses;
+    std::vector<rf::Ref<rowfall::FeatureGuard>> featureGuards;
+    std::vector<rf::Ref<rowfall::FeatureMirror>> featureMirros;
     /// Bricks already built in the row being built from records (initiateOneCell).
     int rowTargetCount = 0;
 
@@ -220,9 +222,9 @@ class GM : public rf::Component {
     /// A mirror's extra ball joins this volley; it goes back to the pool at the end of the round.
     void AddSmallBallList(Ball& ball);
     /// Register a placed pick-up for removal after use; null is ignored.
-    void AddFeatureCross(::FeatureCross* c);
-    void AddFeatureGuard(::FeatureGuard* g);
-    void AddFeatureMirror(::FeatureMirror* m);
+    void AddFeatureCross(rowfall::FeatureCross* c);
+    void AddFeatureGuard(rowfall::FeatureGuard* g);
+    void AddFeatureMirror(rowfall::FeatureMirror* m);
     /// The booster buttons: pause, then the purchase window (enough stars) or the free-stars one.
     void LastRowKiller();
     void HalfReducer();
@@ -310,3 +312,5 @@ class GM : public rf::Component {
     /// A round ended while the game was over: its end (and the aim) waits for a continue.
     bool roundEndHeld_ = false;
 };
+
+}  // namespace rowfall

@@ -16,6 +16,8 @@
 #include "round/gm.h"
 #include "round/target.h"
 
+namespace rowfall {
+
 // ---------------------------------------------------------------------------------------------
 // Pick-ups
 
@@ -34,7 +36,7 @@ void GM::FeatureAddStar(rf::SceneObject& feature) {
 
 void GM::FeatureCross(rf::SceneObject& feature) {
     AudioCenter::PlayHitLineFeatures();
-    ::FeatureCross* cross = feature.get<::FeatureCross>();
+    rowfall::FeatureCross* cross = feature.get<rowfall::FeatureCross>();
     if (cross) cross->drawLine();
 
     const Cell* cell = nullptr;
@@ -62,7 +64,7 @@ void GM::FeatureCross(rf::SceneObject& feature) {
 }
 
 void GM::FeatureMirror(Ball& ball, rf::SceneObject& feature) {
-    if (::FeatureMirror* mirror = feature.get<::FeatureMirror>()) {
+    if (rowfall::FeatureMirror* mirror = feature.get<rowfall::FeatureMirror>()) {
         mirror->Mirror(ball);
     } else {
         rf::log::error("FeatureMirror: the pick-up '{}' has no FeatureMirror", feature.name());
@@ -70,22 +72,22 @@ void GM::FeatureMirror(Ball& ball, rf::SceneObject& feature) {
 }
 
 void GM::FeatureGuard(Ball& ball, rf::SceneObject& feature) {
-    if (::FeatureGuard* guard = feature.get<::FeatureGuard>()) {
+    if (rowfall::FeatureGuard* guard = feature.get<rowfall::FeatureGuard>()) {
         guard->Guard(ball);
     } else {
         rf::log::error("FeatureGuard: the pick-up '{}' has no FeatureGuard", feature.name());
     }
 }
 
-void GM::AddFeatureCross(::FeatureCross* c) {
+void GM::AddFeatureCross(rowfall::FeatureCross* c) {
     if (c) featureCrosses.emplace_back(c);
 }
 
-void GM::AddFeatureGuard(::FeatureGuard* g) {
+void GM::AddFeatureGuard(rowfall::FeatureGuard* g) {
     if (g) featureGuards.emplace_back(g);
 }
 
-void GM::AddFeatureMirror(::FeatureMirror* m) {
+void GM::AddFeatureMirror(rowfall::FeatureMirror* m) {
     if (m) featureMirros.emplace_back(m);
 }
 
@@ -163,3 +165,5 @@ void GM::updateStarCount(int amount) {
     if (ui) setLabel(ui->starText, std::to_string(pref.StarCount));
     pref.Save();
 }
+
+}  // namespace rowfall

@@ -15,6 +15,8 @@
 #include "round/gm.h"
 #include "round/target.h"
 
+namespace rowfall {
+
 // ---------------------------------------------------------------------------------------------
 // Cells
 
@@ -103,9 +105,9 @@ void GM::initiateOneCell(const CellData* cell, rf::Color targetColor) {
         if (!templateObject) return;
         rf::SceneObject& feature = placeInCell(*templateObject, cell->row, cell->column, 0.0f);
         if (cell->type == AG::Features::FeatureBall) showSelectedSprite(feature);
-        AddFeatureCross(feature.get<::FeatureCross>());
-        AddFeatureGuard(feature.get<::FeatureGuard>());
-        AddFeatureMirror(feature.get<::FeatureMirror>());
+        AddFeatureCross(feature.get<rowfall::FeatureCross>());
+        AddFeatureGuard(feature.get<rowfall::FeatureGuard>());
+        AddFeatureMirror(feature.get<rowfall::FeatureMirror>());
     }
 }
 
@@ -180,3 +182,5 @@ bool GM::LastRowClean() {
     }
     return true;
 }
+
+}  // namespace rowfall

@@ -12,6 +12,8 @@
 #include "round/gm.h"
 #include "round/target.h"
 
+namespace rowfall {
+
 // ---------------------------------------------------------------------------------------------
 // Saving
 
@@ -155,3 +157,5 @@ void GM::removeBricksBelowTheBoard() {
 }
 
 void GM::NOOP() { rf::log::info("NOOP"); }
+
+}  // namespace rowfall

@@ -18,6 +18,8 @@
 #include "round/ball.h"
 #include "round/gm.h"
 
+namespace rowfall {
+
 namespace {
 
 constexpr float kFireInterval = 0.04f;  // between two balls of a volley
@@ -241,7 +243,7 @@ void GM::currentRoundFinished() {
 
 void GM::enterAimingState() {
     if (AimInput* aim = drawLine.get()) aim->object().setActive(true);
-    if (::MoveBall* drag = moveBall.get()) drag->object().setActive(true);
+    if (rowfall::MoveBall* drag = moveBall.get()) drag->object().setActive(true);
     showBallCount();
     if (rf::SceneObject* cb = circuitBreaker.get()) cb->setActive(false);
     setBoostersInteractable(true);
@@ -276,3 +278,5 @@ void GM::MoveBall(rf::Vec3 position) {
         counter->setPosition(firstBallPosition + rf::Vec3{0.0f, kBallCounterHeight, 0.0f});
     }
 }
+
+}  // namespace rowfall

@@ -15,6 +15,8 @@
 #include "platform/render/sprites.h"
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 /// The aim as the round engine sees it. The aim raises a fire request on a valid release; the game
 /// manager takes it after the frame's updates and fires the volley along its direction.
 class AimInput : public rf::Component {
@@ -56,3 +58,5 @@ class RoundWindows {
     virtual void CloseGameOverModal() = 0;
     virtual void OpenChallengeFailedPopupWindow() = 0;
 };
+
+}  // namespace rowfall

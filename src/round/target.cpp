@@ -13,6 +13,8 @@
 #include "round/gm.h"
 #include "round/round_interfaces.h"
 
+namespace rowfall {
+
 namespace {
 
 bool isWithin(const rf::SceneObject* o, const rf::SceneObject& root) {
@@ -105,3 +107,5 @@ void Target::report(rf::StateReport& r) const {
     r.object["score"] = score;
     r.object["isKilled"] = isKilled;
 }
+
+}  // namespace rowfall

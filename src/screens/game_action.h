@@ -8,6 +8,8 @@
 #include "round/round_interfaces.h"
 #include "screens/start_launcher.h"
 
+namespace rowfall {
+
 class GM;
 
 class GameAction : public StartLauncher, public RoundWindows {
@@ -57,3 +59,5 @@ class GameAction : public StartLauncher, public RoundWindows {
     [[nodiscard]] GM* current() const;
     void forward(void (GM::*handler)(), const char* name) const;
 };
+
+}  // namespace rowfall

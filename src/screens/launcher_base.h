@@ -9,13 +9,15 @@
 #include <functional>
 #include <string>
 
+#include "ads/ad_event_listener.h"
 #include "platform/scene/object.h"
-#include "screens/ad_event_listener.h"
 #include "screens/launcher_interface.h"
 
 namespace rf {
 class UiLabel;
 }
+
+namespace rowfall {
 
 /// Callbacks stored on a window: its OK and its close action. Either may be empty.
 using ModalOK = std::function<void()>;
@@ -112,3 +114,5 @@ class LauncherBase : public rf::Component, public ILauncher, public IAdEventList
     void openWindow(const rf::Ref<rf::SceneObject>& window, const char* operation) const;
     void closeWindow(const rf::Ref<rf::SceneObject>& window, const char* operation) const;
 };
+
+}  // namespace rowfall

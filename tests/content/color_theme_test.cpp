@@ -15,6 +15,8 @@
 #include "platform/core/random.h"
 #include "platform/platform_test_support.h"
 
+using namespace rowfall;
+
 namespace {
 
 using My::ColorTheme;

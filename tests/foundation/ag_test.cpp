@@ -9,6 +9,8 @@
 #include "platform/scene/engine.h"
 #include "platform/store/settings.h"
 
+using namespace rowfall;
+
 namespace {
 
 class AGTest : public ::testing::Test {

@@ -15,6 +15,8 @@
 #include "platform/platform_test_support.h"
 #include "platform/store/settings.h"
 
+using namespace rowfall;
+
 namespace {
 
 nlohmann::json settingsFile(const rf::test::TempDataFolder& data) {

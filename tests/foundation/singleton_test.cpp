@@ -11,6 +11,8 @@
 #include "platform/platform_test_support.h"
 #include "platform/scene/engine.h"
 
+using namespace rowfall;
+
 namespace singleton_probe {
 
 class Service : public Singleton<Service> {

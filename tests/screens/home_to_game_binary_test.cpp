@@ -89,7 +89,7 @@ TEST_F(HomeToGame, TitleHomePlayFirePauseQuitHome) {
     EXPECT_TRUE(fs::exists(dir / "data" / "GameSave"));
 }
 
-TEST_F(HomeToGame, ButtonsOfScreensStillToComeSayNotYetAndNothingBreaks) {
+TEST_F(HomeToGame, ButtonsOfScreensStillToComeSayNotYetAndAVideoClosedEarlyBreaksNothing) {
     const std::string script =
         "wait 120\n"
         "expect scene == Launcher\n"
@@ -102,9 +102,13 @@ TEST_F(HomeToGame, ButtonsOfScreensStillToComeSayNotYetAndNothingBreaks) {
         "wait 200\n"
         "click FreeStarsButton\n"
         "wait 20\n"
-        "expect objects.Message Modal.open == true\n"
-        "click MessageOK\n"
+        "expect objects.Ad Load.open == true\n"  // this seed's first free-stars load found no fill
+        "wait 100\n"
+        "expect objects.Sponsor Video.open == true\n"
+        "expect objects.Ad Load.open == false\n"
+        "key Escape\n"
         "wait 20\n"
+        "expect objects.Sponsor Video.open == false\n"
         "expect scene == Launcher\n"
         "expect timeScale == 1\n"
         "quit\n";

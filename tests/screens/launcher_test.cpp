@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/rewarded_ads_component.h"
 #include "content/my_resources.h"
 #include "foundation/board_records.h"
 #include "foundation/utility.h"
@@ -24,15 +25,21 @@
 #include "screens/modal_holders.h"
 #include "screens/modal_windows.h"
 #include "screens/my_progress_bar.h"
-#include "screens/reward_videos.h"
 #include "screens/screens_scene.h"
 #include "screens/watch_rewarded_video.h"
+
+using namespace rowfall;
 
 namespace {
 
 using screens_test::Screens;
 
 Launcher* homeLauncher(const Screens& s) { return s.engine.findFirst<Launcher>(); }
+
+IAdEventListener* adListener() {
+    RewardedAdsComponent* ads = RewardedAdsComponent::Instance();
+    return ads ? ads->listener() : nullptr;
+}
 
 std::string messageTitle(const Screens& s) {
     rf::SceneObject* o = s.engine.findByName(AG::Modals::MessageModal);
@@ -60,9 +67,8 @@ TEST(Navigation, EveryMoveOfTheGameGoesWhereItShould) {
          AG::GAME_MODE::NORMAL_MODE},
         {"home, help", AG::Scenes::Launcher, [](Screens& s) { s.click("HelpButton"); }, AG::Scenes::Launcher,
          AG::GAME_MODE::NORMAL_MODE, "HowToPlay"},
-        {"home, free stars (no video network: the player is told so)", AG::Scenes::Launcher,
-         [](Screens& s) { s.click("FreeStarsButton"); }, AG::Scenes::Launcher, AG::GAME_MODE::NORMAL_MODE,
-         "Message Modal"},
+        {"home, free stars (nothing loaded yet: the player waits)", AG::Scenes::Launcher,
+         [](Screens& s) { s.click("FreeStarsButton"); }, AG::Scenes::Launcher, AG::GAME_MODE::NORMAL_MODE, "Ad Load"},
         {"home, daily challenge (not in the game yet)", AG::Scenes::Launcher,
          [](Screens& s) { s.click("DailyButton"); }, AG::Scenes::Launcher, AG::GAME_MODE::NORMAL_MODE, "Growl Modal"},
         {"home, ball shop (not in the game yet)", AG::Scenes::Launcher, [](Screens& s) { s.click("ShopButton"); },
@@ -213,8 +219,8 @@ TEST(HomeScreen, StarCountShowsAtStartAndAfterTheGiftIsConfirmed) {
 
     // A reward credited while on the home screen shows once the player confirms the gift.
     AG::Instance().pref.StarCount = 52;
-    ASSERT_NE(RewardVideos::listener(), nullptr);
-    RewardVideos::listener()->OpenGetGiftPopupWindow();
+    ASSERT_NE(adListener(), nullptr);
+    adListener()->OpenGetGiftPopupWindow();
     s.frames(2);
     EXPECT_EQ(s.topWindow(), AG::Modals::GetGift);
     EXPECT_EQ(s.label("StarText"), "42");
@@ -227,10 +233,10 @@ TEST(HomeScreen, StarCountShowsAtStartAndAfterTheGiftIsConfirmed) {
 TEST(HomeScreen, TheSceneLauncherIsTheOneTheVideoServiceTalksTo) {
     Screens s;
     s.open(AG::Scenes::Launcher);
-    EXPECT_EQ(RewardVideos::listener(), homeLauncher(s));
+    EXPECT_EQ(adListener(), homeLauncher(s));
     s.click("PlayButton");
     s.settle();
-    EXPECT_EQ(RewardVideos::listener(), s.gameAction());
+    EXPECT_EQ(adListener(), s.gameAction());
 }
 
 TEST(HomeScreen, EscapeClosesTheTopWindowFirstThenLeaves) {
@@ -327,7 +333,7 @@ TEST(GameScene, ConfirmingAPurchaseRunsTheBoosterAndResumes) {
     EXPECT_EQ(s.gm()->state, GameState::RUNNING);
 }
 
-TEST(GameScene, AskingForFreeStarsWithoutAVideoNetworkTellsThePlayerAndTheGameGoesOn) {
+TEST(GameScene, AskingForFreeStarsWithNothingLoadedWaitsAndCancellingResumesTheGame) {
     Screens s;
     s.open(AG::Scenes::Start);
     AG::Instance().pref.StarCount = 9;
@@ -335,10 +341,9 @@ TEST(GameScene, AskingForFreeStarsWithoutAVideoNetworkTellsThePlayerAndTheGameGo
     s.frames(2);
     s.click("FreeStarsWatch");
     s.frames(2);
-    EXPECT_EQ(s.topWindow(), AG::Modals::MessageModal);
-    EXPECT_EQ(messageTitle(s), RewardVideos::kUnavailableTitle);
-    EXPECT_EQ(s.timeScale(), 0.0f);  // the message window holds game time
-    s.click("MessageOK");
+    EXPECT_EQ(s.topWindow(), AG::Modals::AdLoad);
+    EXPECT_EQ(s.timeScale(), 0.0f);  // the booster's pause holds while the player waits
+    s.click("AdLoadCancel");
     s.frames(20);
     EXPECT_EQ(s.topWindow(), "");
     EXPECT_EQ(s.timeScale(), 1.0f);
@@ -354,6 +359,7 @@ TEST(GameScene, AskingToContinueWithoutAVideoLeavesTheGameOver) {
     s.click("OneMoreChanceWatch");
     s.frames(2);
     EXPECT_EQ(s.topWindow(), AG::Modals::MessageModal);
+    EXPECT_EQ(messageTitle(s), RewardedAdsComponent::kUnavailableTitle);
     EXPECT_EQ(s.gm()->state, GameState::GAMEOVER);
 }
 
