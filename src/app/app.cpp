@@ -7,6 +7,7 @@
 
 #include "app/state_dump.h"
 #include "foundation/ag.h"
+#include "platform/ads/video_ad_system.h"
 #include "platform/audio/audio_components.h"
 #include "platform/audio/synth.h"
 #include "platform/core/random.h"
@@ -74,6 +75,14 @@ App::App(AppOptions options) : options_(std::move(options)) {
         {static_cast<float>(options_.windowWidth), static_cast<float>(options_.windowHeight)});
 
     installEngineSystems(*engine_, !options_.headless);
+    // Headless runs step the video network with the frames, so a seeded run repeats exactly.
+    rf::ads::SimulatedNetworkConfig ads;
+    ads.loadSeconds = static_cast<float>(options_.adsLoadMs) / 1000.0f;
+    ads.fill = static_cast<float>(options_.adsFill);
+    ads.videoSeconds = static_cast<float>(options_.adsVideoSeconds);
+    ads.seed = options_.seed ? *options_.seed : rf::Random::entropySeed();
+    ads.clock = options_.headless ? rf::ads::NetworkClock::Stepped : rf::ads::NetworkClock::Real;
+    rf::ads::VideoAdSystem::installSimulated(*engine_, ads);
     text_ = std::make_unique<rf::TextSystem>();
     registerScenes(*engine_);
     window_ = rf::makeHeadlessWindow(windowConfig());

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <string_view>
@@ -91,6 +92,28 @@ std::variant<AppOptions, int> parseOptions(int argc, const char* const* argv, st
                 return parseWindowSize(s, error) ? std::string{} : error;
             },
             ""));
+
+    app.add_option("--ads-load-ms", options.adsLoadMs, "Rewarded videos: milliseconds a load takes")
+        ->type_name("N")
+        ->envname("ROWFALL_ADS_LOAD_MS")
+        ->check(CLI::Range(0, 600000));
+    app.add_option("--ads-fill", options.adsFill, "Rewarded videos: share of loads that succeed, 0 to 1")
+        ->type_name("F")
+        ->envname("ROWFALL_ADS_FILL")
+        ->check(CLI::Validator(
+            [](std::string& s) -> std::string {
+                // Range alone lets "nan" through.
+                char* end = nullptr;
+                const double v = std::strtod(s.c_str(), &end);
+                return !s.empty() && end && *end == '\0' && v >= 0.0 && v <= 1.0
+                           ? std::string{}
+                           : "expected a share from 0 to 1, got '" + s + "'";
+            },
+            ""));
+    app.add_option("--ads-video-seconds", options.adsVideoSeconds, "Rewarded videos: length of a video")
+        ->type_name("N")
+        ->envname("ROWFALL_ADS_VIDEO_SECONDS")
+        ->check(CLI::Range(1, 120));
 
     try {
         app.parse(argc, argv);

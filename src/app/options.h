@@ -31,6 +31,10 @@ struct AppOptions {
     int windowHeight = 960;
     std::string today;          // --today ddMMyyyy: the date the game takes as today (as ROWFALL_TODAY does)
     bool generateDays = false;  // write the 366 daily levels of 2020 into "days/" and exit
+    // The simulated rewarded-video network (also ROWFALL_ADS_LOAD_MS, _FILL, _VIDEO_SECONDS).
+    int adsLoadMs = 1500;     // from a load request to its outcome
+    double adsFill = 0.9;     // share of loads that succeed; a failed one reports "No fill"
+    int adsVideoSeconds = 5;  // length of a sponsor clip
 };
 
 /// Parses the command line. Returns the options, or the exit code the program should end with after

@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "ads/ad_event_listener.h"
 #include "platform/scene/object.h"
-#include "screens/ad_event_listener.h"
 #include "screens/launcher_interface.h"
 
 namespace rf {

@@ -188,3 +188,41 @@ TEST_F(Options, HelpAndVersionPrintAndExitCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Options, RewardVideoSettingsComeFromTheFlagsOrTheEnvironmentAndNonsenseIsRefused) {
+    const auto defaults = parse({});
+    ASSERT_NE(defaults.options(), nullptr);
+    EXPECT_EQ(defaults.options()->adsLoadMs, 1500);
+    EXPECT_EQ(defaults.options()->adsFill, 0.9);
+    EXPECT_EQ(defaults.options()->adsVideoSeconds, 5);
+
+    const auto flags = parse({"--ads-load-ms", "0", "--ads-fill", "1", "--ads-video-seconds", "2"});
+    ASSERT_NE(flags.options(), nullptr);
+    EXPECT_EQ(flags.options()->adsLoadMs, 0);
+    EXPECT_EQ(flags.options()->adsFill, 1.0);
+    EXPECT_EQ(flags.options()->adsVideoSeconds, 2);
+    {
+        rf::test::ScopedEnv fill{"ROWFALL_ADS_FILL", "0.25"};
+        rf::test::ScopedEnv load{"ROWFALL_ADS_LOAD_MS", "200"};
+        const auto env = parse({});
+        ASSERT_NE(env.options(), nullptr);
+        EXPECT_EQ(env.options()->adsFill, 0.25);
+        EXPECT_EQ(env.options()->adsLoadMs, 200);
+    }
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--ads-fill", "nan"},
+                                                {"--ads-fill", "1.5"},
+                                                {"--ads-fill", "-0.1"},
+                                                {"--ads-load-ms", "-1"},
+                                                {"--ads-load-ms", "99999999999"},
+                                                {"--ads-video-seconds", "0"}}) {
+        SCOPED_TRACE(bad[0] + " " + bad[1]);
+        const auto p = parse(bad);
+        EXPECT_EQ(p.options(), nullptr);
+        EXPECT_NE(p.exitCode(), 0);
+        EXPECT_NE(p.err.find(bad[0]), std::string::npos) << p.err;
+    }
+}
+
+}  // namespace

@@ -31,6 +31,7 @@ Engine::~Engine() {
     quitting_ = true;  // services asked for during teardown are not made again
     // Tear down every object while the systems still exist, so onDestroy hooks may use them.
     for (auto& o : objects_) o->destroyed_ = true;
+    anyRemoval_ = true;  // without it the pass below would skip, and no onDestroy hook would run
     removeDestroyed();
     routines_.clear();
     calls_.clear();
@@ -349,7 +350,7 @@ void Engine::runFrame(float realDelta) {
     realDelta = std::max(realDelta, 0.0f);
     ++time_.frame_;
     time_.unscaledDelta_ = realDelta;
-    time_.delta_ = realDelta * time_.scale_;
+    time_.delta_ = time_.held_ ? 0.0f : realDelta * time_.scale_;
     time_.unscaledTime_ += realDelta;
     time_.scaledTime_ += time_.delta_;
 

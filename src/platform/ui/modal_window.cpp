@@ -20,6 +20,7 @@ ModalWindow::ModalWindow(const ModalWindow& o)
     : Script<ModalWindow>(o),
       backdropColor(o.backdropColor),
       closeOnBackdrop(o.closeOnBackdrop),
+      priority(o.priority),
       openSeconds(o.openSeconds),
       closeSeconds(o.closeSeconds),
       onOpened(o.onOpened),

@@ -31,6 +31,9 @@ class ModalWindow : public Script<ModalWindow> {
     Color backdropColor{0.02f, 0.03f, 0.08f, 0.62f};
     /// A tap on the backdrop closes the window.
     bool closeOnBackdrop = false;
+    /// An open window of higher priority takes the input before every window of lower priority,
+    /// whenever it was opened (a full-screen video stays on top of windows opened under it).
+    int priority = 0;
     float openSeconds = 0.22f;
     float closeSeconds = 0.15f;
     /// Called when the pop-in has finished, and when the window has closed.

@@ -119,7 +119,8 @@ ModalWindow* UiSystem::topWindow() const {
     for (ModalWindow* w : windows_) {
         if (!w->visible() || w->closing() || !w->object().activeInHierarchy() || w->object().destroyed()) continue;
         if (!ui_tree::canvasOf(w->object())) continue;
-        if (!top || w->openOrder() > top->openOrder()) top = w;
+        if (!top || w->priority > top->priority || (w->priority == top->priority && w->openOrder() > top->openOrder()))
+            top = w;
     }
     return top;
 }
