@@ -99,7 +99,11 @@ TEST_F(HomeToGame, ButtonsOfScreensStillToComeSayNotYetAndAVideoClosedEarlyBreak
         "wait 200\n"
         "expect objects.Growl Modal.open == false\n"
         "click ShopButton\n"
-        "wait 200\n"
+        "wait 10\n"
+        "expect scene == ChangeBall\n"
+        "key Escape\n"
+        "wait 10\n"
+        "expect scene == Launcher\n"
         "click FreeStarsButton\n"
         "wait 20\n"
         "expect objects.Ad Load.open == true\n"  // this seed's first free-stars load found no fill

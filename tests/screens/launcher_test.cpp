@@ -71,8 +71,12 @@ TEST(Navigation, EveryMoveOfTheGameGoesWhereItShould) {
          [](Screens& s) { s.click("FreeStarsButton"); }, AG::Scenes::Launcher, AG::GAME_MODE::NORMAL_MODE, "Ad Load"},
         {"home, daily challenge (not in the game yet)", AG::Scenes::Launcher,
          [](Screens& s) { s.click("DailyButton"); }, AG::Scenes::Launcher, AG::GAME_MODE::NORMAL_MODE, "Growl Modal"},
-        {"home, ball shop (not in the game yet)", AG::Scenes::Launcher, [](Screens& s) { s.click("ShopButton"); },
-         AG::Scenes::Launcher, AG::GAME_MODE::NORMAL_MODE, "Growl Modal"},
+        {"home, ball shop", AG::Scenes::Launcher, [](Screens& s) { s.click("ShopButton"); }, AG::Scenes::ChangeBall,
+         AG::GAME_MODE::NORMAL_MODE},
+        {"ball shop, back button", AG::Scenes::ChangeBall, [](Screens& s) { s.click("BackButton"); },
+         AG::Scenes::Launcher, AG::GAME_MODE::NORMAL_MODE},
+        {"ball shop, Escape", AG::Scenes::ChangeBall, [](Screens& s) { s.key(rf::Key::Escape); }, AG::Scenes::Launcher,
+         AG::GAME_MODE::NORMAL_MODE},
         {"home, the title plays the title card", AG::Scenes::Launcher, [](Screens& s) { s.click("Title"); }, "Main",
          AG::GAME_MODE::NORMAL_MODE},
         {"title card, after its moment", "Main", [](Screens& s) { s.frames(120); }, AG::Scenes::Launcher,
@@ -176,7 +180,6 @@ TEST(Navigation, ScenesNotInTheGameYetAreNotLoaded) {
     s.open(AG::Scenes::Launcher);
     rf::test::LogCapture log;
     homeLauncher(s)->OpenDailyChallenge();
-    homeLauncher(s)->OpenChangeBallScene();
     s.settle();
     EXPECT_EQ(s.scene(), AG::Scenes::Launcher);
     EXPECT_TRUE(log.any(rf::log::Level::Error));
