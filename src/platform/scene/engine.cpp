@@ -20,6 +20,8 @@ std::uint64_t frameNow() { return Engine::current().time().frame(); }
 Engine::Engine() : Engine(Config{}) {}
 
 Engine::Engine(Config config) : config_(config) {
+    static std::uint64_t engines = 0;
+    serial_ = ++engines;
     time_.fixedDelta_ = config_.fixedStep;
     previous_ = g_current;
     g_current = this;
