@@ -14,10 +14,6 @@ Component::~Component() = default;
 
 Engine& Component::engine() const { return object_->engine(); }
 
-bool Component::activeAndEnabled() const {
-    return enabled_ && !removed_ && object_ && object_->activeInHierarchy_ && !object_->destroyed_;
-}
-
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -95,7 +96,7 @@ class Component {
     /// Switching a component off stops its per-frame, physics and contact calls; routines go on.
     void setEnabled(bool on);
     /// Enabled, on an object that is active in the hierarchy, and not removed.
-    [[nodiscard]] bool activeAndEnabled() const;
+    [[nodiscard]] inline bool activeAndEnabled() const;
 
     // --- routines and delayed calls (all stop when the object is destroyed) ---
     using CallId = std::uint64_t;
@@ -145,6 +146,12 @@ class Component {
     /// A copy of this component for a copied object, or null if it cannot be copied.
     [[nodiscard]] virtual std::unique_ptr<Component> cloneComponent() const { return nullptr; }
 
+    /// Which of the per-frame and physics-step hooks this component's class overrides (bits of
+    /// Hook), so the frame loop calls only those. Script works it out; any other component is
+    /// taken to override them all.
+    enum Hook : std::uint8_t { kPhysicsStepHook = 1, kFrameHook = 2, kAfterFrameHook = 4, kAllHooks = 7 };
+    [[nodiscard]] virtual std::uint8_t overriddenHooks() const { return kAllHooks; }
+
   private:
     friend class Engine;
     friend class SceneObject;
@@ -154,7 +161,8 @@ class Component {
     bool created_ = false;  // onCreate has run
     bool started_ = false;  // onFirstFrame has run
     bool removed_ = false;
-    bool wasActive_ = false;  // last state told through onEnabled/onDisabled
+    bool wasActive_ = false;    // last state told through onEnabled/onDisabled
+    bool queuedFirst_ = false;  // waits in the engine's first-frame queue
 };
 
 /// Base for scene scripts: a component that is copied with its object (templates, clones).
@@ -164,6 +172,18 @@ class Script : public Base {
     using Base::Base;
     [[nodiscard]] std::unique_ptr<Component> cloneComponent() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    [[nodiscard]] std::uint8_t overriddenHooks() const override {
+        // A class derived from Derived without its own Script may override more: take it all.
+        if (typeid(*this) != typeid(Derived)) return Component::kAllHooks;
+        // A hook Derived (or a base between it and Component) overrides is a member of that class;
+        // one nobody overrides is still Component's own.
+        using Plain = void (Component::*)();
+        std::uint8_t hooks = 0;
+        if (!std::is_same_v<decltype(&Derived::onPhysicsStep), Plain>) hooks |= Component::kPhysicsStepHook;
+        if (!std::is_same_v<decltype(&Derived::onFrame), Plain>) hooks |= Component::kFrameHook;
+        if (!std::is_same_v<decltype(&Derived::onAfterFrame), Plain>) hooks |= Component::kAfterFrameHook;
+        return hooks;
     }
 };
 
@@ -320,6 +340,11 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
 };
 
 // ---------------------------------------------------------------------------------------------
+// Called for every component several times a frame: inline.
+inline bool Component::activeAndEnabled() const {
+    return enabled_ && !removed_ && object_ && object_->activeInHierarchy_ && !object_->destroyed_;
+}
+
 template <class T>
 Ref<T>::Ref(T* target) : ptr_(target) {
     if (!target) return;
