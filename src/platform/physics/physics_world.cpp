@@ -94,7 +94,9 @@ struct PhysicsWorld::Impl {
         std::vector<std::uint32_t>& m_out;
     };
 
-    b2World world{b2Vec2(0.0f, 0.0f)};  // holds static bodies only; never stepped
+    b2World world{b2Vec2(0.0f, 0.0f)};  // holds static bodies only; stepped with zero time, see step()
+    // A static body moved, or a fixture was made or switched, since the last flush.
+    bool broadphaseMoved = false;
     Vec2 gravity{0.0f, -9.81f};
     std::array<std::uint16_t, kLayerCount> collideMask{};
     std::vector<StaticRec> statics;  // slot i has id index i + 1
@@ -381,6 +383,7 @@ struct PhysicsWorld::Impl {
         def.isSensor = rec.trigger;
         def.userData.pointer = slot;
         rec.fixture = rec.body->CreateFixture(&def);
+        broadphaseMoved = true;
         rec.shape = shape;
         rec.scale = scale;
         rec.coreRadius = built.coreRadius;
@@ -572,6 +575,14 @@ struct PhysicsWorld::Impl {
     }
 
     void step(float dt) {
+        // Box2D keeps every moved proxy in its broadphase's move buffer until a step looks for new
+        // contacts, and every body removal scans that buffer: unflushed, a long session of sliding
+        // boards grows it without end and slows each brick removal. A zero-time step flushes it
+        // (two static bodies never make a contact, so nothing else happens).
+        if (broadphaseMoved) {
+            world.Step(0.0f, 1, 1);
+            broadphaseMoved = false;
+        }
         events.clear();
         events.swap(pending);
         if (!std::isfinite(dt) || dt < 0.0f) {
@@ -661,6 +672,7 @@ void PhysicsWorld::setStaticTransform(StaticId id, Vec2 position, float angleDeg
         return;
     }
     rec->body->SetTransform(toB2(position), toRadians(angleDegrees));
+    m_impl->broadphaseMoved = true;
     m_impl->refreshSolid(*rec);
     m_impl->refreshStaticOverlaps(id.index - 1);
 }
@@ -677,6 +689,7 @@ void PhysicsWorld::setStaticEnabled(StaticId id, bool enabled) {
     if (rec == nullptr || rec->enabled == enabled) return;
     rec->enabled = enabled;
     rec->body->SetEnabled(enabled);
+    m_impl->broadphaseMoved = true;
     m_impl->gridDirty = true;
     m_impl->refreshStaticOverlaps(id.index - 1);
 }
