@@ -140,7 +140,8 @@ TEST_F(EngineTest, OnlyTheHooksAClassOverridesAreCalledAndSubclassesKeepTheirs) 
     };
     struct Renamed : rf::Script<Renamed, Recorder> {};  // hooks inherited from a script base
     EXPECT_EQ(FrameOnly{}.overriddenHooks(), rf::Component::kFrameHook);
-    EXPECT_EQ(Renamed{}.overriddenHooks(), rf::Component::kAllHooks);
+    EXPECT_EQ(Renamed{}.overriddenHooks(),
+              rf::Component::kPhysicsStepHook | rf::Component::kFrameHook | rf::Component::kAfterFrameHook);
     engine.create("A").add<FrameOnly>();
     engine.create("B").add<MoreHooks>();
     frames(1);

@@ -115,6 +115,7 @@ struct PhysicsWorld::Impl {
 
     // Scratch, reused so a step does not allocate.
     mutable std::vector<std::uint32_t> candidates;
+    std::vector<std::uint32_t> stepCandidates;  // a ball's candidates for its whole step
     std::vector<std::uint32_t> triggerCandidates;
     std::vector<StaticId> touchedSolids;
     std::vector<TriggerTouch> touchedTriggers;
@@ -478,18 +479,31 @@ struct PhysicsWorld::Impl {
         BallRec& ball = balls[slot];
         Vec2 pos = ball.position;
         float remaining = dt;
+        // One grid query a step: the whole path of a step lies within |v|·dt of where it starts,
+        // since a bounce never speeds a ball up (unless it is bouncier than 1), so every bounce
+        // takes its candidates from this list, those whose boxes meet its own segment's box:
+        // the very set, in the very order, that a query of that box would give.
+        const bool oneQuery = ball.bounciness <= 1.0f;
+        if (oneQuery) {
+            gridQuery(segmentBox(pos, pos, ball.velocity.length() * dt + ball.radius + kQueryMargin));
+            std::swap(stepCandidates, candidates);
+        }
         for (int hits = 0;;) {
             const Vec2 move = ball.velocity * remaining;
             const float len = move.length();
             const bool moving = len > 1e-9f;
             const Vec2 dir = moving ? move / len : Vec2{};
             const b2AABB box = segmentBox(pos, pos + move, ball.radius + kQueryMargin);
-            gridQuery(box);
+            if (!oneQuery) {
+                gridQuery(box);
+                std::swap(stepCandidates, candidates);
+            }
             triggerCandidates.clear();
             std::optional<Contact> best;
             std::uint32_t bestSlot = 0;
-            for (std::uint32_t s : candidates) {
+            for (std::uint32_t s : stepCandidates) {
                 const StaticRec& rec = statics[s];
+                if (oneQuery && !b2TestOverlap(box, rec.solid.box)) continue;
                 if (!rec.enabled || !collides(rec.layer, ball.layer)) continue;
                 if (rec.trigger) {
                     triggerCandidates.push_back(s);

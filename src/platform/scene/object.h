@@ -146,10 +146,19 @@ class Component {
     /// A copy of this component for a copied object, or null if it cannot be copied.
     [[nodiscard]] virtual std::unique_ptr<Component> cloneComponent() const { return nullptr; }
 
-    /// Which of the per-frame and physics-step hooks this component's class overrides (bits of
-    /// Hook), so the frame loop calls only those. Script works it out; any other component is
-    /// taken to override them all.
-    enum Hook : std::uint8_t { kPhysicsStepHook = 1, kFrameHook = 2, kAfterFrameHook = 4, kAllHooks = 7 };
+    /// Which of the per-frame, physics-step and contact hooks this component's class overrides
+    /// (bits of Hook), so the frame loop and the physics call only those. Script works it out; any
+    /// other component is taken to override them all.
+    enum Hook : std::uint8_t {
+        kPhysicsStepHook = 1,
+        kFrameHook = 2,
+        kAfterFrameHook = 4,
+        kCollisionBeginHook = 8,
+        kCollisionEndHook = 16,
+        kTriggerBeginHook = 32,
+        kTriggerEndHook = 64,
+        kAllHooks = 127
+    };
     [[nodiscard]] virtual std::uint8_t overriddenHooks() const { return kAllHooks; }
 
   private:
@@ -179,10 +188,15 @@ class Script : public Base {
         // A hook Derived (or a base between it and Component) overrides is a member of that class;
         // one nobody overrides is still Component's own.
         using Plain = void (Component::*)();
+        using OnContact = void (Component::*)(const Contact&);
         std::uint8_t hooks = 0;
         if (!std::is_same_v<decltype(&Derived::onPhysicsStep), Plain>) hooks |= Component::kPhysicsStepHook;
         if (!std::is_same_v<decltype(&Derived::onFrame), Plain>) hooks |= Component::kFrameHook;
         if (!std::is_same_v<decltype(&Derived::onAfterFrame), Plain>) hooks |= Component::kAfterFrameHook;
+        if (!std::is_same_v<decltype(&Derived::onCollisionBegin), OnContact>) hooks |= Component::kCollisionBeginHook;
+        if (!std::is_same_v<decltype(&Derived::onCollisionEnd), OnContact>) hooks |= Component::kCollisionEndHook;
+        if (!std::is_same_v<decltype(&Derived::onTriggerBegin), OnContact>) hooks |= Component::kTriggerBeginHook;
+        if (!std::is_same_v<decltype(&Derived::onTriggerEnd), OnContact>) hooks |= Component::kTriggerEndHook;
         return hooks;
     }
 };
