@@ -116,6 +116,13 @@ struct PhysicsWorld::Impl {
     // Scratch, reused so a step does not allocate.
     mutable std::vector<std::uint32_t> candidates;
     std::vector<std::uint32_t> stepCandidates;  // a ball's candidates for its whole step
+    std::vector<std::uint32_t> restingSolids;
+
+    // The short lists a step reports from, put in slot order (insertion sort: a handful at most).
+    static void sortSlots(std::vector<std::uint32_t>& v) {
+        for (std::size_t i = 1; i < v.size(); ++i)
+            for (std::size_t j = i; j > 0 && v[j - 1] > v[j]; --j) std::swap(v[j - 1], v[j]);
+    }
     std::vector<std::uint32_t> triggerCandidates;
     std::vector<StaticId> touchedSolids;
     std::vector<TriggerTouch> touchedTriggers;
@@ -481,8 +488,10 @@ struct PhysicsWorld::Impl {
         float remaining = dt;
         // One grid query a step: the whole path of a step lies within |v|·dt of where it starts,
         // since a bounce never speeds a ball up (unless it is bouncier than 1), so every bounce
-        // takes its candidates from this list, those whose boxes meet its own segment's box:
-        // the very set, in the very order, that a query of that box would give.
+        // takes its candidates from this list, those whose boxes meet its own segment's box: the
+        // very set a query of that box would give. The grid gives them in no particular order, so
+        // ties go to the lowest slot and what is reported is put in slot order, whatever the
+        // order the bodies were made or moved in.
         const bool oneQuery = ball.bounciness <= 1.0f;
         if (oneQuery) {
             gridQuery(segmentBox(pos, pos, ball.velocity.length() * dt + ball.radius + kQueryMargin));
@@ -499,6 +508,7 @@ struct PhysicsWorld::Impl {
                 std::swap(stepCandidates, candidates);
             }
             triggerCandidates.clear();
+            restingSolids.clear();
             std::optional<Contact> best;
             std::uint32_t bestSlot = 0;
             for (std::uint32_t s : stepCandidates) {
@@ -514,15 +524,18 @@ struct PhysicsWorld::Impl {
                 if (!c || c->deep) continue;  // a ball stuck inside a shape is let out
                 if (!c->approaching) {
                     // Resting against or leaving it: still in contact, but no bounce.
-                    if (c->fraction <= 0.0f && !contains(touchedSolids, staticIdOf(s)))
-                        touchedSolids.push_back(staticIdOf(s));
+                    if (c->fraction <= 0.0f) restingSolids.push_back(s);
                     continue;
                 }
-                if (!best || c->fraction < best->fraction) {
+                if (!best || c->fraction < best->fraction || (c->fraction == best->fraction && s < bestSlot)) {
                     best = c;
                     bestSlot = s;
                 }
             }
+            sortSlots(restingSolids);
+            for (std::uint32_t s : restingSolids)
+                if (!contains(touchedSolids, staticIdOf(s))) touchedSolids.push_back(staticIdOf(s));
+            sortSlots(triggerCandidates);
             const Vec2 segmentEnd = best ? pos + move * best->fraction : pos + move;
             for (std::uint32_t s : triggerCandidates) {
                 const StaticId sid = staticIdOf(s);
@@ -619,13 +632,16 @@ struct PhysicsWorld::Impl {
         const b2AABB box = segmentBox(origin, origin + move, r + kQueryMargin);
         gridQuery(box);
         std::optional<CastHit> best;
+        std::uint32_t bestSlot = 0;
         for (std::uint32_t s : candidates) {
             const StaticRec& rec = statics[s];
             if (!rec.enabled || ((ignoreLayerMask >> rec.layer) & 1u) || (rec.trigger && !hitTriggers)) continue;
             const std::optional<Contact> c = sweep(rec, origin, r, dir, reach);
             if (!c || !(c->approaching || c->deep)) continue;
             const float distance = c->fraction * reach;
-            if (best && distance >= best->distance) continue;
+            // Candidates come in no particular order: a tie goes to the lowest slot.
+            if (best && (distance > best->distance || (distance == best->distance && s > bestSlot))) continue;
+            bestSlot = s;
             CastHit hit;
             hit.distance = distance;
             hit.centre = origin + move * c->fraction;
