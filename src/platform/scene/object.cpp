@@ -7,7 +7,6 @@
 
 namespace rf {
 
-bool isComponentAlive(const Component* c) { return c && !c->removed_ && c->object_ && !c->object_->removed_; }
 
 // ---------------------------------------------------------------------------------------------
 Component::~Component() = default;

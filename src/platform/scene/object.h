@@ -30,7 +30,7 @@ class Component;
 // Ref<T>: a handle to a scene object or to one of its components. It tests empty once the object
 // has been removed at the end of the frame in which it was destroyed, or once the component was
 // removed, so "a destroyed object counts as empty" holds without every caller checking.
-bool isComponentAlive(const Component* c);
+inline bool isComponentAlive(const Component* c);
 
 template <class T>
 class Ref {
@@ -354,6 +354,8 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
 };
 
 // ---------------------------------------------------------------------------------------------
+inline bool isComponentAlive(const Component* c) { return c && !c->removed_ && c->object_ && !c->object_->removed_; }
+
 // Called for every component several times a frame: inline.
 inline bool Component::activeAndEnabled() const {
     return enabled_ && !removed_ && object_ && object_->activeInHierarchy_ && !object_->destroyed_;
@@ -372,9 +374,13 @@ Ref<T>::Ref(T* target) : ptr_(target) {
 template <class T>
 T* Ref<T>::get() const {
     if (!ptr_) return nullptr;
-    const auto owner = owner_.lock();
-    if (!owner || owner->removed_) return nullptr;
-    if constexpr (!std::is_base_of_v<SceneObject, T>) {
+    // Scene objects live and die on the main thread only, so seeing that the owner still exists is
+    // enough; taking a share of it (two atomic operations) on every access was a measurable part
+    // of a frame with thousands of balls. A component stays in memory as long as its object.
+    if (owner_.expired()) return nullptr;
+    if constexpr (std::is_base_of_v<SceneObject, T>) {
+        if (ptr_->removed_) return nullptr;
+    } else {
         if (!isComponentAlive(ptr_)) return nullptr;
     }
     return ptr_;
