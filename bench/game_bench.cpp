@@ -5,6 +5,8 @@
 
 #include "game_fixture.h"
 
+using namespace rowfall;
+
 namespace {
 
 using bench::GameFixture;

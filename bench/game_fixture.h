@@ -19,7 +19,7 @@
 #include "round/gm.h"
 #include "scenes/scenes.h"
 
-namespace bench {
+namespace rowfall::bench {
 
 namespace fs = std::filesystem;
 
@@ -173,4 +173,4 @@ struct GameFixture {
     std::vector<Ball*> flying;
 };
 
-}  // namespace bench
+}  // namespace rowfall::bench

@@ -17,6 +17,8 @@
 #include "game_fixture.h"
 #include "platform/ui/ui_system.h"
 
+using namespace rowfall;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -21,6 +21,8 @@
 #include "platform/render/surface_target.h"
 #include "platform/render/text.h"
 
+using namespace rowfall;
+
 namespace {
 
 struct Case {

@@ -26,6 +26,8 @@
 #include "platform/render/surface_target.h"
 #include "platform/render/text.h"
 
+using namespace rowfall;
+
 extern char** environ;
 
 namespace {

@@ -539,7 +539,13 @@ TEST_F(WindowTest, OpensAndClosesFullyWhileTheGameIsPaused) {
     EXPECT_EQ(closeClicks, 1);
     EXPECT_FALSE(window->isOpen());
     EXPECT_TRUE(panel->activeInHierarchy()) << "still shrinking";
-    frames(12);
+    frames(3);
+    // The backdrop fades, the window itself stays solid as it shrinks: nothing shows through it.
+    EXPECT_TRUE(window->closing());
+    EXPECT_LT(window->visibility(), 1.0f);
+    EXPECT_FLOAT_EQ(window->windowOpacity(), 1.0f);
+    EXPECT_LT(windowRoot->localScale().x, 0.95f);
+    frames(9);
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(panel->activeInHierarchy());
     EXPECT_TRUE(windowRoot->activeInHierarchy());

@@ -20,6 +20,8 @@ std::uint64_t frameNow() { return Engine::current().time().frame(); }
 Engine::Engine() : Engine(Config{}) {}
 
 Engine::Engine(Config config) : config_(config) {
+    static std::uint64_t engines = 0;
+    serial_ = ++engines;
     time_.fixedDelta_ = config_.fixedStep;
     previous_ = g_current;
     g_current = this;
@@ -29,6 +31,7 @@ Engine::~Engine() {
     quitting_ = true;  // services asked for during teardown are not made again
     // Tear down every object while the systems still exist, so onDestroy hooks may use them.
     for (auto& o : objects_) o->destroyed_ = true;
+    anyRemoval_ = true;  // without it the pass below would skip, and no onDestroy hook would run
     removeDestroyed();
     routines_.clear();
     calls_.clear();
@@ -369,7 +372,7 @@ void Engine::runFrame(float realDelta) {
     realDelta = std::max(realDelta, 0.0f);
     ++time_.frame_;
     time_.unscaledDelta_ = realDelta;
-    time_.delta_ = realDelta * time_.scale_;
+    time_.delta_ = time_.held_ ? 0.0f : realDelta * time_.scale_;
     time_.unscaledTime_ += realDelta;
     time_.scaledTime_ += time_.delta_;
 

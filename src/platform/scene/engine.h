@@ -61,6 +61,9 @@ class Engine {
 
     /// The engine of this process (the most recently constructed one that is still alive).
     static Engine& current();
+    /// A number no earlier engine of this process had: tells one run of the app from the next,
+    /// where addresses may repeat.
+    [[nodiscard]] std::uint64_t serial() const { return serial_; }
     static bool exists();
 
     [[nodiscard]] const Config& config() const { return config_; }
@@ -205,6 +208,7 @@ class Engine {
     std::uint64_t nextId_ = 1;
     double accumulator_ = 0.0;
     Engine* previous_ = nullptr;
+    std::uint64_t serial_ = 0;
 };
 
 // Short forms for game code: the current engine's time, finds and scene loads.
