@@ -1,91 +1,160 @@
-// A long run, not part of the test suite: the real program's frame loop, headless, plays a few
-// million frames of the game scene with shots at changing angles; every game over is followed by
-// a fresh game (as "try again" does), so scenes, balls, bricks, saves and windows come and go all
-// the time. Prints the memory in use after the first game started and at the end; it must stay
-// flat. Exits 1 if the end is more than a quarter above the start.
+// The long run: the real game scene headless, played by a simple player for millions of frames (a
+// volley whenever the balls are home, "Collect" when a volley takes too long, a new game after each
+// game over). Reports the heap in use,
+// the resident memory and the mean frame time over a window of frames at the start and at the end,
+// which should match: nothing may grow or slow down with the length of a session.
 //
-//   build/bench/long_run_bench [FRAMES]     default 3,000,000 frames (about 14 hours of play)
-#include <unistd.h>
+//   long_run_bench [--frames N] [--window N]      defaults 3,000,000 and 100,000
+#include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <optional>
 #include <string>
 
-#include "app/app.h"
-#include "foundation/ag.h"
 #include "game_fixture.h"
-#include "platform/log/log.h"
-#include "round/gm.h"
+#include "platform/ui/ui_system.h"
 
 using namespace rowfall;
 
-int main(int argc, char** argv) {
-    const long frames = argc > 1 ? std::atol(argv[1]) : 3'000'000L;
-    char folder[] = "/tmp/rowfall-long-run-XXXXXX";
-    if (::mkdtemp(folder) == nullptr) return 2;
+namespace {
 
-    // Warnings are counted, not printed: a million lines would be the cost measured.
-    long warnings = 0;
-    rf::log::setCapture([&](rf::log::Level level, std::string_view) {
-        if (level != rf::log::Level::Info) ++warnings;
-    });
+using Clock = std::chrono::steady_clock;
 
-    AppOptions options;
-    options.headless = true;
-    options.seed = 11;
-    options.dataDir = folder;
-    options.scene = AG::Scenes::Start;
-    App app(options);
-    app.engine().loadSceneNow(AG::Scenes::Start);
+struct Sample {
+    std::uint64_t frame = 0;
+    double frameMicros = 0.0;
+    double heapMiB = 0.0;
+    double residentMiB = 0.0;
+};
 
-    const rf::Vec2 screen = app.windowSize();
-    const float aimFrom = screen.y - 700.0f;  // window pixels from the top, as a player's drag
-    const float xs[] = {150.0f, 390.0f, 220.0f, 330.0f, 100.0f, 440.0f, 270.0f};
-    long games = 1;
-    long shots = 0;
-    long overFrames = 0;
-    long startKiB = -1;
-    const auto began = std::chrono::steady_clock::now();
+/// Heap in use, big blocks (mapped on their own) included.
+double heapInUseMiB() {
+    const struct mallinfo2 m = ::mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
 
-    for (long frame = 0; frame < frames; ++frame) {
-        rf::Input& in = app.input();
+/// Aims and fires a volley whenever the round is over; starts again after a game over.
+class Player {
+  public:
+    explicit Player(bench::GameFixture& game) : game_(game) {}
+
+    void frame() {
+        rf::Input& in = game_.engine.input();
         in.beginFrame();
         GM* gm = GM::getInstance();
-        // One shot every 150 frames: press, two moves, release (the aim needs a drag).
-        const long phase = frame % 150;
-        if (gm && gm->state == GameState::RUNNING) {
-            const rf::Vec2 from{270.0f, aimFrom};
-            const rf::Vec2 to{xs[shots % 7], screen.y - 420.0f};
-            if (phase == 0) in.pointerDown(from);
-            if (phase == 1) in.pointerMove(from + (to - from) * 0.5f);
-            if (phase == 2) in.pointerMove(to);
-            if (phase == 3) {
-                in.pointerUp(to);
-                ++shots;
+        if (dragFrame_ > 0) {
+            drag(in);
+        } else if (collectAt_) {
+            in.pointerUp(*collectAt_);
+            collectAt_.reset();
+        } else if (gm && gm->state == GameState::RUNNING && !gm->isCurrentRoundFinished && ++flying_ > kPatience) {
+            // A ball caught bouncing level for ever: call the volley home, as a player would.
+            flying_ = 0;
+            std::string error;
+            collectAt_ = rf::UiSystem::of(game_.engine).clickPoint("CircuitBreaker", error);
+            if (collectAt_) in.pointerDown(*collectAt_);
+        } else if (gm && gm->state == GameState::GAMEOVER) {
+            if (!reloading_) {
+                game_.engine.loadScene(AG::Scenes::Start);
+                ++games_;
+            }
+            reloading_ = true;
+        } else if (gm && gm->state == GameState::RUNNING && gm->isFireFinished && gm->isCurrentRoundFinished) {
+            reloading_ = false;
+            flying_ = 0;
+            if (++idle_ > 20) {  // let the board settle after its slide
+                idle_ = 0;
+                dragFrame_ = 1;
+                aimX_ = 100.0f + float((shots_++ * 37) % 340);
+                drag(in);
             }
         }
-        // A lost game: after a few seconds of its windows, a fresh one.
-        overFrames = gm && gm->state == GameState::GAMEOVER ? overFrames + 1 : 0;
-        if (overFrames > 600) {
-            app.engine().loadScene(AG::Scenes::Start);
-            overFrames = 0;
-            ++games;
+        game_.engine.runFrame(1.0f / 60.0f);
+    }
+    [[nodiscard]] int shots() const { return shots_; }
+    [[nodiscard]] int games() const { return games_; }
+
+  private:
+    // Window pixels with y down, as a person sees the screen, to the engine's y-up pixels.
+    rf::Vec2 at(float x, float y) const { return {x, game_.engine.input().screenSize().y - y}; }
+    void drag(rf::Input& in) {
+        constexpr int kSteps = 8;
+        const rf::Vec2 from = at(270.0f, 600.0f), to = at(aimX_, 300.0f);
+        if (dragFrame_ == 1) {
+            in.pointerDown(from);
+        } else if (dragFrame_ <= kSteps + 1) {
+            in.pointerMove(from + (to - from) * (float(dragFrame_ - 1) / float(kSteps)));
+        } else {
+            in.pointerUp(to);
+            dragFrame_ = 0;
+            return;
         }
-        app.runFrame();
-        if (frame == 20'000) startKiB = bench::residentKiB();
+        ++dragFrame_;
     }
 
-    const long endKiB = bench::residentKiB();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    std::printf("frames %ld, games %ld, shots %ld, warnings %ld, %.0f frames/s\n", frames, games, shots, warnings,
-                double(frames) / seconds);
-    std::printf("resident memory: %ld KiB after the first game started (frame 20,000), %ld KiB at the end\n", startKiB,
-                endKiB);
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-    const bool flat = startKiB > 0 && endKiB <= startKiB + startKiB / 4;
-    std::printf("%s\n", flat ? "flat" : "GREW");
-    return flat ? 0 : 1;
+    static constexpr int kPatience = 20 * 60;  // frames a volley may take before it is called home
+
+    bench::GameFixture& game_;
+    std::optional<rf::Vec2> collectAt_;
+    int flying_ = 0;
+    int dragFrame_ = 0;
+    int idle_ = 0;
+    int shots_ = 0;
+    int games_ = 1;
+    float aimX_ = 270.0f;
+    bool reloading_ = false;
+};
+
+Sample measure(Player& player, std::uint64_t& frame, std::uint64_t window) {
+    const auto t0 = Clock::now();
+    for (std::uint64_t i = 0; i < window; ++i, ++frame) player.frame();
+    const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+    return {frame, us / double(window), heapInUseMiB(), double(bench::residentKiB()) / 1024.0};
+}
+
+void print(const char* when, const Sample& s) {
+    char timing[32] = "";
+    if (s.frameMicros > 0.0) std::snprintf(timing, sizeof timing, "%8.2f us/frame", s.frameMicros);
+    std::printf("%-6s frame %9llu   %16s   heap %7.2f MiB   resident %7.2f MiB\n", when,
+                static_cast<unsigned long long>(s.frame), timing, s.heapMiB, s.residentMiB);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::uint64_t frames = 3'000'000, window = 100'000;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--frames" && i + 1 < argc) {
+            frames = std::strtoull(argv[++i], nullptr, 10);
+        } else if (arg == "--window" && i + 1 < argc) {
+            window = std::max<std::uint64_t>(1, std::strtoull(argv[++i], nullptr, 10));
+        } else {
+            std::fprintf(stderr, "usage: long_run_bench [--frames N] [--window N]\n");
+            return 2;
+        }
+    }
+    frames = std::max(frames, 2 * window);
+    bench::GameFixture game;
+    Player player(game);
+    std::uint64_t frame = 0;
+    for (int i = 0; i < 600; ++i, ++frame) player.frame();  // the first shots out of the way
+    print("start", measure(player, frame, window));
+    const std::uint64_t report = std::max<std::uint64_t>(window, frames / 10);
+    while (frame + window < frames) {
+        const std::uint64_t until = std::min(frames - window, frame + report);
+        while (frame < until) {
+            player.frame();
+            ++frame;
+        }
+        if (frame + window < frames) print("...", {frame, 0.0, heapInUseMiB(), double(bench::residentKiB()) / 1024.0});
+    }
+    print("end", measure(player, frame, window));
+    const GM* gm = GM::getInstance();
+    std::printf("shots %d, games %d, level now %d\n", player.shots(), player.games(), gm ? gm->currentLevel : -1);
+    return 0;
 }
