@@ -99,19 +99,41 @@ double attackMs(const std::vector<float>& s) {
     return 1e9;
 }
 
-/// Highest normalised correlation of two sounds over small shifts (how alike they sound, roughly).
-double likeness(const std::vector<float>& a, const std::vector<float>& b) {
-    const double norm = rms(a) * rms(b) * static_cast<double>(std::min(a.size(), b.size()));
-    double best = 0.0;
-    for (int shift = -200; shift <= 200; shift += 2) {
-        double sum = 0.0;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            const auto j = static_cast<std::ptrdiff_t>(i) + shift;
-            if (j >= 0 && j < static_cast<std::ptrdiff_t>(b.size())) sum += a[i] * b[static_cast<std::size_t>(j)];
+/// How alike two sounds are in colour: the correlation of their magnitude spectra, 50 Hz to 12 kHz.
+double spectralLikeness(const std::vector<float>& a, const std::vector<float>& b) {
+    const auto spectrum = [](const std::vector<float>& s) {
+        std::vector<double> m;
+        for (double hz = 50.0; hz < 12000.0; hz += 25.0) {
+            // One rotating phasor per frequency: a direct Fourier sum without a sine per sample.
+            const double w = 2.0 * std::numbers::pi * hz / kRate;
+            const double c = std::cos(w), sn = std::sin(w);
+            double x = 1.0, y = 0.0, re = 0.0, im = 0.0;
+            for (float v : s) {
+                re += v * x;
+                im -= v * y;
+                const double nx = x * c - y * sn;
+                y = x * sn + y * c;
+                x = nx;
+            }
+            m.push_back(std::hypot(re, im));
         }
-        best = std::max(best, std::fabs(sum) / norm);
+        return m;
+    };
+    const std::vector<double> p = spectrum(a), q = spectrum(b);
+    double mp = 0.0, mq = 0.0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        mp += p[i];
+        mq += q[i];
     }
-    return best;
+    mp /= static_cast<double>(p.size());
+    mq /= static_cast<double>(q.size());
+    double pq = 0.0, pp = 0.0, qq = 0.0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        pq += (p[i] - mp) * (q[i] - mq);
+        pp += (p[i] - mp) * (p[i] - mp);
+        qq += (q[i] - mq) * (q[i] - mq);
+    }
+    return pq / std::sqrt(pp * qq);
 }
 
 class SoundDesign : public ::testing::Test {
@@ -209,12 +231,12 @@ TEST_F(SoundDesign, EffectsKeepTheirBodyThroughASmallSpeaker) {
 
 TEST_F(SoundDesign, TheVolleyWhooshHitsAtOnceAndTheBreakSoundsUnlikeTheHit) {
     EXPECT_LT(attackMs(clip("whoosh")), 10.0);
-    EXPECT_LT(likeness(clip("pop"), clip("hit")), 0.4) << "a brick breaking must not sound like a hit";
-    // The hit's takes are the same knock at different pitches: alike, but not the same.
+    EXPECT_LT(spectralLikeness(clip("pop"), clip("hit")), 0.3) << "a brick breaking must not sound like a hit";
+    // The hit's takes are the same knock at different pitches: alike in kind, not in pitch.
     const std::vector<float> a = clip("hit"), b = clip("hit-2"), c = clip("hit-3");
-    EXPECT_LT(likeness(a, b), 0.9);
-    EXPECT_LT(likeness(a, c), 0.9);
-    EXPECT_LT(likeness(b, c), 0.9);
+    EXPECT_LT(spectralLikeness(a, b), 0.9);
+    EXPECT_LT(spectralLikeness(a, c), 0.9);
+    EXPECT_LT(spectralLikeness(b, c), 0.9);
 }
 
 // ---- the music loop
