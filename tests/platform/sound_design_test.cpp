@@ -376,6 +376,37 @@ TEST_F(SoundDesign, TheWorstBurstStaysUnderMinusOneDbfsAndOneHitIsClearlyHeard) 
     EXPECT_GT(burst.run({{"pop", 1}}, false).peakDbfs, -16.0);
 }
 
+TEST(GainRamp, AStopFadesToSilenceAndStaysThereAndALoopRisesFromIt) {
+    const int frames = static_cast<int>(rf::kStopFadeSeconds * kRate);  // 661
+    // Handed over in device-sized buffers, as the mixer does.
+    auto run = [](rf::GainRamp& ramp, std::size_t count) {
+        std::vector<std::int16_t> stereo(2 * count, 10000);
+        for (std::size_t at = 0; at < stereo.size(); at += 2 * 256)
+            ramp.apply(std::span(stereo).subspan(at, std::min<std::size_t>(2 * 256, stereo.size() - at)), 2);
+        return stereo;
+    };
+    rf::GainRamp out(frames, false);
+    const std::vector<std::int16_t> fade = run(out, 2000);
+    EXPECT_EQ(fade[0], 10000);
+    EXPECT_NEAR(fade[2 * static_cast<std::size_t>(frames / 2)], 5000, 20);
+    EXPECT_EQ(fade[2 * static_cast<std::size_t>(frames / 2)], fade[2 * static_cast<std::size_t>(frames / 2) + 1])
+        << "both channels share the gain";
+    for (std::size_t i = 1; i < fade.size() / 2; ++i) {
+        ASSERT_LE(fade[2 * i], fade[2 * i - 2]) << "it only falls";
+        ASSERT_LE(fade[2 * i - 2] - fade[2 * i], 20) << "no step at frame " << i;
+    }
+    EXPECT_EQ(fade[2 * static_cast<std::size_t>(frames)], 0);
+    EXPECT_TRUE(out.finished());
+    const std::vector<std::int16_t> after = run(out, 100);
+    EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](std::int16_t v) { return v == 0; }));
+
+    rf::GainRamp in(frames, true);
+    const std::vector<std::int16_t> rise = run(in, 2000);
+    EXPECT_EQ(rise[0], 0);
+    EXPECT_EQ(rise[2 * static_cast<std::size_t>(frames)], 10000);
+    EXPECT_EQ(rise.back(), 10000) << "a finished fade-in leaves the sound alone";
+}
+
 TEST(MasterBus, RaisesQuietSoundAndHoldsLoudOnesUnderTheCeiling) {
     rf::MasterBus bus(kRate);
     std::vector<float> quiet(2 * 4410), loud(2 * 4410);
