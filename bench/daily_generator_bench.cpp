@@ -10,6 +10,8 @@
 #include "platform/log/log.h"
 #include "platform/store/files.h"
 
+using namespace rowfall;
+
 namespace {
 
 void BM_GenerateYearOfLevels(benchmark::State& state) {

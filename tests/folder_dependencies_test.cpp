@@ -1,5 +1,5 @@
-// The source folders depend one way: app -> scenes -> screens/aiming/presentation/daily/shop/ads
-// -> round -> content/audio -> foundation -> platform, and only platform includes the engine's
+// The source folders depend one way: app -> scenes -> shop -> screens/aiming/presentation/daily
+// -> ads -> round -> content/audio -> foundation -> platform, and only platform includes the engine's
 // libraries. This reads every include line of src/ and names each one that goes the wrong way.
 #include <gtest/gtest.h>
 
@@ -14,9 +14,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // Higher numbers may include lower ones; folders of the same rank do not include each other.
+// Within the game layer, the ad service sits under the screens (every launcher calls it and is its
+// listener) and the shop over them (its launcher is one of the screens' launchers).
 const std::map<std::string, int> kRank = {
-    {"platform", 0}, {"foundation", 1},   {"content", 2}, {"audio", 2}, {"round", 3},  {"screens", 4}, {"aiming", 4},
-    {"daily", 4},    {"presentation", 4}, {"shop", 4},    {"ads", 4},   {"scenes", 5}, {"app", 6},
+    {"platform", 0}, {"foundation", 1}, {"content", 2},      {"audio", 2}, {"round", 3},  {"ads", 4}, {"screens", 5},
+    {"aiming", 5},   {"daily", 5},      {"presentation", 5}, {"shop", 6},  {"scenes", 7}, {"app", 8},
 };
 
 // Headers of the libraries only the engine layer may use.

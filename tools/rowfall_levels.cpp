@@ -21,6 +21,8 @@
 #include "platform/log/log.h"
 #include "platform/store/files.h"
 
+using namespace rowfall;
+
 namespace {
 
 std::atomic<bool> g_stop{false};

@@ -8,6 +8,8 @@
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
 
+namespace rowfall {
+
 namespace DottedLine {
 
 DottedLine* DottedLine::Instance() {
@@ -87,3 +89,5 @@ void DottedLine::report(rf::StateReport& r) const {
 }
 
 }  // namespace DottedLine
+
+}  // namespace rowfall

@@ -10,6 +10,8 @@
 #include "platform/render/sprites.h"
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 namespace DottedLine {
 
 class DottedLine : public rf::Script<DottedLine> {
@@ -56,3 +58,5 @@ class DottedLine : public rf::Script<DottedLine> {
 };
 
 }  // namespace DottedLine
+
+}  // namespace rowfall

@@ -10,6 +10,8 @@
 #include "round/ball.h"
 #include "round/gm.h"
 
+namespace rowfall {
+
 namespace {
 
 // The drag line's look when the scene gives none: a thin soft-white stroke above the board.
@@ -162,3 +164,5 @@ void DrawLine::report(rf::StateReport& r) const {
     if (hitFirst) r.object["hitFirst"] = toJson(hitFirst->point);
     if (hitSecond) r.object["hitSecond"] = toJson(hitSecond->point);
 }
+
+}  // namespace rowfall

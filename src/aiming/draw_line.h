@@ -16,6 +16,8 @@
 #include "platform/scene/object.h"
 #include "round/round_interfaces.h"
 
+namespace rowfall {
+
 class MoveBall;
 
 class DrawLine : public rf::Script<DrawLine, AimInput> {
@@ -50,7 +52,7 @@ class DrawLine : public rf::Script<DrawLine, AimInput> {
     /// Fire request: set on a valid release, cleared by the game manager when the volley starts.
     bool isFire = false;
     /// While its isMove is true the player drags the launch position and aiming is ignored.
-    rf::Ref<::MoveBall> moveBall;
+    rf::Ref<rowfall::MoveBall> moveBall;
     /// A valid touch-down happened and the aim is in progress.
     bool isDownReadyForDrawLine = false;
 
@@ -71,3 +73,5 @@ class DrawLine : public rf::Script<DrawLine, AimInput> {
     [[nodiscard]] float castRadius() const;
     void aimWhileHeld();
 };
+
+}  // namespace rowfall

@@ -7,6 +7,7 @@
 
 #include "app/state_dump.h"
 #include "foundation/ag.h"
+#include "platform/ads/video_ad_system.h"
 #include "platform/audio/audio_components.h"
 #include "platform/audio/synth.h"
 #include "platform/core/random.h"
@@ -74,6 +75,14 @@ App::App(AppOptions options) : options_(std::move(options)) {
         {static_cast<float>(options_.windowWidth), static_cast<float>(options_.windowHeight)});
 
     installEngineSystems(*engine_, !options_.headless);
+    // Headless runs step the video network with the frames, so a seeded run repeats exactly.
+    rf::ads::SimulatedNetworkConfig ads;
+    ads.loadSeconds = static_cast<float>(options_.adsLoadMs) / 1000.0f;
+    ads.fill = static_cast<float>(options_.adsFill);
+    ads.videoSeconds = static_cast<float>(options_.adsVideoSeconds);
+    ads.seed = options_.seed ? *options_.seed : rf::Random::entropySeed();
+    ads.clock = options_.headless ? rf::ads::NetworkClock::Stepped : rf::ads::NetworkClock::Real;
+    rf::ads::VideoAdSystem::installSimulated(*engine_, ads);
     text_ = std::make_unique<rf::TextSystem>();
     registerScenes(*engine_);
     window_ = rf::makeHeadlessWindow(windowConfig());
@@ -159,12 +168,19 @@ int App::run() {
     std::signal(SIGINT, onQuitSignal);
     std::signal(SIGTERM, onQuitSignal);
 
+    // Without a usable data folder nothing the player does would be kept: say so and stop.
+    if (std::string why; !rf::files::checkRootUsable(why)) {
+        std::fprintf(stderr, "rowfall: cannot use the data folder '%s': %s\n",
+                     echoInput(rf::files::root().string()).c_str(), why.c_str());
+        return 1;
+    }
+
     std::optional<ScriptRunner> runner;
     if (!options_.script.empty()) {
         auto parsed = loadScriptFile(options_.script);
         if (auto* err = std::get_if<ScriptError>(&parsed)) {
             std::fprintf(stderr, "rowfall: %s\n", err->message.c_str());
-            return 2;
+            return kUsageErrorStatus;
         }
         runner.emplace(*this, std::move(std::get<std::vector<ScriptCommand>>(parsed)));
         scripted_ = true;
@@ -173,8 +189,8 @@ int App::run() {
 
     const std::string scene = firstScene();
     if (!engine_->hasScene(scene)) {
-        std::fprintf(stderr, "rowfall: no scene named '%s'\n", scene.c_str());
-        return 2;
+        std::fprintf(stderr, "rowfall: no scene named '%s'\n", echoInput(scene).c_str());
+        return kUsageErrorStatus;
     }
     engine_->loadSceneNow(scene);
 

@@ -7,6 +7,8 @@
 #include "platform/scene/engine.h"
 #include "platform/scene/resources.h"
 
+namespace rowfall {
+
 void AudioCenter::onCreate() {
     AudioClipsHolder::registerTemplate();
     rf::SceneObject* clipsTemplate = rf::resources::templateObject(AudioClipsHolder::kResourcePath);
@@ -117,3 +119,5 @@ void AudioCenter::report(rf::StateReport& r) const {
     r.object.update(state);
     r.root["audio"] = state;  // also at the top, so a script can write "expect audio.musicPlaying == true"
 }
+
+}  // namespace rowfall

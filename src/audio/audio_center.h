@@ -14,6 +14,8 @@
 #include "platform/audio/audio_components.h"
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 class AudioCenter : public Singleton<AudioCenter> {
   public:
     static constexpr float kEffectVolumeScale = 0.1f;
@@ -70,3 +72,5 @@ class AudioCenter : public Singleton<AudioCenter> {
     static void playEffect(rf::AudioClip AudioClipsHolder::*clip, const char* event);
     void setMusic(bool status);
 };
+
+}  // namespace rowfall

@@ -9,6 +9,8 @@
 #include "platform/log/log.h"
 #include "platform/scene/resources.h"
 
+namespace rowfall {
+
 const std::array<AudioClipsHolder::Slot, 18> AudioClipsHolder::kSlots{{
     {&AudioClipsHolder::HitBrick, "HitBrick", "hit"},
     {&AudioClipsHolder::KillBrick, "KillBrick", "pop"},
@@ -54,3 +56,5 @@ void AudioClipsHolder::report(rf::StateReport& r) const {
     for (const Slot& slot : kSlots) clips[std::string(slot.field)] = (this->*slot.clip).name;
     r.object["clips"] = std::move(clips);
 }
+
+}  // namespace rowfall

@@ -8,6 +8,8 @@
 #include "platform/audio/audio_components.h"
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 class AudioClipsHolder : public rf::Script<AudioClipsHolder> {
   public:
     /// Where the resources keep the template.
@@ -53,3 +55,5 @@ class AudioClipsHolder : public rf::Script<AudioClipsHolder> {
 
     void report(rf::StateReport& r) const override;
 };
+
+}  // namespace rowfall

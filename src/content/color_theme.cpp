@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "foundation/ag.h"
 #include "platform/core/random.h"
 #include "platform/log/log.h"
+
+namespace rowfall {
 
 namespace My {
 
@@ -146,4 +149,20 @@ rf::Color ColorTheme::GetDoupleUpColor(rf::Color c) const {
     return materialColorGroup[static_cast<std::size_t>((i + kDoubleUpStep) % n)];
 }
 
+rf::Color ColorTheme::CounterColorOn(rf::Color brick) {
+    return ContrastRatio(kCounterLight, brick) >= kMinCounterContrast ? kCounterLight : kCounterDark;
+}
+
+float ColorTheme::ContrastRatio(rf::Color a, rf::Color b) {
+    const auto linear = [](float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
+    const auto luminance = [&](rf::Color c) {
+        return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+    };
+    const float la = luminance(a);
+    const float lb = luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
 }  // namespace My
+
+}  // namespace rowfall

@@ -5,6 +5,7 @@
 //   materialColorGroup      the brick colours: shade 400 of every group but the two greys (17)
 //   GetRandomDifferentColor a bag draw: every brick colour once before any repeats
 //   GetDoupleUpColor        the partner colour of a doubled brick: five groups further on
+//   CounterColorOn          the colour of a brick's number, readable on that brick
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,8 @@
 
 #include "foundation/singleton.h"
 #include "platform/core/math.h"
+
+namespace rowfall {
 
 namespace My {
 
@@ -39,6 +42,16 @@ class ColorTheme : public Singleton<ColorTheme> {
     /// brick colour, the one five places after the first ("blue").
     [[nodiscard]] rf::Color GetDoupleUpColor(rf::Color c) const;
 
+    /// The colour of the number on a brick of colour `brick`: white where white stands out from it
+    /// by at least kMinCounterContrast, else a dark ink, so the number reads on every brick colour.
+    [[nodiscard]] static rf::Color CounterColorOn(rf::Color brick);
+    /// The contrast ratio of two opaque colours: (L1 + 0.05) / (L2 + 0.05) of their relative
+    /// luminances (sRGB), the lighter one on top; from 1 (the same) to 21 (black and white).
+    [[nodiscard]] static float ContrastRatio(rf::Color a, rf::Color b);
+    static constexpr float kMinCounterContrast = 4.5f;
+    static constexpr rf::Color kCounterLight{1.0f, 1.0f, 1.0f, 1.0f};
+    static constexpr rf::Color kCounterDark = rf::Color::hex(0x161A2B);
+
     static constexpr int kDoubleUpStep = 5;
 
     std::vector<Group> colors;                   // in group order
@@ -48,3 +61,5 @@ class ColorTheme : public Singleton<ColorTheme> {
 };
 
 }  // namespace My
+
+}  // namespace rowfall

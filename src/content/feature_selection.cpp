@@ -4,6 +4,8 @@
 #include "platform/core/random.h"
 #include "platform/log/log.h"
 
+namespace rowfall {
+
 FeatureSelection::FeatureSelection(int /*level*/) {
     rf::log::info("FeatureSelection");
     Add(Item(AG::Features::FeatureStar, 10.0f));
@@ -41,3 +43,5 @@ const Item& FeatureSelection::GetNew() const {
 void FeatureSelection::PrintCumulatives() const {
     for (const Item& item : cumulatives) rf::log::info("Feature:{} Cumulative Value:{}", item.type, item.weight);
 }
+
+}  // namespace rowfall

@@ -7,6 +7,8 @@
 
 #include "content/item.h"
 
+namespace rowfall {
+
 class FeatureSelection {
   public:
     /// Builds the table and its cumulative values once; the level is accepted and not consulted.
@@ -29,3 +31,5 @@ class FeatureSelection {
     ItemTable dictNormalized;
     std::vector<Item> cumulatives;
 };
+
+}  // namespace rowfall

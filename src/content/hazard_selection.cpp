@@ -4,6 +4,8 @@
 #include "platform/core/random.h"
 #include "platform/log/log.h"
 
+namespace rowfall {
+
 HazardSelection::HazardSelection(int level) {
     rf::log::info("HazardSelection");
     add(Item(AG::Hazards::Square, 10.0f));
@@ -42,3 +44,5 @@ const Item& HazardSelection::GetNew() const {
 void HazardSelection::PrintCumulativeHazards() const {
     for (const Item& item : cumulatives) rf::log::info("Hazard:{} Cumulative Value:{}", item.type, item.weight);
 }
+
+}  // namespace rowfall

@@ -7,6 +7,8 @@
 
 #include "content/item.h"
 
+namespace rowfall {
+
 class HazardSelection {
   public:
     explicit HazardSelection(int level);
@@ -30,3 +32,5 @@ class HazardSelection {
   private:
     void add(Item item);
 };
+
+}  // namespace rowfall

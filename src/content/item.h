@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace rowfall {
+
 struct Item {
     std::string type;
     float weight = 0.0f;
@@ -82,3 +84,5 @@ inline const Item* pick(const std::vector<Item>& cumulatives, float random) {
 }
 
 }  // namespace item_detail
+
+}  // namespace rowfall

@@ -8,6 +8,8 @@
 #include "platform/log/log.h"
 #include "platform/scene/resources.h"
 
+namespace rowfall {
+
 namespace {
 
 using TemplateField = rf::Ref<rf::SceneObject> MyResources::*;
@@ -55,3 +57,5 @@ void MyResources::report(rf::StateReport& r) const {
         if (!(this->*field)) missing.push_back(std::string(kind));
     r.object["missingTemplates"] = std::move(missing);
 }
+
+}  // namespace rowfall

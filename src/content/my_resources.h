@@ -10,6 +10,8 @@
 #include "platform/render/sprites.h"
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 class MyResources : public rf::Script<MyResources> {
   public:
     // Templates, set in the scene (kept inactive there and copied with rf::Engine::clone).
@@ -45,3 +47,5 @@ class MyResources : public rf::Script<MyResources> {
 
     void report(rf::StateReport& r) const override;
 };
+
+}  // namespace rowfall

@@ -8,6 +8,8 @@
 #include "platform/scene/engine.h"
 #include "platform/store/files.h"
 
+namespace rowfall {
+
 namespace {
 constexpr int kBallCount = 100;
 constexpr int kInitialSpawnRowCount = 5;
@@ -125,3 +127,5 @@ CellData DailyChallengeGenerator::InitAndAddTemplate(const Item& target) {
 }
 
 void DailyChallengeGenerator::OpenDailyChallenge() { engine().loadScene(AG::Scenes::DailyChallenge); }
+
+}  // namespace rowfall

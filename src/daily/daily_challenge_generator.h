@@ -18,6 +18,8 @@
 #include "foundation/board_records.h"
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 struct Item;
 
 class DailyChallengeGenerator : public rf::Script<DailyChallengeGenerator> {
@@ -71,3 +73,5 @@ class DailyChallengeGenerator : public rf::Script<DailyChallengeGenerator> {
   private:
     void build();
 };
+
+}  // namespace rowfall

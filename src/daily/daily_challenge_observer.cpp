@@ -7,6 +7,8 @@
 #include "platform/log/log.h"
 #include "platform/store/files.h"
 
+namespace rowfall {
+
 void to_json(nlohmann::ordered_json& j, const DailyChallengeStatusData& d) {
     j = nlohmann::ordered_json::object();
     j["day"] = d.day;
@@ -96,3 +98,5 @@ void DailyChallengeObserver::UpdateDailyChallengeStatus(const std::string& day, 
     dayDictionary[day] = value;
     (void)SAVE();
 }
+
+}  // namespace rowfall

@@ -17,6 +17,8 @@
 
 #include "foundation/ag.h"
 
+namespace rowfall {
+
 struct DailyChallengeStatusData {
     std::string day;
     int status = 0;
@@ -60,3 +62,5 @@ class DailyChallengeObserver {
   private:
     [[nodiscard]] std::string filePath() const;
 };
+
+}  // namespace rowfall

@@ -2,6 +2,8 @@
 
 #include "platform/log/log.h"
 
+namespace rowfall {
+
 #ifndef ROWFALL_DEV_BUILD
 #define ROWFALL_DEV_BUILD 0
 #endif
@@ -37,3 +39,5 @@ int AG::getColumnCount() const {
     return GameMode == GAME_MODE::DAILY_CHALLANGE_MODE ? CONF::DailyChallenge::COLUMN_COUNT
                                                        : CONF::Normal::COLUMN_COUNT;
 }
+
+}  // namespace rowfall

@@ -14,6 +14,8 @@
 #include "foundation/preferences.h"
 #include "foundation/singleton.h"
 
+namespace rowfall {
+
 /// The game manager's run state; stored as int.
 enum class GameState { PAUSE = 0, GAMEOVER = 1, RUNNING = 2 };
 
@@ -174,3 +176,5 @@ class AG : public Singleton<AG> {
     /// Keeps the debug log on in a build that is not a development build (the app's --dev switch).
     inline static bool KeepDebugLog = false;
 };
+
+}  // namespace rowfall

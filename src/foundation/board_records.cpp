@@ -10,6 +10,8 @@
 #include "foundation/utility.h"
 #include "platform/log/log.h"
 
+namespace rowfall {
+
 namespace {
 
 constexpr std::array kBrickShapes{AG::Hazards::Square,    AG::Features::Circular, AG::Hazards::Triangle,
@@ -213,3 +215,5 @@ void to_json(nlohmann::json& j, const GameCheckpoint& c) { writeCheckpoints(j, c
 void to_json(nlohmann::ordered_json& j, const GameCheckpoint& c) { writeCheckpoints(j, c); }
 void from_json(const nlohmann::json& j, GameCheckpoint& c) { readCheckpoints(j, c); }
 void from_json(const nlohmann::ordered_json& j, GameCheckpoint& c) { readCheckpoints(j, c); }
+
+}  // namespace rowfall

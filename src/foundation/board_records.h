@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+namespace rowfall {
+
 struct CellData {
     std::string entity;  // "Target" (a brick) or "Feature" (a pick-up)
     std::string type;    // kind name: a brick shape or a pick-up kind
@@ -128,3 +130,5 @@ void to_json(nlohmann::json& j, const GameCheckpoint& c);
 void to_json(nlohmann::ordered_json& j, const GameCheckpoint& c);
 void from_json(const nlohmann::json& j, GameCheckpoint& c);
 void from_json(const nlohmann::ordered_json& j, GameCheckpoint& c);
+
+}  // namespace rowfall

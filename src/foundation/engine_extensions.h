@@ -2,6 +2,8 @@
 // Small conveniences over scene objects.
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 struct EngineExtensions {
     /// The object's T component; one is added first if the object has none.
     template <class T>
@@ -10,3 +12,5 @@ struct EngineExtensions {
         return object.add<T>();
     }
 };
+
+}  // namespace rowfall

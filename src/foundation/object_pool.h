@@ -13,6 +13,8 @@
 #include "platform/scene/engine.h"
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 template <class T>
 class ObjectPool {
   public:
@@ -89,3 +91,5 @@ class ObjectPool {
     rf::Vec3 position;
     float rotation = 0.0f;
 };
+
+}  // namespace rowfall

@@ -1,16 +1,74 @@
 #include "foundation/preferences.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
+
 #include "platform/log/log.h"
 #include "platform/store/settings.h"
+
+namespace rowfall {
 
 namespace {
 
 constexpr const char* kOn = "True";
 constexpr const char* kOff = "False";
+// Bad values are echoed in log lines; a hostile file must not flood them.
+constexpr std::size_t kShownChars = 80;
 
-bool readSwitch(const rf::Settings& store, const char* key) {
-    if (!store.has(key)) return true;
-    return store.getString(key) == kOn;  // exact and case-sensitive: "true" reads as off
+std::string shown(const nlohmann::json& v) {
+    std::string text = v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (text.size() > kShownChars) text = text.substr(0, kShownChars) + "...";
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    return text;
+}
+
+bool readSwitch(const rf::Settings& store, const char* key, std::vector<std::string>& problems) {
+    const std::optional<nlohmann::json> v = store.value(key);
+    if (!v) return true;
+    if (!v->is_string()) {
+        problems.push_back(std::string(key) + " is " + shown(*v) + ", not the text \"True\" or \"False\"");
+        return false;
+    }
+    return v->get<std::string>() == kOn;  // exact and case-sensitive: "true" reads as off
+}
+
+std::string readName(const rf::Settings& store, const char* key, const char* fallback,
+                     std::vector<std::string>& problems) {
+    const std::optional<nlohmann::json> v = store.value(key);
+    if (!v) return fallback;
+    if (!v->is_string()) {
+        problems.push_back(std::string(key) + " is " + shown(*v) + ", not a name");
+        return fallback;
+    }
+    return v->get<std::string>();
+}
+
+int readCount(const rf::Settings& store, const char* key, std::vector<std::string>& problems) {
+    const std::optional<nlohmann::json> v = store.value(key);
+    if (!v) return 0;
+    constexpr auto kMax = std::numeric_limits<int>::max();
+    if (v->is_number_unsigned()) {
+        if (v->get<std::uint64_t>() <= static_cast<std::uint64_t>(kMax))
+            return static_cast<int>(v->get<std::uint64_t>());
+    } else if (v->is_number_integer()) {
+        const std::int64_t n = v->get<std::int64_t>();
+        if (n >= 0 && n <= kMax) return static_cast<int>(n);
+    } else if (v->is_number_float()) {
+        // A whole number written with a decimal point by a hand or another tool: still readable.
+        const double d = v->get<double>();
+        if (std::isfinite(d) && d >= 0.0 && d <= static_cast<double>(kMax) && d == std::floor(d))
+            return static_cast<int>(d);
+    } else {
+        problems.push_back(std::string(key) + " is " + shown(*v) + ", not a number");
+        return 0;
+    }
+    problems.push_back(std::string(key) + " is " + shown(*v) + ", not a whole number from 0 to " +
+                       std::to_string(kMax));
+    return 0;
 }
 
 }  // namespace
@@ -21,14 +79,33 @@ Preferences::Preferences() {
     rf::log::info("Preferences loaded!");
 }
 
+Preferences::Preferences(const rf::Settings& store, std::vector<std::string>& problems) { readFrom(store, problems); }
+
+void Preferences::readFrom(const rf::Settings& store, std::vector<std::string>& problems) {
+    isSoundOn = readSwitch(store, SOUND_ON, problems);
+    isMusicOn = readSwitch(store, MUSIC_ON, problems);
+    selectedBall = readName(store, SELECTED_BALL, kDefaultBall, problems);
+    StarCount = readCount(store, STAR_COUNT, problems);
+    BestScore = readCount(store, BEST_SCORE, problems);
+    BestLevel = readCount(store, BEST_LEVEL, problems);
+}
+
 void Preferences::Load() {
-    const rf::Settings& store = rf::settings();
-    isSoundOn = readSwitch(store, SOUND_ON);
-    isMusicOn = readSwitch(store, MUSIC_ON);
-    selectedBall = store.getString(SELECTED_BALL, kDefaultBall);
-    StarCount = store.getInt(STAR_COUNT, 0);
-    BestScore = store.getInt(BEST_SCORE, 0);
-    BestLevel = store.getInt(BEST_LEVEL, 0);
+    rf::Settings& store = rf::settings();
+    std::vector<std::string> problems;
+    readFrom(store, problems);
+    if (problems.empty()) return;
+    // The readable values are kept; each bad one is named, and the file as it was goes aside
+    // before the repaired values replace it.
+    for (const std::string& p : problems) rf::log::warn("Preferences: {}; its default is used", p);
+    if (const std::optional<std::string> aside = store.setAsideFile()) {
+        rf::log::warn("Preferences: the settings file as it was is kept as '{}'", *aside);
+    } else {
+        // Rewriting now would lose the original; the next change of a value writes the file.
+        rf::log::error("Preferences: the settings file could not be set aside; not rewritten now");
+        return;
+    }
+    Save();
 }
 
 void Preferences::Save() const {
@@ -41,3 +118,5 @@ void Preferences::Save() const {
     store.setInt(BEST_LEVEL, BestLevel);
     if (!store.save()) rf::log::error("Preferences.Save: the settings store could not be written");
 }
+
+}  // namespace rowfall

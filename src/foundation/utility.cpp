@@ -3,6 +3,8 @@
 #include "platform/log/log.h"
 #include "platform/store/files.h"
 
+namespace rowfall {
+
 std::optional<nlohmann::ordered_json> Utility::parse(std::string_view text, std::string& problem) {
     bool tooDeep = false;
     const auto depthGuard = [&tooDeep](int depth, nlohmann::ordered_json::parse_event_t, nlohmann::ordered_json&) {
@@ -72,3 +74,5 @@ void Utility::RemoveFile(std::string_view filename) {
     rf::log::info("Deleted File:{}", filename);
     if (!rf::files::remove(filename)) rf::log::error("RemoveFile: could not delete '{}'", filename);
 }
+
+}  // namespace rowfall

@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+namespace rowfall {
+
 /// How a load ended, for callers that tell a damaged file from a missing one.
 enum class LoadStatus { Loaded, Missing, Damaged };
 
@@ -155,3 +157,5 @@ class Utility {
     /// The original goes aside (never lost), then the repaired text replaces it.
     static void keepRepaired(std::string_view filename, const std::string& repairedText);
 };
+
+}  // namespace rowfall

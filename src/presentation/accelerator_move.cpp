@@ -6,6 +6,8 @@
 #include "platform/log/log.h"
 #include "platform/ui/ui_rect.h"
 
+namespace rowfall {
+
 void AcceleratorMove::onFirstFrame() {
     rectT = object().get<rf::UiRect>();
     if (rf::UiRect* rect = rectT.get()) {
@@ -30,3 +32,5 @@ void AcceleratorMove::report(rf::StateReport& r) const {
     r.object["slideIn"] = slideIn;
     if (const rf::UiRect* rect = rectT.get()) r.object["acceleratorX"] = rect->anchoredPosition.x;
 }
+
+}  // namespace rowfall

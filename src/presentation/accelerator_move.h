@@ -13,6 +13,8 @@ namespace rf {
 class UiRect;
 }
 
+namespace rowfall {
+
 class AcceleratorMove : public rf::Script<AcceleratorMove, AcceleratorSlide> {
   public:
     static constexpr float kHiddenX = 100.0f;
@@ -34,3 +36,5 @@ class AcceleratorMove : public rf::Script<AcceleratorMove, AcceleratorSlide> {
     void onFrame() override;
     void report(rf::StateReport& r) const override;
 };
+
+}  // namespace rowfall

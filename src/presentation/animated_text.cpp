@@ -6,6 +6,8 @@
 #include "platform/log/log.h"
 #include "platform/ui/ui_widgets.h"
 
+namespace rowfall {
+
 namespace {
 
 // Bytes in the UTF-8 sequence that starts at `at`, so a letter is never cut in half; a stray byte
@@ -53,3 +55,5 @@ rf::Routine AnimatedText::TypeText() {
     }
     typing_ = false;
 }
+
+}  // namespace rowfall

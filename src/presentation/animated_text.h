@@ -11,6 +11,8 @@ namespace rf {
 class UiLabel;
 }
 
+namespace rowfall {
+
 class AnimatedText : public rf::Script<AnimatedText> {
   public:
     /// Seconds of game time between letters, after the one-frame wait.
@@ -29,3 +31,5 @@ class AnimatedText : public rf::Script<AnimatedText> {
     rf::Ref<rf::UiLabel> textComp;
     bool typing_ = false;
 };
+
+}  // namespace rowfall

@@ -12,6 +12,8 @@
 #include "platform/ui/ui_rect.h"
 #include "round/gm.h"
 
+namespace rowfall {
+
 namespace {
 
 // Corner order of rf::UiRect::worldCorners().
@@ -169,3 +171,5 @@ void CameraFixer::report(rf::StateReport& r) const {
         r.object["screen"] = {screen.x, screen.y};
     }
 }
+
+}  // namespace rowfall

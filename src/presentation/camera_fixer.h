@@ -19,6 +19,8 @@ namespace rf {
 class UiRect;
 }
 
+namespace rowfall {
+
 class CameraFixer : public rf::Script<CameraFixer> {
   public:
     /// Half the board width in world units (from AG at creation).
@@ -49,3 +51,5 @@ class CameraFixer : public rf::Script<CameraFixer> {
     void refitCamera();
     rf::Vec2 fittedScreen_{};
 };
+
+}  // namespace rowfall

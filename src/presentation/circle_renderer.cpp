@@ -5,6 +5,8 @@
 
 #include "platform/log/log.h"
 
+namespace rowfall {
+
 // ---------------------------------------------------------------------------------------------
 void PathLine::setPositionCount(int count) { points.resize(static_cast<std::size_t>(std::max(count, 0))); }
 
@@ -75,3 +77,5 @@ void CircleRenderer::Reduce() {
     rf::log::info("dd");
     if (line) line->widthCurve = {{0.0f, 1.0f}, {1.0f, 1.0f}};
 }
+
+}  // namespace rowfall

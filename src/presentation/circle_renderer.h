@@ -9,6 +9,8 @@
 #include "platform/render/render.h"
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 /// A line through any number of points, with a width that may vary along its length.
 class PathLine : public rf::Script<PathLine, rf::Drawable> {
   public:
@@ -53,3 +55,5 @@ class CircleRenderer : public rf::Script<CircleRenderer> {
     /// Makes the line's width constant along its length.
     void Reduce();
 };
+
+}  // namespace rowfall

@@ -3,6 +3,8 @@
 #include "platform/log/log.h"
 #include "platform/tween/tween.h"
 
+namespace rowfall {
+
 namespace {
 // The next half runs only while the animation is still on its object (the tween itself stops with
 // the object).
@@ -29,3 +31,5 @@ void LauncherPlayAnimation::ScaleDown() {
         .ease(rf::Ease::Linear)
         .onComplete(thenCall<&LauncherPlayAnimation::ScaleUp>(*this));
 }
+
+}  // namespace rowfall

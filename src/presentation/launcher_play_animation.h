@@ -3,6 +3,8 @@
 // play button): up to 1.3 in 2 s, down to 1.1 in 2 s, linear, each half starting the other when done.
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 class LauncherPlayAnimation : public rf::Script<LauncherPlayAnimation> {
   public:
     static constexpr float kUpScale = 1.3f;
@@ -17,3 +19,5 @@ class LauncherPlayAnimation : public rf::Script<LauncherPlayAnimation> {
     /// Tweens the scale to 1.1, then calls ScaleUp.
     void ScaleDown();
 };
+
+}  // namespace rowfall

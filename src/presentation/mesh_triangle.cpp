@@ -4,6 +4,8 @@
 
 #include "foundation/engine_extensions.h"
 
+namespace rowfall {
+
 void MeshHolder::draw(const rf::DrawContext& ctx) {
     const rf::SceneObject& o = object();
     const rf::Vec2 origin = o.position().xy();
@@ -28,3 +30,5 @@ void MeshTriangle::onCreate() {
     mesh.uv = {{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
     mesh.triangles = {0, 1, 2};
 }
+
+}  // namespace rowfall

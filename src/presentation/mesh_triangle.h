@@ -9,6 +9,8 @@
 #include "platform/render/render.h"
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 /// Vertices in the object's local coordinates, one texture coordinate per vertex, and three
 /// vertex indices per triangle.
 struct TriangleMesh {
@@ -35,3 +37,5 @@ class MeshTriangle : public rf::Script<MeshTriangle> {
     /** creation: fills the object's mesh (adding a holder if there is none) with the triangle */
     void onCreate() override;
 };
+
+}  // namespace rowfall

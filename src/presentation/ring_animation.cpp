@@ -4,6 +4,8 @@
 
 #include "platform/scene/engine.h"
 
+namespace rowfall {
+
 void RingAnimation::onFirstFrame() {
     newScale = object().localScale();
     offset = 0.01f;
@@ -16,3 +18,5 @@ void RingAnimation::onFrame() {
     newScale = {newValue, newValue, 1.0f};
     object().setLocalScale(newScale);
 }
+
+}  // namespace rowfall

@@ -5,6 +5,8 @@
 #include "platform/core/math.h"
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 class RingAnimation : public rf::Script<RingAnimation> {
   public:
     static constexpr int kFramesPerTurn = 50;
@@ -22,3 +24,5 @@ class RingAnimation : public rf::Script<RingAnimation> {
     float newValue = 1.0f;
     float offset = 0.01f;
 };
+
+}  // namespace rowfall

@@ -3,6 +3,8 @@
 // stands still while the game is paused).
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 class Rotater : public rf::Script<Rotater> {
   public:
     int speed = 50;
@@ -10,3 +12,5 @@ class Rotater : public rf::Script<Rotater> {
     /** after every frame's updates: one frame's worth of turn */
     void onAfterFrame() override;
 };
+
+}  // namespace rowfall

@@ -3,6 +3,8 @@
 #include "platform/log/log.h"
 #include "platform/scene/engine.h"
 
+namespace rowfall {
+
 namespace {
 bool isWithin(const rf::SceneObject* o, const rf::SceneObject& root) {
     for (; o != nullptr; o = o->parent())
@@ -38,3 +40,5 @@ void Scaler::onDisabled() {
     if (rf::TextRenderer* label = text.get(); label && minSize > 0.0f) label->size = minSize;
     isChanged = false;
 }
+
+}  // namespace rowfall

@@ -7,6 +7,8 @@
 #include "platform/scene/object.h"
 #include "round/round_interfaces.h"
 
+namespace rowfall {
+
 class Scaler : public rf::Script<Scaler, DangerPulse> {
   public:
     static constexpr int kFramesPerChange = 15;
@@ -28,3 +30,5 @@ class Scaler : public rf::Script<Scaler, DangerPulse> {
     /** switched off: the label back to its own size */
     void onDisabled() override;
 };
+
+}  // namespace rowfall

@@ -3,6 +3,8 @@
 #include "platform/log/log.h"
 #include "platform/tween/tween.h"
 
+namespace rowfall {
+
 void StartAnimation::onFirstFrame() {
     rf::log::info("Move");
     rf::SceneObject* hand = handGO.get();
@@ -12,3 +14,5 @@ void StartAnimation::onFirstFrame() {
     }
     rf::tween::moveTo(*hand, kTarget, kSeconds).ease(rf::Ease::Linear).loop(-1).delay(kDelay);
 }
+
+}  // namespace rowfall

@@ -5,6 +5,8 @@
 #include "platform/core/math.h"
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 class StartAnimation : public rf::Script<StartAnimation> {
   public:
     static constexpr rf::Vec3 kTarget{2.0f, 2.0f, 0.0f};
@@ -17,3 +19,5 @@ class StartAnimation : public rf::Script<StartAnimation> {
     /** first frame: starts the looping move of the hand */
     void onFirstFrame() override;
 };
+
+}  // namespace rowfall

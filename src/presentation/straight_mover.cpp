@@ -6,6 +6,8 @@
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
 
+namespace rowfall {
+
 namespace {
 int nextInstanceNumber = 1;
 }  // namespace
@@ -23,3 +25,5 @@ void StraightMover::onFirstFrame() {
     const float a = object().rotation() * std::numbers::pi_v<float> / 180.0f;
     body->setVelocity(rf::Vec2{std::sin(a), -std::cos(a)} * speed);
 }
+
+}  // namespace rowfall

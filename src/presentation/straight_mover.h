@@ -3,6 +3,8 @@
 // object gets the velocity `speed` along the object's own down direction (the negative of its up).
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 class StraightMover : public rf::Script<StraightMover> {
   public:
     /// World units per second (set in the scene).
@@ -15,3 +17,5 @@ class StraightMover : public rf::Script<StraightMover> {
   private:
     int instanceNumber_ = 0;  // for the log line: which mover this is
 };
+
+}  // namespace rowfall

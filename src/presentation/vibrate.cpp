@@ -2,6 +2,8 @@
 
 #include "platform/log/log.h"
 
+namespace rowfall {
+
 namespace {
 // Four steps of 0.05 from 0.15 land a hair under 0.35 in floats; without a little slack the pulse
 // would take a fifth step.
@@ -80,3 +82,5 @@ void Vibrate::setLineWidth(float w) {
         line->endWidth = w;
     }
 }
+
+}  // namespace rowfall

@@ -6,6 +6,8 @@
 #include "platform/render/render.h"
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 class Vibrate : public rf::Script<Vibrate> {
   public:
     Vibrate() = default;
@@ -40,3 +42,5 @@ class Vibrate : public rf::Script<Vibrate> {
     CallId upCall_ = 0;
     CallId downCall_ = 0;
 };
+
+}  // namespace rowfall

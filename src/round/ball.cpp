@@ -8,6 +8,8 @@
 #include "platform/scene/engine.h"
 #include "round/gm.h"
 
+namespace rowfall {
+
 namespace {
 
 // Gliding home: world units per second, and how close counts as arrived.
@@ -275,3 +277,5 @@ void MoveBall::report(rf::StateReport& r) const {
     r.object["isMove"] = isMove;
     r.object["newPosition"] = toJson(newPosition);
 }
+
+}  // namespace rowfall

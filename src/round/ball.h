@@ -18,6 +18,8 @@
 #include "platform/scene/object.h"
 #include "round/shot.h"
 
+namespace rowfall {
+
 class GM;
 
 class Ball : public rf::Script<Ball> {
@@ -133,3 +135,5 @@ class MoveBall : public rf::Script<MoveBall> {
     [[nodiscard]] static rf::Vec3 worldPoint(rf::Vec2 screen);
     void showHighlight(bool on);
 };
+
+}  // namespace rowfall

@@ -5,6 +5,8 @@
 
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 class Cell : public rf::Script<Cell> {
   public:
     int row = 0;
@@ -15,3 +17,5 @@ class Cell : public rf::Script<Cell> {
         return "row:" + std::to_string(row) + " column:" + std::to_string(column);
     }
 };
+
+}  // namespace rowfall

@@ -11,6 +11,8 @@
 #include "round/ball.h"
 #include "round/gm.h"
 
+namespace rowfall {
+
 // ---------------------------------------------------------------------------------------------
 // FeatureCross
 
@@ -139,3 +141,5 @@ void addPickUpScript(rf::SceneObject& pickUp, std::string_view kind) {
         pickUp.add<FeatureMirror>();
     }
 }
+
+}  // namespace rowfall

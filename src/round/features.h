@@ -19,6 +19,8 @@ namespace rf {
 class LineRenderer;
 }
 
+namespace rowfall {
+
 class Ball;
 
 /// "FeatureHorizontal" (horizontal), "FeatureVertical" (vertical) and "FeatureCross" (both).
@@ -90,3 +92,5 @@ class FeatureMirror : public rf::Script<FeatureMirror> {
 /// Puts the pick-up script a kind needs on its template: the line kinds get a FeatureCross with
 /// their directions, the guard and the mirror their own scripts; ball and star pick-ups need none.
 void addPickUpScript(rf::SceneObject& pickUp, std::string_view kind);
+
+}  // namespace rowfall

@@ -6,6 +6,8 @@
 //
 // Sections: the heads-up labels, the game manager's fields (round cycle, grid, mode, pick-ups),
 // its eight mode operations, the round cycle, the grid, pick-ups and boosters, saving, engine hooks.
+// The operations are spread by concept over gm.cpp, gm_volley.cpp, gm_grid.cpp, brick_hit.cpp,
+// gm_boosters.cpp and gm_saving.cpp (gm.cpp lists them).
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +28,8 @@ class UiLabel;
 class UiButton;
 class TextRenderer;
 }  // namespace rf
+
+namespace rowfall {
 
 class Ball;
 class Target;
@@ -79,7 +83,7 @@ class GM : public rf::Component {
     bool isStartAnimationShowed = false;
     /// The aim (the object tagged "Liner").
     rf::Ref<AimInput> drawLine;
-    rf::Ref<::MoveBall> moveBall;
+    rf::Ref<rowfall::MoveBall> moveBall;
     rf::Ref<rf::UiButton> lastRowKiller;
     rf::Ref<rf::UiButton> halfReducer;
     rf::Ref<rf::SceneObject> circuitBreaker;
@@ -101,9 +105,9 @@ class GM : public rf::Component {
     std::vector<int> indexes;
     int slotSize = 0;
     rf::Ref<rf::SceneObject> targetSpawnPoint;
-    std::vector<rf::Ref<::FeatureCross>> featureCrosses;
-    std::vector<rf::Ref<::FeatureGuard>> featureGuards;
-    std::vector<rf::Ref<::FeatureMirror>> featureMirros;
+    std::vector<rf::Ref<rowfall::FeatureCross>> featureCrosses;
+    std::vector<rf::Ref<rowfall::FeatureGuard>> featureGuards;
+    std::vector<rf::Ref<rowfall::FeatureMirror>> featureMirros;
     /// Bricks already built in the row being built from records (initiateOneCell).
     int rowTargetCount = 0;
 
@@ -218,9 +222,9 @@ class GM : public rf::Component {
     /// A mirror's extra ball joins this volley; it goes back to the pool at the end of the round.
     void AddSmallBallList(Ball& ball);
     /// Register a placed pick-up for removal after use; null is ignored.
-    void AddFeatureCross(::FeatureCross* c);
-    void AddFeatureGuard(::FeatureGuard* g);
-    void AddFeatureMirror(::FeatureMirror* m);
+    void AddFeatureCross(rowfall::FeatureCross* c);
+    void AddFeatureGuard(rowfall::FeatureGuard* g);
+    void AddFeatureMirror(rowfall::FeatureMirror* m);
     /// The booster buttons: pause, then the purchase window (enough stars) or the free-stars one.
     void LastRowKiller();
     void HalfReducer();
@@ -277,6 +281,16 @@ class GM : public rf::Component {
     static void setLabel(const rf::Ref<rf::UiLabel>& label, const std::string& text);
 
   private:
+    /// One booster of the shared purchase flow: its window, cost and action (gm_boosters.cpp).
+    struct Booster;
+    static const Booster kCleanLastRow;
+    static const Booster kHalfBricks;
+    /// Pause, then the purchase window (enough stars) or the free-stars one; resumes if neither opens.
+    void offerBooster(const Booster& booster);
+    /// The purchase's end: charged (with its sound) only if the booster found a brick; resumes.
+    void chargeBooster(const Booster& booster, bool acted);
+    /// Halves every brick's counter; false if the board has none.
+    bool halveEveryBrick();
     struct Slide {
         rf::Ref<rf::SceneObject> object;
         rf::Vec3 to;
@@ -298,3 +312,5 @@ class GM : public rf::Component {
     /// A round ended while the game was over: its end (and the aim) waits for a continue.
     bool roundEndHeld_ = false;
 };
+
+}  // namespace rowfall

@@ -20,6 +20,8 @@
 #include <TargetConditionals.h>
 #endif
 
+namespace rowfall {
+
 namespace {
 
 #if defined(__APPLE__) && TARGET_OS_IPHONE
@@ -158,9 +160,9 @@ void NormalGM::SpawnWaves() {
     for (int i = 0; i < m; ++i) {
         rf::SceneObject* feature = InitAndAddTemplate(featureSelection->GetNew());
         if (!feature) continue;
-        AddFeatureCross(feature->get<::FeatureCross>());
-        AddFeatureGuard(feature->get<::FeatureGuard>());
-        AddFeatureMirror(feature->get<::FeatureMirror>());
+        AddFeatureCross(feature->get<rowfall::FeatureCross>());
+        AddFeatureGuard(feature->get<rowfall::FeatureGuard>());
+        AddFeatureMirror(feature->get<rowfall::FeatureMirror>());
     }
 }
 
@@ -244,3 +246,5 @@ void NormalGM::onAppQuit() {
     rf::log::info("NormalGM.onAppQuit");
     if (state != GameState::GAMEOVER) HomeSaveProgress();
 }
+
+}  // namespace rowfall

@@ -10,6 +10,8 @@
 #include "content/hazard_selection.h"
 #include "round/gm.h"
 
+namespace rowfall {
+
 struct Item;
 
 class NormalGM : public GM {
@@ -45,3 +47,5 @@ class NormalGM : public GM {
     /** the app quits: saves the board unless the game is over */
     void onAppQuit() override;
 };
+
+}  // namespace rowfall

@@ -15,6 +15,8 @@
 #include "platform/render/sprites.h"
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 /// The aim as the round engine sees it. The aim raises a fire request on a valid release; the game
 /// manager takes it after the frame's updates and fires the volley along its direction.
 class AimInput : public rf::Component {
@@ -55,4 +57,11 @@ class RoundWindows {
     virtual void OpenGameOverPopupWindow() = 0;
     virtual void CloseGameOverModal() = 0;
     virtual void OpenChallengeFailedPopupWindow() = 0;
+    /// The gift window with `count` stars and `message`; `onCollect` runs on its button.
+    virtual void ConfigureAndOpenGetGiftModal(int count, const std::string& message,
+                                              const std::function<void()>& onCollect) = 0;
+    /// Leaves the game for the daily challenge's calendar.
+    virtual void OpenDailyChallenge() = 0;
 };
+
+}  // namespace rowfall

@@ -13,9 +13,9 @@
 #include "round/gm.h"
 #include "round/round_interfaces.h"
 
-namespace {
+namespace rowfall {
 
-constexpr rf::Color kLabelColor{1.0f, 1.0f, 1.0f, 1.0f};
+namespace {
 
 bool isWithin(const rf::SceneObject* o, const rf::SceneObject& root) {
     for (; o != nullptr; o = o->parent())
@@ -54,41 +54,9 @@ rf::SceneObject* Target::findParticleTemplate() const {
 
 void Target::showScore() {
     if (rf::TextRenderer* label = text.get()) {
-        label->color = kLabelColor;
+        label->color = My::ColorTheme::CounterColorOn(color);
         label->text = std::to_string(score);
     }
-}
-
-void Target::onCollisionBegin(const rf::Contact& contact) {
-    const std::string_view tag = contact.otherTag;
-    if (tag == "Target" || tag == "Zone" || tag == "Wall") return;
-    if (tag == "Danger") {
-        GameOver();
-        return;
-    }
-    CollisionWithBall();
-}
-
-void Target::CollisionWithBall() {
-    // A ball still moving after the end of a round does no damage.
-    if (const GM* g = gm(); g && g->isCurrentRoundFinished) return;
-    // Two balls in one step both report the hit while the broken brick still exists.
-    if (isKilled) {
-        rf::log::warn("Already killed! Skip Collision!");
-        return;
-    }
-    --score;
-    TargetExplosion(1);
-    AudioCenter::PlayHitBrick();
-}
-
-void Target::TargetExplosion(int power) {
-    if (GM* g = gm()) g->AddScore(power);
-    if (score <= 0) {
-        KillTarget();
-        return;
-    }
-    startRoutine(textChange());
 }
 
 rf::Routine Target::textChange() {
@@ -96,7 +64,7 @@ rf::Routine Target::textChange() {
     if (My::ColorTheme* theme = My::ColorTheme::Instance()) color = theme->GetRandomDifferentColor();
     SetMaterialColor();
     co_await rf::nextFrame();
-    if (rf::TextRenderer* label = text.get()) label->color = kLabelColor;
+    if (rf::TextRenderer* label = text.get()) label->color = My::ColorTheme::CounterColorOn(color);
 }
 
 void Target::PerformHalfReducer() {
@@ -106,33 +74,6 @@ void Target::PerformHalfReducer() {
     TargetExplosion(s - half);
 }
 
-void Target::KillTarget() {
-    if (GM* g = gm()) {
-        g->KillTarget(&object());
-    } else {
-        rf::log::error("Target: no game manager to remove the brick");
-    }
-}
-
-void Target::PlayParticles() {
-    rf::SceneObject* source = particles.get();
-    if (!source) source = findParticleTemplate();
-    if (!source) {
-        rf::log::warn("Target: no particle template tagged {}; no burst", kParticleTag);
-        return;
-    }
-    rf::SceneObject& burst = engine().clone(*source, object().position(), 0.0f);
-    // The copy must not be taken for the template by a later brick: it is gone in 2 s.
-    burst.setTag("Untagged");
-    if (rf::ParticleEmitter* emitter = burst.getInChildren<rf::ParticleEmitter>()) {
-        emitter->startColor = color;
-        emitter->play();
-    } else {
-        rf::log::warn("Target: the particle template has no ParticleEmitter");
-    }
-    burst.destroy(kParticleLifetime);
-}
-
 void Target::ChangeColor() {
     if (const My::ColorTheme* theme = My::ColorTheme::Instance()) color = theme->GetDoupleUpColor(color);
 }
@@ -140,6 +81,8 @@ void Target::ChangeColor() {
 void Target::SetMaterialColor() {
     if (!renderer) renderer = object().get<rf::SpriteRenderer>();
     if (rf::SpriteRenderer* r = renderer.get()) r->color = color;
+    // The number stays readable on whatever colour the brick now has.
+    if (rf::TextRenderer* label = text.get()) label->color = My::ColorTheme::CounterColorOn(color);
 }
 
 void Target::onTriggerBegin(const rf::Contact& contact) {
@@ -164,3 +107,5 @@ void Target::report(rf::StateReport& r) const {
     r.object["score"] = score;
     r.object["isKilled"] = isKilled;
 }
+
+}  // namespace rowfall

@@ -14,6 +14,8 @@
 #include "platform/render/render.h"
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 class GM;
 
 class Target : public rf::Script<Target> {
@@ -73,3 +75,5 @@ class Target : public rf::Script<Target> {
     void showScore();
     [[nodiscard]] rf::SceneObject* findParticleTemplate() const;
 };
+
+}  // namespace rowfall

@@ -150,12 +150,16 @@ rf::UiLabel& buildTitle(rf::SceneObject& canvas) {
     tagline.add<rf::UiLabel>("Aim. Bounce. Clear the rows.", 44.0f, pal::kTextMuted);
     tagline.add<AnimatedText>();  // typed in letter by letter
 
-    rf::SceneObject& best = make(canvas, "BestPill", UiRect::anchored({0.5f, 0.72f}, {0, -395}, {440, 96}));
+    // Both records, each named: the game's "Best" is the level, the score is kept at game over.
+    rf::SceneObject& best = make(canvas, "BestPill", UiRect::anchored({0.5f, 0.72f}, {0, -395}, {800, 96}));
     best.add<rf::UiImage>(pal::kPanel, 48.0f);
     make(best, "Crown", UiRect::anchored({0, 0.5f}, {62, 0}, {54, 54}))
         .add<rf::UiImage>(rf::SpriteShape::Crown, pal::kYellow);
+    const Preferences& pref = AG::Instance().pref;
     make(best, "BestText", UiRect::stretch({100, 30, 0, 0}))
-        .add<rf::UiLabel>("BEST  " + std::to_string(AG::Instance().pref.BestScore), 42.0f, pal::kTextMuted, true);
+        .add<rf::UiLabel>(
+            "BEST LEVEL  " + std::to_string(pref.BestLevel) + "     BEST SCORE  " + std::to_string(pref.BestScore),
+            36.0f, pal::kTextMuted, true);
 
     auto& checkpoint = make(canvas, "LastCheckpointText", UiRect::anchored({0.5f, 0.72f}, {0, -490}, {800, 64}))
                            .add<rf::UiLabel>("", 44.0f, pal::kGreen, true);

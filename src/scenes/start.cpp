@@ -11,9 +11,11 @@
 //      the game manager to exist
 #include <string>
 
+#include "aiming/aim_clearance.h"
 #include "aiming/dotted_line.h"
 #include "aiming/draw_line.h"
 #include "content/my_resources.h"
+#include "daily/daily_challenge_gm.h"
 #include "foundation/ag.h"
 #include "platform/audio/audio_components.h"
 #include "platform/physics/physics.h"
@@ -24,6 +26,7 @@
 #include "presentation/accelerator_move.h"
 #include "presentation/camera_fixer.h"
 #include "presentation/scaler.h"
+#include "presentation/speed_steps.h"
 #include "presentation/start_animation.h"
 #include "round/ball.h"
 #include "round/features.h"
@@ -95,8 +98,14 @@ rf::SceneObject& featureTemplate(rf::Engine& e, rf::SceneObject& holder, const c
                                  rf::Color colour) {
     rf::SceneObject& t = inactive(e, kind, kind, &holder);
     t.add<rf::Collider>(rf::Shape::circle(0.3f), true);
-    // The object's own picture is the icon (the ball pick-up shows the selected skin there).
-    t.add<rf::SpriteRenderer>(rf::SpriteId(icon), colour, rf::Vec2{0.5f, 0.5f}, 3);
+    if (std::string_view(kind) == AG::Features::FeatureBall) {
+        // A ring with a dot, as on the help page, so it never reads as a ball in play: the dot is
+        // the object's own picture, where the game shows the selected skin, smaller than a ball.
+        t.add<rf::SpriteRenderer>(rf::SpriteId(rf::SpriteShape::Circle), colour, rf::Vec2{0.26f, 0.26f}, 4);
+        e.create("Ring", &t).add<rf::SpriteRenderer>(rf::SpriteId(icon), colour, rf::Vec2{0.56f, 0.56f}, 3);
+    } else {
+        t.add<rf::SpriteRenderer>(rf::SpriteId(icon), colour, rf::Vec2{0.5f, 0.5f}, 3);
+    }
     rf::SceneObject& glow = e.create("Glow", &t);
     glow.add<rf::SpriteRenderer>(rf::SpriteId(rf::SpriteShape::Glow), colour.withAlpha(0.45f), rf::Vec2{0.95f, 0.95f},
                                  2);
@@ -308,7 +317,7 @@ std::function<void()> toLauncher(rf::Engine& e, void (GameAction::*handler)()) {
     };
 }
 
-Interface buildInterface(rf::Engine& e) {
+Interface buildInterface(rf::Engine& e, rf::SceneObject& ball, DrawLine* aim) {
     Interface ui;
     rf::SceneObject& root = e.create("Canvas");
     root.add<rf::UiCanvas>();
@@ -329,11 +338,15 @@ Interface buildInterface(rf::Engine& e) {
     pause.object().findChild("Icon")->get<rf::UiImage>()->color = pal::kText;
     pause.onClick = toLauncher(e, &GameAction::PauseGame);
 
+    // The big number is the level; a caption says so, and so what "Best" under it counts.
+    rf::SceneObject& levelCaption =
+        rf::createUiObject(top, "LevelCaption", rf::UiRect::anchored({0.5f, 0.5f}, {0.0f, 88.0f}, {460.0f, 40.0f}));
+    levelCaption.add<rf::UiLabel>("LEVEL", 30.0f, pal::kTextMuted, true);
     rf::SceneObject& score =
-        rf::createUiObject(top, "ScoreText", rf::UiRect::anchored({0.5f, 0.5f}, {0.0f, 30.0f}, {460.0f, 120.0f}));
-    score.add<rf::UiLabel>("1", 100.0f, pal::kText, true);
+        rf::createUiObject(top, "ScoreText", rf::UiRect::anchored({0.5f, 0.5f}, {0.0f, 14.0f}, {460.0f, 110.0f}));
+    score.add<rf::UiLabel>("1", 92.0f, pal::kText, true);
     rf::SceneObject& best =
-        rf::createUiObject(top, "MaxScoreText", rf::UiRect::anchored({0.5f, 0.5f}, {0.0f, -62.0f}, {460.0f, 56.0f}));
+        rf::createUiObject(top, "MaxScoreText", rf::UiRect::anchored({0.5f, 0.5f}, {0.0f, -72.0f}, {460.0f, 56.0f}));
     best.add<rf::UiLabel>("Best: 0", 40.0f, pal::kTextMuted);
 
     rf::SceneObject& starPill =
@@ -374,8 +387,24 @@ Interface buildInterface(rf::Engine& e) {
     speedObject.setTag("Accelerator");
     speedObject.add<rf::UiImage>(pal::kBlue, 30.0f).shadow = rf::UiShadow{};
     rf::SceneObject& speedIcon =
-        rf::createUiObject(speedObject, "Icon", rf::UiRect::anchored({0.5f, 0.5f}, {0.0f, 0.0f}, {52.0f, 52.0f}));
-    speedIcon.add<rf::UiImage>(rf::SpriteId(rf::SpriteShape::Lightning), pal::kInk);
+        rf::createUiObject(speedObject, "Icon", rf::UiRect::anchored({0.5f, 0.5f}, {0.0f, 24.0f}, {50.0f, 50.0f}));
+    speedIcon.add<rf::UiImage>(rf::SpriteId(rf::SpriteShape::FastForward), pal::kInk);
+    // Three pips under the icon, lit up to the current speed step, so a press shows at once.
+    auto& steps = speedObject.add<SpeedSteps>();
+    const int stepCount = 1 + static_cast<int>((kMaxBallSpeed - kInitialBallSpeed) / kBallSpeedStep + 0.5f);
+    for (int i = 0; i < stepCount; ++i) {
+        const float y = -24.0f - 22.0f * float(i);
+        rf::SceneObject& pip = rf::createUiObject(speedObject, "Step" + std::to_string(i + 1),
+                                                  rf::UiRect::anchored({0.5f, 0.5f}, {0.0f, y}, {16.0f, 16.0f}));
+        steps.pips.emplace_back(&pip.add<rf::UiImage>(rf::SpriteId(rf::SpriteShape::Circle), pal::kInk));
+    }
+    steps.lit = pal::kInk;
+    steps.unlit = pal::kInk.withAlpha(0.25f);
+    steps.currentStep = [] {
+        const GM* gm = GM::getInstance();
+        const float speed = gm ? gm->shot.speed : kInitialBallSpeed;
+        return 1 + static_cast<int>((speed - kInitialBallSpeed) / kBallSpeedStep + 0.5f);
+    };
     speedObject.add<rf::UiButton>().onClick = toLauncher(e, &GameAction::AcceleratorClicked);
     speedObject.add<AcceleratorMove>();
 
@@ -411,12 +440,18 @@ Interface buildInterface(rf::Engine& e) {
     right.sizeDelta = {kPastEdge - half, 0.0f};
     rf::createUiObject(root, "SideRight", right).add<rf::UiImage>(kSideColour);
 
-    // --- the ball counter follows the launch point in the world
+    // --- the ball counter follows the launch point in the world; its label stands beside the
+    // ball, on the side the aim is not heading, so the dotted line never runs through it
     rf::SceneObject& counter = e.create("BallCounter");
-    auto& counterText = counter.add<rf::TextRenderer>();
-    counterText.size = 0.34f;
+    rf::SceneObject& counterLabel = e.create("BallCounterLabel", &counter);
+    auto& counterText = counterLabel.add<rf::TextRenderer>();
+    counterText.size = 0.3f;
     counterText.color = pal::kText;
     counterText.sortingOrder = 45;
+    counterLabel.addWith<AimClearance>([&](AimClearance& a) {
+        a.ball = &ball;
+        a.aim = aim;
+    });
 
     rf::SceneObject& guiObject = e.create("GUIObject");
     guiObject.setTag("GUIObject");
@@ -445,14 +480,18 @@ void buildStart(rf::Engine& e) {
     buildCatalogue(e);
     Field field = buildPlayField(e);
     buildControls(e, *field.ball);
-    Interface ui = buildInterface(e);
+    rf::SceneObject* liner = e.findByName("Liner");
+    Interface ui = buildInterface(e, *field.ball, liner ? liner->get<DrawLine>() : nullptr);
 
     // 5. The launcher adds the game manager of the mode; the pool's spare balls wait below the screen.
     rf::SceneObject& manager = e.create("GameManager");
     manager.setPosition({0.0f, -40.0f, 0.0f});
     manager.add<rf::AudioSource>();
     // The launcher keeps the star label up to date (after a gift, a purchase).
-    manager.addWith<GameAction>([&](GameAction& g) { g.StarText = ui.starText; });
+    manager.addWith<GameAction>([&](GameAction& g) {
+        g.StarText = ui.starText;
+        g.addDailyGameManager = [](rf::SceneObject& o) { o.add<DailyChallengeGM>(); };
+    });
 
     e.create("CameraFixer").addWith<CameraFixer>([&](CameraFixer& c) {
         c.bottomPanel = ui.bottomPanel;

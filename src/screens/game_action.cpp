@@ -3,6 +3,8 @@
 #include "platform/log/log.h"
 #include "round/gm.h"
 
+namespace rowfall {
+
 void GameAction::onFirstFrame() {
     LauncherBase::onFirstFrame();
     gm = GM::getInstance();
@@ -34,3 +36,5 @@ void GameAction::ToggleMusic() { forward(&GM::ToggleMusic, "ToggleMusic"); }
 void GameAction::FreeStars() { forward(&GM::FreeStars, "FreeStars"); }
 void GameAction::HomeSaveProgress() { forward(&GM::HomeSaveProgress, "HomeSaveProgress"); }
 void GameAction::RestartGame() { forward(&GM::RestartGame, "RestartGame"); }
+
+}  // namespace rowfall

@@ -8,6 +8,8 @@
 #include "round/round_interfaces.h"
 #include "screens/start_launcher.h"
 
+namespace rowfall {
+
 class GM;
 
 class GameAction : public StartLauncher, public RoundWindows {
@@ -52,8 +54,15 @@ class GameAction : public StartLauncher, public RoundWindows {
     void OpenGameOverPopupWindow() override { LauncherBase::OpenGameOverPopupWindow(); }
     void CloseGameOverModal() override { LauncherBase::CloseGameOverModal(); }
     void OpenChallengeFailedPopupWindow() override { LauncherBase::OpenChallengeFailedPopupWindow(); }
+    void ConfigureAndOpenGetGiftModal(int count, const std::string& message,
+                                      const std::function<void()>& onCollect) override {
+        LauncherBase::ConfigureAndOpenGetGiftModal(count, message, onCollect);
+    }
+    void OpenDailyChallenge() override { LauncherBase::OpenDailyChallenge(); }
 
   private:
     [[nodiscard]] GM* current() const;
     void forward(void (GM::*handler)(), const char* name) const;
 };
+
+}  // namespace rowfall

@@ -8,6 +8,8 @@
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"
 
+namespace rowfall {
+
 // ---------------------------------------------------------------------------------------------
 // HowtoPlayFix
 
@@ -66,3 +68,5 @@ void HowToPlayPager::report(rf::StateReport& r) const {
     r.object["page"] = current_;
     r.object["pages"] = pages.size();
 }
+
+}  // namespace rowfall

@@ -5,6 +5,8 @@
 
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 class HowtoPlayFix : public rf::Script<HowtoPlayFix> {
   public:
     /// The object that holds the help pages.
@@ -42,3 +44,5 @@ class HowToPlayPager : public rf::Script<HowToPlayPager> {
   private:
     int current_ = 0;
 };
+
+}  // namespace rowfall

@@ -7,6 +7,8 @@
 #include "foundation/utility.h"
 #include "platform/ui/ui.h"
 
+namespace rowfall {
+
 void Launcher::UpdateScreen() {
     if (rf::UiLabel* label = StarText.get()) label->text = std::to_string(AG::Instance().pref.StarCount);
 
@@ -20,3 +22,5 @@ void Launcher::UpdateScreen() {
         checkpoint->text = "Last Checkpoint: " + std::to_string(record->getLastCheckpoint());
     }
 }
+
+}  // namespace rowfall

@@ -3,6 +3,8 @@
 // player reached, read from the checkpoint file.
 #include "screens/launcher_base.h"
 
+namespace rowfall {
+
 class Launcher : public LauncherBase {
   public:
     /// "Last Checkpoint: N" when the last checkpoint is past 2; empty otherwise.
@@ -11,3 +13,5 @@ class Launcher : public LauncherBase {
     /// Star label, then the last checkpoint from the "Checkpoint" file.
     void UpdateScreen() override;
 };
+
+}  // namespace rowfall

@@ -5,19 +5,22 @@
 #include <string_view>
 #include <utility>
 
+#include "ads/rewarded_ads_component.h"
 #include "audio/audio_center.h"
 #include "content/color_theme.h"
 #include "foundation/ag.h"
 #include "platform/log/log.h"
 #include "platform/scene/engine.h"
+#include "platform/store/files.h"
 #include "platform/ui/ui.h"
 #include "round/gm.h"
 #include "screens/modal_holders.h"
 #include "screens/modal_listener.h"
 #include "screens/my_controller.h"
 #include "screens/my_progress_bar.h"
-#include "screens/reward_videos.h"
 #include "screens/watch_rewarded_video.h"
+
+namespace rowfall {
 
 namespace {
 
@@ -49,9 +52,19 @@ T* componentOn(const rf::Ref<rf::SceneObject>& window) {
 
 void LauncherBase::onCreate() {
     // Ad events of the whole app go to the launcher that registered last.
-    RewardVideos::UpdateListener(this);
+    if (RewardedAdsComponent* ads = RewardedAdsComponent::Instance()) {
+        ads->Init();
+        ads->UpdateListener(this);
+    }
     AudioCenter::Init();
     My::ColorTheme::Init();
+}
+
+void LauncherBase::onFrame() {
+    // The failure itself is on stderr already; the player only needs to know progress is at risk.
+    if (const std::optional<int> err = rf::files::takeWriteFailure()) {
+        ConfigureAndOpenGrowlModal(rf::files::saveFailureText(*err));
+    }
 }
 
 void LauncherBase::onFirstFrame() {
@@ -149,11 +162,25 @@ void LauncherBase::MusicUpdate() { AudioCenter::PlayGameMusic(AG::Instance().pre
 // ---------------------------------------------------------------------------------------------
 // Reward videos
 
-void LauncherBase::WatchADForFreeStars() { RewardVideos::UserChoseToWatchAd(); }
+namespace {
+RewardedAdsComponent* adService(const char* operation) {
+    RewardedAdsComponent* ads = RewardedAdsComponent::Instance();
+    if (!ads) rf::log::error("LauncherBase.{}: no rewarded-ad service", operation);
+    return ads;
+}
+}  // namespace
 
-void LauncherBase::WatchADForChangeBall() { RewardVideos::UserChoseToWatchAdForChangeBall(); }
+void LauncherBase::WatchADForFreeStars() {
+    if (RewardedAdsComponent* ads = adService("WatchADForFreeStars")) ads->UserChoseToWatchAd();
+}
 
-void LauncherBase::WatchADForContinue() { RewardVideos::UserChoseToWatchAdForContinue(); }
+void LauncherBase::WatchADForChangeBall() {
+    if (RewardedAdsComponent* ads = adService("WatchADForChangeBall")) ads->UserChoseToWatchAdForChangeBall();
+}
+
+void LauncherBase::WatchADForContinue() {
+    if (RewardedAdsComponent* ads = adService("WatchADForContinue")) ads->UserChoseToWatchAdForContinue();
+}
 
 void LauncherBase::RewardedVideoClicked() { WatchADForFreeStars(); }
 
@@ -324,3 +351,5 @@ void LauncherBase::ClosePauseModal() {
 }
 
 void LauncherBase::report(rf::StateReport& r) const { r.object["waitForAd"] = waitForAd; }
+
+}  // namespace rowfall

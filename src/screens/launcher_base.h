@@ -9,13 +9,15 @@
 #include <functional>
 #include <string>
 
+#include "ads/ad_event_listener.h"
 #include "platform/scene/object.h"
-#include "screens/ad_event_listener.h"
 #include "screens/launcher_interface.h"
 
 namespace rf {
 class UiLabel;
 }
+
+namespace rowfall {
 
 /// Callbacks stored on a window: its OK and its close action. Either may be empty.
 using ModalOK = std::function<void()>;
@@ -53,6 +55,9 @@ class LauncherBase : public rf::Component, public ILauncher, public IAdEventList
     /** scene start: time scale 1, finds the windows by name, reports the missing ones of this
         scene, then UpdateScreen. Subclasses run this first. */
     void onFirstFrame() override;
+    /** every frame: a save that failed since the last frame (the board, the stars, the checkpoint
+        list...) is told to the player once, as a growl ("Could not save your progress: disk full") */
+    void onFrame() override;
     /// Ends the current game manager, if there is one, then loads "Launcher".
     virtual void OpenLauncherScene();
     /// No effect here; the game scene's launcher resumes its game manager.
@@ -112,3 +117,5 @@ class LauncherBase : public rf::Component, public ILauncher, public IAdEventList
     void openWindow(const rf::Ref<rf::SceneObject>& window, const char* operation) const;
     void closeWindow(const rf::Ref<rf::SceneObject>& window, const char* operation) const;
 };
+
+}  // namespace rowfall

@@ -1,4 +1,6 @@
 #pragma once
+
+namespace rowfall {
 // ILauncher: what the pause-menu controller and the calendar ask of any scene launcher.
 
 class ILauncher {
@@ -16,3 +18,5 @@ class ILauncher {
     ILauncher(const ILauncher&) = default;
     ILauncher& operator=(const ILauncher&) = default;
 };
+
+}  // namespace rowfall

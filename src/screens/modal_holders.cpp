@@ -6,6 +6,8 @@
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"
 
+namespace rowfall {
+
 namespace {
 
 void setText(const rf::Ref<rf::UiLabel>& label, const std::string& text, const char* who, const char* field) {
@@ -75,3 +77,5 @@ void MessageModalHolder::CloseWindow() {
     engine().time().setScale(1.0f);
     if (rf::ModalWindow* w = windowOf(*this, "MessageModalHolder")) w->close();
 }
+
+}  // namespace rowfall

@@ -16,6 +16,8 @@ class UiLabel;
 class UiImage;
 }  // namespace rf
 
+namespace rowfall {
+
 /// "Get Gift": the amount and a message, and the confirm that runs the opener's callback.
 class GetGiftModalHolder : public rf::Script<GetGiftModalHolder> {
   public:
@@ -76,3 +78,5 @@ class FreeStarsHolder : public rf::Script<FreeStarsHolder> {
 
 /// The window on the same object as `holder`, or null with an error line naming `who`.
 [[nodiscard]] rf::ModalWindow* windowOf(const rf::Component& holder, const char* who);
+
+}  // namespace rowfall

@@ -4,6 +4,8 @@
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"
 
+namespace rowfall {
+
 bool ModalKeys::press(const rf::Ref<rf::SceneObject>& button) {
     rf::SceneObject* o = button.get();
     if (!o) return false;
@@ -32,3 +34,5 @@ void ModalKeys::onFrame() {
         (void)press(next);
     }
 }
+
+}  // namespace rowfall

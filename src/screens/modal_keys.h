@@ -7,6 +7,8 @@
 // back) should act only when rf::uiSystem().topWindow() is null.
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 class ModalKeys : public rf::Script<ModalKeys> {
   public:
     /// Objects with a UiButton; any may be empty. A button that is inactive or not interactable
@@ -22,3 +24,5 @@ class ModalKeys : public rf::Script<ModalKeys> {
   private:
     static bool press(const rf::Ref<rf::SceneObject>& button);
 };
+
+}  // namespace rowfall

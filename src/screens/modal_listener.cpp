@@ -12,6 +12,8 @@
 #include "screens/start_launcher.h"
 #include "screens/watch_rewarded_video.h"
 
+namespace rowfall {
+
 void ModalListener::onCreate() { launcher = engine().findFirst<Launcher>(); }
 
 rf::ModalWindow* ModalListener::ownWindow(const char* handler) const {
@@ -123,3 +125,5 @@ void ModalListener::report(rf::StateReport& r) const {
     r.object["OKMethod"] = static_cast<bool>(OKMethod);
     r.object["closeMethod"] = static_cast<bool>(closeMethod);
 }
+
+}  // namespace rowfall

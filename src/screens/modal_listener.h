@@ -9,13 +9,18 @@
 
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 class Launcher;
 class StartLauncher;
 class GM;
+}  // namespace rowfall
 
 namespace rf {
 class ModalWindow;
 }
+
+namespace rowfall {
 
 class ModalListener : public rf::Script<ModalListener> {
   public:
@@ -74,3 +79,5 @@ template <class T>
         if (T* t = ref.get()) (t->*method)();
     };
 }
+
+}  // namespace rowfall

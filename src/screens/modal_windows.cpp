@@ -439,7 +439,8 @@ SceneObject& buildHowToPlayModal(SceneObject& canvas) {
         helpRow(pic, "HalfBricks", 225.0f, SpriteShape::Lightning, pal::kYellow,
                 std::string(AG::Message::HalfBricks) + " - " + std::to_string(AG::COST::HALF_REDUCER_COST) + " stars",
                 "Halves the number of every brick");
-        helpRow(pic, "SpeedUp", 355.0f, SpriteShape::Play, pal::kBlue, "Speed Up", "Balls in flight move faster");
+        helpRow(pic, "SpeedUp", 355.0f, SpriteShape::FastForward, pal::kBlue, "Speed Up",
+                "Balls in flight move faster");
         helpRow(pic, "CallBack", 485.0f, SpriteShape::ArrowDown, pal::kGreen, "Call Back",
                 "All balls come home at once");
         pageList.emplace_back(p);

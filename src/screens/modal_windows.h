@@ -32,13 +32,13 @@
 // remembers the home launcher it finds at its creation.
 #include "platform/scene/object.h"
 
-class LauncherBase;
-
 namespace rf {
 class Engine;
 }
 
 namespace rowfall {
+
+class LauncherBase;
 
 /// Sorting order of the windows' canvas: above every screen canvas.
 inline constexpr int kModalCanvasOrder = 100;

@@ -9,6 +9,8 @@
 #include "platform/ui/ui.h"
 #include "screens/launcher_base.h"
 
+namespace rowfall {
+
 LauncherBase* MyController::theLauncher(const char* handler) {
     if (!launcher) launcher = engine().findFirst<LauncherBase>();
     LauncherBase* l = launcher.get();
@@ -93,3 +95,5 @@ void MyController::report(rf::StateReport& r) const {
     r.object["isSoundOn"] = pref.isSoundOn;
     r.object["isMusicOn"] = pref.isMusicOn;
 }
+
+}  // namespace rowfall

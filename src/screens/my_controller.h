@@ -9,11 +9,16 @@
 #include "platform/render/sprites.h"
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 class LauncherBase;
+}  // namespace rowfall
 
 namespace rf {
 class UiImage;
 }
+
+namespace rowfall {
 
 class MyController : public rf::Script<MyController> {
   public:
@@ -55,3 +60,5 @@ class MyController : public rf::Script<MyController> {
   private:
     [[nodiscard]] LauncherBase* theLauncher(const char* handler);
 };
+
+}  // namespace rowfall

@@ -10,6 +10,8 @@
 #include "platform/ui/ui.h"
 #include "screens/modal_listener.h"
 
+namespace rowfall {
+
 void MyProgressBar::StartCountDown() {
     currentPercent = 0.0f;
     isOn = true;
@@ -31,7 +33,7 @@ void MyProgressBar::onFrame() {
     if (currentPercent >= 100.0f && ModalWindow) {
         isOn = false;
         ModalWindow->close();
-        if (::ModalListener* listener = ModalListener.get()) {
+        if (rowfall::ModalListener* listener = ModalListener.get()) {
             listener->ProgressBarClosed();
         } else {
             rf::log::error("MyProgressBar: no ModalListener to tell that the count-down ended");
@@ -55,3 +57,5 @@ void MyProgressBar::report(rf::StateReport& r) const {
     r.object["isOn"] = isOn;
     r.object["currentPercent"] = currentPercent;
 }
+
+}  // namespace rowfall

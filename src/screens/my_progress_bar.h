@@ -7,11 +7,16 @@
 // time scale 0 (a message window over it) it stands still.
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 class ModalListener;
+}  // namespace rowfall
 
 namespace rf {
 class ModalWindow;
 }
+
+namespace rowfall {
 
 class MyProgressBar : public rf::Script<MyProgressBar> {
   public:
@@ -27,7 +32,7 @@ class MyProgressBar : public rf::Script<MyProgressBar> {
     /// The window to close when the count-down ends.
     rf::Ref<rf::ModalWindow> ModalWindow;
     /// Told (ProgressBarClosed) when the count-down ends.
-    rf::Ref<::ModalListener> ModalListener;
+    rf::Ref<rowfall::ModalListener> ModalListener;
 
     void StartCountDown();
     void StopCountDown();
@@ -41,3 +46,5 @@ class MyProgressBar : public rf::Script<MyProgressBar> {
   private:
     void show() const;
 };
+
+}  // namespace rowfall

@@ -4,6 +4,8 @@
 #include "platform/log/log.h"
 #include "platform/ui/ui.h"
 
+namespace rowfall {
+
 void PauseModalController::onFirstFrame() {
     if (AG::GameMode != AG::GAME_MODE::DAILY_CHALLANGE_MODE) return;
     if (rf::UiLabel* label = QuitText.get()) {
@@ -17,3 +19,5 @@ void PauseModalController::onFirstFrame() {
         rf::log::error("PauseModalController: QuitImage is null!");
     }
 }
+
+}  // namespace rowfall

@@ -9,6 +9,8 @@ class UiLabel;
 class UiImage;
 }  // namespace rf
 
+namespace rowfall {
+
 class PauseModalController : public rf::Script<PauseModalController> {
   public:
     rf::Ref<rf::UiLabel> QuitText;
@@ -18,3 +20,5 @@ class PauseModalController : public rf::Script<PauseModalController> {
     /** scene start: relabels the quit button in daily-challenge mode */
     void onFirstFrame() override;
 };
+
+}  // namespace rowfall

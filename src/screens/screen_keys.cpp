@@ -4,6 +4,8 @@
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"
 
+namespace rowfall {
+
 void ScreenKeys::onFrame() {
     // A window closed by this very press still counts as on top until the frame ends.
     if (rf::uiSystem().topWindow()) return;
@@ -14,3 +16,5 @@ void ScreenKeys::onFrame() {
         if (confirm) confirm();
     }
 }
+
+}  // namespace rowfall

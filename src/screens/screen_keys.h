@@ -6,6 +6,8 @@
 
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 class ScreenKeys : public rf::Script<ScreenKeys> {
   public:
     /// Escape; may be empty.
@@ -16,3 +18,5 @@ class ScreenKeys : public rf::Script<ScreenKeys> {
     /** every frame: runs the action of a key pressed this frame, if no window is on top */
     void onFrame() override;
 };
+
+}  // namespace rowfall

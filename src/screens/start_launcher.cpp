@@ -9,6 +9,8 @@
 #include "screens/modal_holders.h"
 #include "screens/modal_listener.h"
 
+namespace rowfall {
+
 void StartLauncher::onCreate() {
     LauncherBase::onCreate();
     if (object().get<GM>()) {
@@ -16,8 +18,11 @@ void StartLauncher::onCreate() {
         return;
     }
     if (AG::GameMode == AG::GAME_MODE::DAILY_CHALLANGE_MODE) {
-        // The daily game manager arrives with the daily challenge issue.
-        rf::log::error("StartLauncher: no daily challenge game manager yet; the scene has no game");
+        if (addDailyGameManager) {
+            addDailyGameManager(object());
+        } else {
+            rf::log::error("StartLauncher: the scene gave no daily game manager; the scene has no game");
+        }
         return;
     }
     object().add<NormalGM>();
@@ -25,6 +30,12 @@ void StartLauncher::onCreate() {
 
 void StartLauncher::AdClosed() {
     if (GM* g = GM::getInstance()) {
+        // A continue video closed before its end leaves the game over: resuming would set a game
+        // that is over running again behind its count-down.
+        if (g->state == GameState::GAMEOVER) {
+            rf::log::info("StartLauncher.AdClosed: the game is over; it stays over");
+            return;
+        }
         g->ResumeGame();
     } else {
         rf::log::error("StartLauncher.AdClosed: there is no game manager");
@@ -53,3 +64,5 @@ void StartLauncher::ShowBuyConfirmModal(const std::string& title, int cost, rf::
     listener->closeMethod = closeMethod;
     modal->open();
 }
+
+}  // namespace rowfall

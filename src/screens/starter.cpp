@@ -2,4 +2,8 @@
 
 #include "platform/scene/engine.h"
 
+namespace rowfall {
+
 void Starter::StartGame() { engine().loadScene("Main"); }
+
+}  // namespace rowfall

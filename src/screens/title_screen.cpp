@@ -4,6 +4,8 @@
 #include "platform/input/input.h"
 #include "platform/scene/engine.h"
 
+namespace rowfall {
+
 void TitleScreen::Continue() {
     if (leaving_) return;
     leaving_ = true;
@@ -19,3 +21,5 @@ void TitleScreen::onFrame() {
     const bool key = in.keyPressed(rf::Key::Escape) || in.keyPressed(rf::Key::Enter) || in.keyPressed(rf::Key::Space);
     if (key || in.pointerPressed() || shown_ >= kShowSeconds) Continue();
 }
+
+}  // namespace rowfall

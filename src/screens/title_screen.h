@@ -3,6 +3,8 @@
 // kShowSeconds of real time, or at once on a tap, a click or a key.
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 class TitleScreen : public rf::Script<TitleScreen> {
   public:
     static constexpr float kShowSeconds = 1.6f;
@@ -19,3 +21,5 @@ class TitleScreen : public rf::Script<TitleScreen> {
     float shown_ = 0.0f;
     bool leaving_ = false;
 };
+
+}  // namespace rowfall

@@ -2,6 +2,8 @@
 
 #include "platform/log/log.h"
 
+namespace rowfall {
+
 void WatchRewardedVideo::StartAnimator() {
     if (rf::Component* a = loadingAnimator.get()) a->setEnabled(true);
 }
@@ -17,3 +19,5 @@ void WatchRewardedVideo::onFirstFrame() {
     }
     loadingAnimator->setEnabled(false);
 }
+
+}  // namespace rowfall

@@ -3,6 +3,8 @@
 // still until the window opens and stops again when it closes.
 #include "platform/scene/object.h"
 
+namespace rowfall {
+
 class WatchRewardedVideo : public rf::Script<WatchRewardedVideo> {
   public:
     /// The indicator's animation (any component: it is switched on and off).
@@ -14,3 +16,5 @@ class WatchRewardedVideo : public rf::Script<WatchRewardedVideo> {
     /** scene start: switches the indicator off, or reports that there is none */
     void onFirstFrame() override;
 };
+
+}  // namespace rowfall

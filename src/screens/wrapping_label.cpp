@@ -2,6 +2,8 @@
 
 #include "platform/render/text.h"
 
+namespace rowfall {
+
 std::string wrapText(std::string_view text, float width, const std::function<float(std::string_view)>& measure) {
     std::string out;
     out.reserve(text.size());
@@ -57,3 +59,5 @@ void WrappingLabel::drawUi(const rf::UiDrawContext& ctx, const rf::UiPlacement& 
     UiLabel::drawUi(ctx, at);
     text = original;
 }
+
+}  // namespace rowfall

@@ -8,6 +8,8 @@
 
 #include "platform/ui/ui_widgets.h"
 
+namespace rowfall {
+
 class WrappingLabel : public rf::Script<WrappingLabel, rf::UiLabel> {
   public:
     WrappingLabel() = default;
@@ -32,3 +34,5 @@ class WrappingLabel : public rf::Script<WrappingLabel, rf::UiLabel> {
 /// of its own.
 [[nodiscard]] std::string wrapText(std::string_view text, float width,
                                    const std::function<float(std::string_view)>& measure);
+
+}  // namespace rowfall

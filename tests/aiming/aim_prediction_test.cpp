@@ -14,6 +14,8 @@
 #include "platform/physics/physics.h"
 #include "screens/screens_scene.h"
 
+using namespace rowfall;
+
 namespace {
 
 using screens_test::Screens;

@@ -11,6 +11,8 @@
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
 
+using namespace rowfall;
+
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;  // two fixed physics steps at the default 1/120

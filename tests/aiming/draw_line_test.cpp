@@ -18,6 +18,8 @@
 #include "round/ball.h"
 #include "round/gm.h"
 
+using namespace rowfall;
+
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;

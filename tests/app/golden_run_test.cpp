@@ -16,7 +16,7 @@
 namespace {
 
 constexpr std::uint64_t kGoldenSeed = 11;
-constexpr std::uint64_t kGoldenHash = 0x561d4d74c9e41796ull;
+constexpr std::uint64_t kGoldenHash = 0x52539e8d6cd8f82dull;
 
 struct Aim {
     int x, y;  // where the drag from the launch area ends, window pixels

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "platform/platform_test_support.h"
+
+using namespace rowfall;
 
 namespace {
 
@@ -183,6 +186,83 @@ TEST_F(Options, HelpAndVersionPrintAndExitCleanly) {
     const auto version = parse({"--version"});
     EXPECT_EQ(version.exitCode(), 0);
     EXPECT_NE(version.out.find(rowfall::versionString()), std::string::npos) << version.out;
+}
+
+}  // namespace
+
+namespace {
+
+// Every bad command line: one line on stderr, status 2, echoed input cut short.
+TEST_F(Options, BadCommandLinesAreOneLineWithStatusTwo) {
+    const std::string huge(5000, 'z');
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},
+        {"--seed", "-1"},
+        {"--seed", huge},
+        {"--window", "10x10"},
+        {"--window", huge},
+        {"--scene"},
+        {"--scene", ""},
+        {"--today", huge},
+        {"--script", "/no/such/" + huge},
+        {"--" + huge},
+        {"--seed", "4\nsecond line\r\x1b[2J"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1].substr(0, 30) : ""));
+        const auto p = parse(args);
+        EXPECT_EQ(p.options(), nullptr);
+        EXPECT_EQ(p.exitCode(), rowfall::kUsageErrorStatus);
+        EXPECT_TRUE(p.out.empty()) << p.out;
+        ASSERT_FALSE(p.err.empty());
+        EXPECT_EQ(p.err.back(), '\n');
+        EXPECT_EQ(std::count(p.err.begin(), p.err.end(), '\n'), 1) << p.err;
+        EXPECT_EQ(p.err.rfind("rowfall: ", 0), 0u) << p.err;
+        EXPECT_LT(p.err.size(), 200u) << p.err;
+        EXPECT_EQ(std::count_if(p.err.begin(), p.err.end(), [](char c) { return c != '\n' && c >= 0 && c < 0x20; }), 0);
+    }
+    EXPECT_NE(parse({"--scene", ""}).err.find("scene"), std::string::npos);
+}
+
+TEST(EchoInput, CutsTo80CharactersAndHidesControlBytes) {
+    EXPECT_EQ(rowfall::echoInput("Start"), "Start");
+    EXPECT_EQ(rowfall::echoInput("a\nb\x01"), "a?b?");
+    const std::string cut = rowfall::echoInput(std::string(200, 'x'));
+    EXPECT_EQ(cut, std::string(80, 'x') + "...");
+}
+
+TEST_F(Options, RewardVideoSettingsComeFromTheFlagsOrTheEnvironmentAndNonsenseIsRefused) {
+    const auto defaults = parse({});
+    ASSERT_NE(defaults.options(), nullptr);
+    EXPECT_EQ(defaults.options()->adsLoadMs, 1500);
+    EXPECT_EQ(defaults.options()->adsFill, 0.9);
+    EXPECT_EQ(defaults.options()->adsVideoSeconds, 5);
+
+    const auto flags = parse({"--ads-load-ms", "0", "--ads-fill", "1", "--ads-video-seconds", "2"});
+    ASSERT_NE(flags.options(), nullptr);
+    EXPECT_EQ(flags.options()->adsLoadMs, 0);
+    EXPECT_EQ(flags.options()->adsFill, 1.0);
+    EXPECT_EQ(flags.options()->adsVideoSeconds, 2);
+    {
+        rf::test::ScopedEnv fill{"ROWFALL_ADS_FILL", "0.25"};
+        rf::test::ScopedEnv load{"ROWFALL_ADS_LOAD_MS", "200"};
+        const auto env = parse({});
+        ASSERT_NE(env.options(), nullptr);
+        EXPECT_EQ(env.options()->adsFill, 0.25);
+        EXPECT_EQ(env.options()->adsLoadMs, 200);
+    }
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--ads-fill", "nan"},
+                                                {"--ads-fill", "1.5"},
+                                                {"--ads-fill", "-0.1"},
+                                                {"--ads-load-ms", "-1"},
+                                                {"--ads-load-ms", "99999999999"},
+                                                {"--ads-video-seconds", "0"}}) {
+        SCOPED_TRACE(bad[0] + " " + bad[1]);
+        const auto p = parse(bad);
+        EXPECT_EQ(p.options(), nullptr);
+        EXPECT_NE(p.exitCode(), 0);
+        EXPECT_NE(p.err.find(bad[0]), std::string::npos) << p.err;
+    }
 }
 
 }  // namespace

@@ -196,7 +196,9 @@ TEST_F(ScriptFile, RefusesMissingFoldersHugeAndBinaryFilesWithAMessage) {
         {dir / "missing.txt", "cannot open it", 0},
         {dir, "not a regular file", 0},
         {write("huge.txt", huge), "too big", 0},
-        {write("binary.txt", binary), "binary.txt: script line 2: unknown verb '\\x00\\x01", 2},
+        // A NUL byte refuses the file outright, naming its line.
+        {write("binary.txt", binary), "binary.txt: script line 2: a NUL byte", 2},
+        {write("binary2.txt", "wait 1\n\x01\xff\xfe\n"), "binary2.txt: script line 2: unknown verb '\\x01", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.string());
@@ -423,7 +425,8 @@ TEST(ScriptRunner, FailuresEndTheRunNamingTheLine) {
         {"expect game > 1",
          "script line 1: expected game > 1, got {\"cells\":[{\"counter\":7}],\"score\":0} (not a number)", 0},
         {"dump /nonexistent-folder/state.json",
-         "script line 1: dump /nonexistent-folder/state.json failed: cannot create /nonexistent-folder/state.json.part",
+         "script line 1: dump /nonexistent-folder/state.json failed: cannot create a temp file: No such file or "
+         "directory",
          0},
     };
     for (const auto& c : cases) {

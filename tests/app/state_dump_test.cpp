@@ -11,6 +11,8 @@
 #include "platform/platform_test_support.h"
 #include "platform/scene/engine.h"
 
+using namespace rowfall;
+
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;

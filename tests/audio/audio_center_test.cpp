@@ -21,6 +21,8 @@
 #include "platform/scene/engine.h"
 #include "platform/scene/resources.h"
 
+using namespace rowfall;
+
 namespace {
 
 /// The silent backend, remembering every voice it was asked to start.

@@ -52,14 +52,18 @@ struct ProgramOptions {
     std::filesystem::path dataDir;  // created if missing
     std::string scene;              // empty: the usual first scene
     std::string extra;              // more options, as typed on a command line
+    std::string environment;        // NAME=value pairs set for the program, as typed before a command
+    bool windowed = false;          // a real window (with SDL_VIDEODRIVER=dummy it needs no display)
 };
 
-/// Writes `script` to `scriptFile` and runs `rowfall --headless` on it.
+/// Writes `script` to `scriptFile` and runs `rowfall --headless` (or windowed) on it.
 inline ProgramRun runProgram(const std::filesystem::path& scriptFile, const std::string& script,
                              const ProgramOptions& options) {
     std::filesystem::create_directories(options.dataDir);
     std::ofstream(scriptFile) << script;
-    std::string cmd = std::string(ROWFALL_BINARY) + " --headless --seed " + std::to_string(options.seed);
+    std::string cmd = options.environment.empty() ? std::string() : "env " + options.environment + " ";
+    cmd += std::string(ROWFALL_BINARY) + (options.windowed ? "" : " --headless") + " --seed " +
+           std::to_string(options.seed);
     if (!options.scene.empty()) cmd += " --scene " + options.scene;
     cmd += " --data-dir '" + options.dataDir.string() + "' --script '" + scriptFile.string() + "'";
     if (!options.extra.empty()) cmd += " " + options.extra;

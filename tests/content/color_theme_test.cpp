@@ -6,12 +6,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/core/random.h"
 #include "platform/platform_test_support.h"
+
+using namespace rowfall;
 
 namespace {
 
@@ -154,6 +158,37 @@ TEST(ColorThemeTest, RandomColourIsAlwaysABrickColour) {
         drawn.insert(key(c));
     }
     EXPECT_EQ(drawn.size(), 17u);
+}
+
+// Contrast as the accessibility guidelines define it, worked out here from the 8-bit codes.
+double relativeLuminance(int r, int g, int b) {
+    const auto linear = [](int c8) {
+        const double c = c8 / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+double contrast(rf::Color a, int r, int g, int b) {
+    const double la = relativeLuminance(rf::Color::toByte(a.r), rf::Color::toByte(a.g), rf::Color::toByte(a.b));
+    const double lb = relativeLuminance(r, g, b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(ColorThemeTest, EveryBrickNumberReadsAtFourAndAHalfToOneOrBetter) {
+    ColorTheme theme;
+    ASSERT_EQ(theme.GetMaterialColorGroup().size(), std::size(kBricks));
+    for (const BrickColour& b : kBricks) {
+        SCOPED_TRACE(b.group);
+        const rf::Color brick = theme.GetMaterialColorGroup()[std::size_t(b.index)];
+        const rf::Color digits = ColorTheme::CounterColorOn(brick);
+        EXPECT_GE(contrast(digits, b.r, b.g, b.b), 4.5);
+        EXPECT_NEAR(ColorTheme::ContrastRatio(digits, brick), contrast(digits, b.r, b.g, b.b), 0.01);
+    }
+    // White where white is readable (the dark purples and the brown), dark ink on the light ones.
+    EXPECT_EQ(ColorTheme::CounterColorOn(ColorTheme::getColor("#7e57c2")), ColorTheme::kCounterLight);
+    EXPECT_EQ(ColorTheme::CounterColorOn(ColorTheme::getColor("#ffee58")), ColorTheme::kCounterDark);
+    EXPECT_NEAR(ColorTheme::ContrastRatio({0, 0, 0, 1}, {1, 1, 1, 1}), 21.0f, 1e-3f);
+    EXPECT_NEAR(ColorTheme::ContrastRatio({0.3f, 0.3f, 0.3f, 1}, {0.3f, 0.3f, 0.3f, 1}), 1.0f, 1e-6f);
 }
 
 }  // namespace

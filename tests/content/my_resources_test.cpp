@@ -12,6 +12,8 @@
 #include "platform/scene/engine.h"
 #include "platform/scene/resources.h"
 
+using namespace rowfall;
+
 namespace {
 
 class MyResourcesTest : public ::testing::Test {

@@ -10,6 +10,8 @@
 #include "content/hazard_selection.h"
 #include "platform/core/random.h"
 
+using namespace rowfall;
+
 namespace {
 
 struct Cumulative {

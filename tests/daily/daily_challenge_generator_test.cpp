@@ -13,6 +13,8 @@
 #include "platform/log/log.h"
 #include "platform/platform_test_support.h"
 
+using namespace rowfall;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -5,6 +5,8 @@
 
 #include "platform/platform_test_support.h"
 
+using namespace rowfall;
+
 namespace {
 
 using Status = AG::DAILY_CHALLENGE_STATUS;

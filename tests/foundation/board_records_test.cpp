@@ -19,6 +19,8 @@
 #include "platform/platform_test_support.h"
 #include "platform/store/files.h"
 
+using namespace rowfall;
+
 namespace {
 
 CellData cell(const char* entity, const char* type, int score, int row, int column) {

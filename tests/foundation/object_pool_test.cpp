@@ -9,6 +9,8 @@
 #include "foundation/engine_extensions.h"
 #include "platform/scene/engine.h"
 
+using namespace rowfall;
+
 namespace {
 
 class Pooled : public rf::Script<Pooled> {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -12,6 +14,8 @@
 
 #include "platform/platform_test_support.h"
 #include "platform/store/settings.h"
+
+using namespace rowfall;
 
 namespace {
 
@@ -100,6 +104,73 @@ TEST(PreferencesTest, SaveWritesAllSixKeysEvenWhenNothingChanged) {
         EXPECT_TRUE(onDisk.contains(key)) << key;
     }
     EXPECT_EQ(onDisk.at("SELECTED_BALL"), "Default");
+}
+
+}  // namespace
+
+namespace {
+
+// A settings file as a player or another tool may leave it: each bad value is logged and gives its
+// default, the readable values stay, and the file as it was is kept aside before it is rewritten.
+TEST(PreferencesBadValuesTest, BadValuesAreLoggedTheRestIsKeptAndTheOriginalSetAside) {
+    struct Case {
+        const char* label;
+        const char* text;
+        int stars;
+        bool bad;
+    };
+    const Case cases[] = {
+        {"a whole number with a decimal point", R"({"STAR_COUNT":25.0,"BEST_LEVEL":7})", 25, false},
+        {"a number as text", R"({"STAR_COUNT":"25","BEST_LEVEL":7})", 0, true},
+        {"too big", R"({"STAR_COUNT":1e10,"BEST_LEVEL":7})", 0, true},
+        {"too small", R"({"STAR_COUNT":-3e9,"BEST_LEVEL":7})", 0, true},
+        {"negative", R"({"STAR_COUNT":-4,"BEST_LEVEL":7})", 0, true},
+        {"beyond int", R"({"STAR_COUNT":3000000000,"BEST_LEVEL":7})", 0, true},
+        {"a fraction", R"({"STAR_COUNT":2.5,"BEST_LEVEL":7})", 0, true},
+        {"a list", R"({"STAR_COUNT":[25],"BEST_LEVEL":7})", 0, true},
+        {"the largest int", R"({"STAR_COUNT":2147483647,"BEST_LEVEL":7})", 2147483647, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        rf::test::TempDataFolder data;
+        const std::string original = std::string(c.text).substr(0, std::string(c.text).size() - 1) +
+                                     R"(,"SOUND_ON":"False","SELECTED_BALL":"Moon","OTHER_KEY":"kept"})";
+        std::ofstream(data.root() / std::string(rf::Settings::kFileName)) << original;
+        rf::test::LogCapture log;
+        const Preferences p;
+        EXPECT_EQ(p.StarCount, c.stars);
+        EXPECT_EQ(p.BestLevel, 7);
+        EXPECT_FALSE(p.isSoundOn);
+        EXPECT_TRUE(p.isMusicOn);
+        EXPECT_EQ(p.selectedBall, "Moon");
+
+        const auto names = data.list();
+        const auto aside = std::find_if(names.begin(), names.end(),
+                                        [](const std::string& n) { return n.rfind("settings.json.bad-", 0) == 0; });
+        EXPECT_EQ(aside != names.end(), c.bad);
+        EXPECT_EQ(log.any(rf::log::Level::Warn), c.bad);
+        if (!c.bad) continue;
+        std::ifstream in(data.root() / *aside);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), original);
+        bool named = false;
+        for (const auto& line : log.lines()) named = named || line.text.find("STAR_COUNT") != std::string::npos;
+        EXPECT_TRUE(named);
+        // Rewritten with the default in the bad one's place; other keys are kept.
+        const nlohmann::json now = settingsFile(data);
+        EXPECT_EQ(now["STAR_COUNT"], 0);
+        EXPECT_EQ(now["BEST_LEVEL"], 7);
+        EXPECT_EQ(now["OTHER_KEY"], "kept");
+    }
+}
+
+TEST(PreferencesBadValuesTest, AHugeBadValueIsCutShortInTheLog) {
+    rf::test::TempDataFolder data;
+    rf::settings().setString(Preferences::STAR_COUNT, std::string(100000, '9'));
+    rf::test::LogCapture log;
+    const Preferences p;
+    EXPECT_EQ(p.StarCount, 0);
+    ASSERT_FALSE(log.lines().empty());
+    for (const auto& line : log.lines()) EXPECT_LT(line.text.size(), 300u);
 }
 
 }  // namespace

@@ -395,15 +395,110 @@ TEST_F(PainterTest, LinesHaveWidthAndOptionalRoundCaps) {
     EXPECT_LT(hair, 200);
 }
 
-TEST_F(PainterTest, TexturesAreCreatedOncePerSpriteAndLevel) {
-    for (int i = 0; i < 5; ++i)
+TEST_F(PainterTest, UprightSpritesAreMadeOnceAtTheirDrawnSize) {
+    // Turned sprites scale a level texture; upright ones come from the atlas at their drawn size.
+    for (int i = 1; i < 5; ++i)
         painter_->sprite(SpriteShape::Star, {100, 100}, {60, 60}, float(i) * 10.0f, {1, 1, 1, 1});
     EXPECT_EQ(painter_->spriteTextureCount(), 1u);
-    painter_->sprite(SpriteShape::Star, {100, 100}, {62, 62}, 0.0f, {1, 1, 1, 1});  // same level
-    EXPECT_EQ(painter_->spriteTextureCount(), 1u);
-    painter_->sprite(SpriteShape::Star, {100, 100}, {200, 200}, 0.0f, {1, 1, 1, 1});
+    EXPECT_EQ(painter_->atlasEntryCount(), 0u);
+    for (int i = 0; i < 3; ++i)
+        painter_->sprite(SpriteShape::Star, {100.0f + float(i) * 0.3f, 100}, {60.4f, 60}, 0.0f, {1, 1, 1, 1});
+    EXPECT_EQ(painter_->atlasEntryCount(), 1u) << "the same drawn size is one entry wherever it is drawn";
+    EXPECT_EQ(painter_->spriteTextureCount(), 2u) << "the level texture and one atlas page";
+    painter_->sprite(SpriteShape::Star, {100, 100}, {62, 62}, 0.0f, {1, 1, 1, 1});
     painter_->sprite(*SpriteId::ballSkin("Eye"), {100, 100}, {60, 60}, 0.0f, {1, 1, 1, 1});
+    EXPECT_EQ(painter_->atlasEntryCount(), 3u);
+    EXPECT_EQ(painter_->spriteTextureCount(), 2u);
+    painter_->sprite(SpriteShape::Star, {100, 100}, {300, 300}, 0.0f, {1, 1, 1, 1});  // too big for the atlas
+    EXPECT_EQ(painter_->atlasEntryCount(), 3u);
     EXPECT_EQ(painter_->spriteTextureCount(), 3u);
+}
+
+/// Sprites of every kind of placement: tinted, faded, between pixels, partly off the target.
+void drawSpriteSet(rf::Painter& p) {
+    p.sprite(SpriteShape::Circle, {40.3f, 40.7f}, {31.6f, 31.6f}, 0.0f, {1, 1, 1, 1});
+    p.sprite(SpriteShape::Star, {120, 60}, {64, 64}, 0.0f, {1.0f, 0.5f, 0.2f, 1.0f});
+    p.sprite(*SpriteId::ballSkin("Eye"), {60.5f, 140.25f}, {45, 45}, 0.0f, {1, 1, 1, 0.6f});
+    p.sprite(SpriteShape::RoundedSquare, {190, 190}, {40, 40}, 0.0f, {0.3f, 0.9f, 0.4f, 1.0f});
+    p.sprite(SpriteShape::Capsule, {-5, 100}, {60, 30}, 0.0f, {1, 1, 1, 1});
+    for (int i = 0; i < 30; ++i)
+        p.sprite(*SpriteId::ballSkin("Default"), {100.0f + float(i) * 2.7f, 120.0f + float(i % 7) * 3.1f}, {18, 18},
+                 0.0f, {1, 1, 1, 1});
+}
+
+TEST_F(PainterTest, ABatchOfSpritesLooksExactlyLikeSpritesDrawnOneByOne) {
+    drawSpriteSet(*painter_);
+    const rf::Image single = read();
+    painter_->clear(kBackground);
+    {
+        const rf::Painter::Batch batch(*painter_);
+        drawSpriteSet(*painter_);
+        painter_->roundedRect({20, 180}, {30, 20}, 4.0f, {1, 0, 0, 1});  // other drawing sends the queue first
+        const rf::Painter::Batch nested(*painter_);
+        painter_->sprite(SpriteShape::Circle, {20, 180}, {16, 16}, 0.0f, {0, 0, 1, 1});  // lands on top
+    }
+    const rf::Image batched = read();
+    ASSERT_EQ(single.rgba.size(), batched.rgba.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < single.rgba.size(); ++i) {
+        const int x = int(i % 200), y = int(i / 200);
+        if (x <= 40 && y >= 165 && y <= 195) continue;  // the part drawn only in the batch
+        if (single.rgba[i] != batched.rgba[i]) {
+            if (differing < 5) ADD_FAILURE() << "at " << x << ", " << y;
+            ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    const Rgba top = pixel(batched, 20, 180);
+    EXPECT_GT(top.b, 200);
+    EXPECT_LT(top.r, 60);
+}
+
+TEST_F(PainterTest, AFullAtlasStartsOverAndStillDrawsTheRightPicture) {
+    // Sprites big enough that sixteen fill a page: more than every page holds.
+    const int count = rf::Painter::kAtlasMaxPages * 16 + 10;
+    for (int i = 0; i < count; ++i) {
+        painter_->clear(kBackground);
+        const float side = float(rf::Painter::kAtlasMaxEntrySide - 2 * (i / rf::kSpriteShapeCount));
+        painter_->sprite(SpriteShape(i % rf::kSpriteShapeCount), {100, 100}, {side, side}, 0.0f, {1, 1, 1, 1});
+    }
+    EXPECT_LT(painter_->atlasEntryCount(), std::size_t(count));
+    EXPECT_EQ(painter_->spriteTextureCount(), std::size_t(rf::Painter::kAtlasMaxPages));
+    painter_->clear(kBackground);
+    painter_->sprite(SpriteShape::Star, {100, 100}, {90, 90}, 0.0f, {1, 1, 1, 1});
+    const rf::Image afterReset = read();
+    rf::Painter fresh(target_->renderer());
+    fresh.clear(kBackground);
+    fresh.sprite(SpriteShape::Star, {100, 100}, {90, 90}, 0.0f, {1, 1, 1, 1});
+    EXPECT_EQ(read().rgba, afterReset.rgba);
+}
+
+TEST_F(PainterTest, CachedPictureLooksLikeDirectDrawingAndIsPaintedOnce) {
+    const auto paint = [](rf::Painter& p, Vec2 at) {
+        for (int i = 0; i < 4; ++i)
+            p.roundedRect(at, {80.0f + float(i) * 6.0f, 50.0f + float(i) * 6.0f}, 12.0f, {0.1f, 0.1f, 0.3f, 0.3f});
+    };
+    paint(*painter_, {100.4f, 100.6f});
+    const rf::Image direct = read();
+    int painted = 0;
+    for (int frame = 0; frame < 3; ++frame) {
+        painter_->clear(kBackground);
+        ASSERT_TRUE(painter_->cachedPicture(42, {40, 55, 120, 90}, {0.1f, 0.1f, 0.3f, 0.0f}, [&](rf::Painter& p) {
+            ++painted;
+            paint(p, {100.4f - 40.0f, 100.6f - 55.0f});
+        }));
+    }
+    EXPECT_EQ(painted, 1);
+    EXPECT_EQ(painter_->cachedPictureCount(), 1u);
+    const rf::Image cached = read();
+    int worst = 0;
+    for (std::size_t i = 0; i < direct.rgba.size(); ++i) {
+        const Rgba a = unpack(direct.rgba[i]), b = unpack(cached.rgba[i]);
+        worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+    }
+    EXPECT_LE(worst, 4) << "the soft layers blend the same way in the picture";
+    for (std::uint64_t i = 0; i <= rf::Painter::kKeepPictureFrames + 1; ++i) painter_->clear(kBackground);
+    EXPECT_EQ(painter_->cachedPictureCount(), 0u) << "a picture nobody shows is freed";
 }
 
 TEST_F(PainterTest, NonsenseInputDrawsNothing) {

@@ -539,7 +539,13 @@ TEST_F(WindowTest, OpensAndClosesFullyWhileTheGameIsPaused) {
     EXPECT_EQ(closeClicks, 1);
     EXPECT_FALSE(window->isOpen());
     EXPECT_TRUE(panel->activeInHierarchy()) << "still shrinking";
-    frames(12);
+    frames(3);
+    // The backdrop fades, the window itself stays solid as it shrinks: nothing shows through it.
+    EXPECT_TRUE(window->closing());
+    EXPECT_LT(window->visibility(), 1.0f);
+    EXPECT_FLOAT_EQ(window->windowOpacity(), 1.0f);
+    EXPECT_LT(windowRoot->localScale().x, 0.95f);
+    frames(9);
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(panel->activeInHierarchy());
     EXPECT_TRUE(windowRoot->activeInHierarchy());
@@ -816,6 +822,36 @@ TEST_F(UiDrawTest, ImagesFillAndKeepTheirProportionsWhereAsked) {
         for (const Vec2 p : c.bare) EXPECT_TRUE(isColour(at(Vec2{270, 480} + p), ground)) << p.x << ", " << p.y;
         o.destroy();
     }
+}
+
+TEST_F(UiDrawTest, PanelsThatStayPutAreCopiedFromPicturesThatLookTheSame) {
+    SceneObject& panel = ui("Panel", UiRect::anchored({0.5f, 0.5f}, {3.3f, 1.7f}, {500, 300}));
+    auto& image = panel.add<rf::UiImage>(rf::ui_palette::kPanelRaised, 40.0f);
+    image.shadow = rf::UiShadow{};
+    draw();  // the first time it is drawn directly: nothing says yet that it stays
+    EXPECT_EQ(painter->cachedPictureCount(), 0u);
+    const rf::Image direct = rf::readPixels(target->renderer());
+    draw();
+    EXPECT_EQ(painter->cachedPictureCount(), 2u) << "its shadow and its body";
+    draw();
+    EXPECT_EQ(painter->cachedPictureCount(), 2u);
+    const rf::Image copied = rf::readPixels(target->renderer());
+    int worst = 0;
+    for (std::size_t i = 0; i < direct.rgba.size(); ++i)
+        for (int shift = 8; shift < 32; shift += 8)
+            worst = std::max(worst,
+                             std::abs(int((direct.rgba[i] >> shift) & 0xFFu) - int((copied.rgba[i] >> shift) & 0xFFu)));
+    EXPECT_LE(worst, 10) << "the same to the eye";
+
+    // One that grows every frame (an opening animation) is drawn directly, as it is now.
+    SceneObject& grower = ui("Grower", UiRect::anchored({0.5f, 0.5f}, {0, 0}, {100, 100}));
+    grower.add<rf::UiImage>(Color{1, 1, 0}, 10.0f).shadow = rf::UiShadow{};
+    for (int i = 0; i < 5; ++i) {
+        grower.setLocalScale({1.0f + float(i) * 0.3f, 1.0f + float(i) * 0.3f, 1.0f});
+        draw();
+        EXPECT_TRUE(isColour(at({270.0f + 20.0f + float(i) * 7.0f, 480}), {1, 1, 0}));
+    }
+    EXPECT_EQ(painter->cachedPictureCount(), 2u);
 }
 
 TEST_F(UiDrawTest, LabelsRenderTheirTextureOnlyWhenTheTextChanges) {

@@ -8,6 +8,8 @@
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"
 
+using namespace rowfall;
+
 namespace {
 
 class AcceleratorMoveTest : public ::testing::Test {

@@ -22,6 +22,8 @@
 #include "presentation/straight_mover.h"
 #include "presentation/vibrate.h"
 
+using namespace rowfall;
+
 namespace {
 
 constexpr float kFrame = 1.0f / 64.0f;

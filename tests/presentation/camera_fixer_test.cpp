@@ -13,6 +13,8 @@
 #include "platform/ui/ui_rect.h"
 #include "round/gm.h"
 
+using namespace rowfall;
+
 namespace {
 
 /// A game manager that only takes the launch height: the fitting reads nothing else of it.

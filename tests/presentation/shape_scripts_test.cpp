@@ -15,6 +15,8 @@
 #include "presentation/circle_renderer.h"
 #include "presentation/mesh_triangle.h"
 
+using namespace rowfall;
+
 namespace {
 
 /// Draws one drawable on a 200x200 black target through a camera showing world [-5, 5] on both axes.

@@ -19,6 +19,8 @@
 #include "round/features.h"
 #include "round/gm.h"
 
+using namespace rowfall;
+
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;

@@ -12,6 +12,8 @@
 #include "round/round_test_scene.h"
 #include "screens/modal_holders.h"
 
+using namespace rowfall;
+
 namespace {
 
 using round_test::kLaunchY;

@@ -9,6 +9,8 @@
 
 #include "round/round_test_scene.h"
 
+using namespace rowfall;
+
 namespace {
 
 using round_test::kDt;

@@ -12,6 +12,8 @@
 #include "platform/store/settings.h"
 #include "round/round_test_scene.h"
 
+using namespace rowfall;
+
 namespace {
 
 using round_test::kDt;

@@ -40,7 +40,7 @@
 #include "screens/modal_listener.h"
 #include "screens/modal_windows.h"
 
-namespace round_test {
+namespace rowfall::round_test {
 
 inline constexpr float kDt = 1.0f / 60.0f;
 // The board: origin of the grid, launch line and walls (inner faces at x = +-4, y = 6, y = -6).
@@ -336,4 +336,4 @@ class RoundScene {
     }
 };
 
-}  // namespace round_test
+}  // namespace rowfall::round_test

@@ -19,6 +19,8 @@
 #include "presentation/scaler.h"
 #include "round/gm.h"
 
+using namespace rowfall;
+
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -139,6 +141,7 @@ TEST_F(TargetTest, TheFirstFrameShowsTheCounterAndColourSetByTheCreator) {
     EXPECT_EQ(picture(plain).color, kRowColor);
     EXPECT_EQ(label(doubled).text, "15");
     EXPECT_EQ(picture(doubled).color, partner);
+    EXPECT_EQ(label(doubled).color, My::ColorTheme::CounterColorOn(partner));
     // Each copy drives its own label, not the template's.
     EXPECT_EQ(brickTemplate->getInChildren<rf::TextRenderer>()->text, "");
 }
@@ -164,7 +167,8 @@ TEST_F(TargetTest, ABrickWithCounter3TakesThreeHitsChangingColourOnTheFirstTwoAn
         EXPECT_NE(ref->color, previous) << "a new colour on every hit it survives";
         EXPECT_EQ(picture(t).color, ref->color);
         frames(1);
-        EXPECT_EQ(label(t).color, kWhite);
+        // The number keeps reading on the new colour: white on dark bricks, dark on light ones.
+        EXPECT_EQ(label(t).color, My::ColorTheme::CounterColorOn(ref->color));
         previous = ref->color;
     }
     EXPECT_TRUE(bursts().empty());

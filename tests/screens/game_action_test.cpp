@@ -5,6 +5,8 @@
 
 #include "round/round_test_scene.h"
 
+using namespace rowfall;
+
 namespace {
 
 using round_test::RoundScene;

@@ -89,22 +89,31 @@ TEST_F(HomeToGame, TitleHomePlayFirePauseQuitHome) {
     EXPECT_TRUE(fs::exists(dir / "data" / "GameSave"));
 }
 
-TEST_F(HomeToGame, ButtonsOfScreensStillToComeSayNotYetAndNothingBreaks) {
+TEST_F(HomeToGame, ButtonsOfScreensStillToComeSayNotYetAndAVideoClosedEarlyBreaksNothing) {
     const std::string script =
         "wait 120\n"
         "expect scene == Launcher\n"
         "click DailyButton\n"
         "wait 5\n"
-        "expect objects.Growl Modal.open == true\n"
-        "wait 200\n"
-        "expect objects.Growl Modal.open == false\n"
+        "expect scene == DailyChallenge\n"
+        "click HomeButton\n"
+        "wait 5\n"
+        "expect scene == Launcher\n"
         "click ShopButton\n"
-        "wait 200\n"
+        "wait 10\n"
+        "expect scene == ChangeBall\n"
+        "key Escape\n"
+        "wait 10\n"
+        "expect scene == Launcher\n"
         "click FreeStarsButton\n"
         "wait 20\n"
-        "expect objects.Message Modal.open == true\n"
-        "click MessageOK\n"
+        "expect objects.Ad Load.open == true\n"  // this seed's first free-stars load found no fill
+        "wait 100\n"
+        "expect objects.Sponsor Video.open == true\n"
+        "expect objects.Ad Load.open == false\n"
+        "key Escape\n"
         "wait 20\n"
+        "expect objects.Sponsor Video.open == false\n"
         "expect scene == Launcher\n"
         "expect timeScale == 1\n"
         "quit\n";

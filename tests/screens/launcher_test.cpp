@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "ads/rewarded_ads_component.h"
 #include "content/my_resources.h"
+#include "daily/daily_challenge_gm.h"
 #include "foundation/board_records.h"
 #include "foundation/utility.h"
 #include "platform/store/files.h"
@@ -24,15 +26,21 @@
 #include "screens/modal_holders.h"
 #include "screens/modal_windows.h"
 #include "screens/my_progress_bar.h"
-#include "screens/reward_videos.h"
 #include "screens/screens_scene.h"
 #include "screens/watch_rewarded_video.h"
+
+using namespace rowfall;
 
 namespace {
 
 using screens_test::Screens;
 
 Launcher* homeLauncher(const Screens& s) { return s.engine.findFirst<Launcher>(); }
+
+IAdEventListener* adListener() {
+    RewardedAdsComponent* ads = RewardedAdsComponent::Instance();
+    return ads ? ads->listener() : nullptr;
+}
 
 std::string messageTitle(const Screens& s) {
     rf::SceneObject* o = s.engine.findByName(AG::Modals::MessageModal);
@@ -60,13 +68,18 @@ TEST(Navigation, EveryMoveOfTheGameGoesWhereItShould) {
          AG::GAME_MODE::NORMAL_MODE},
         {"home, help", AG::Scenes::Launcher, [](Screens& s) { s.click("HelpButton"); }, AG::Scenes::Launcher,
          AG::GAME_MODE::NORMAL_MODE, "HowToPlay"},
-        {"home, free stars (no video network: the player is told so)", AG::Scenes::Launcher,
-         [](Screens& s) { s.click("FreeStarsButton"); }, AG::Scenes::Launcher, AG::GAME_MODE::NORMAL_MODE,
-         "Message Modal"},
-        {"home, daily challenge (not in the game yet)", AG::Scenes::Launcher,
-         [](Screens& s) { s.click("DailyButton"); }, AG::Scenes::Launcher, AG::GAME_MODE::NORMAL_MODE, "Growl Modal"},
-        {"home, ball shop (not in the game yet)", AG::Scenes::Launcher, [](Screens& s) { s.click("ShopButton"); },
-         AG::Scenes::Launcher, AG::GAME_MODE::NORMAL_MODE, "Growl Modal"},
+        {"home, free stars (nothing loaded yet: the player waits)", AG::Scenes::Launcher,
+         [](Screens& s) { s.click("FreeStarsButton"); }, AG::Scenes::Launcher, AG::GAME_MODE::NORMAL_MODE, "Ad Load"},
+        {"home, daily challenge: the calendar", AG::Scenes::Launcher, [](Screens& s) { s.click("DailyButton"); },
+         AG::Scenes::DailyChallenge, AG::GAME_MODE::NORMAL_MODE},
+        {"calendar, home", AG::Scenes::DailyChallenge, [](Screens& s) { s.click("HomeButton"); }, AG::Scenes::Launcher,
+         AG::GAME_MODE::NORMAL_MODE},
+        {"home, ball shop", AG::Scenes::Launcher, [](Screens& s) { s.click("ShopButton"); }, AG::Scenes::ChangeBall,
+         AG::GAME_MODE::NORMAL_MODE},
+        {"ball shop, back button", AG::Scenes::ChangeBall, [](Screens& s) { s.click("BackButton"); },
+         AG::Scenes::Launcher, AG::GAME_MODE::NORMAL_MODE},
+        {"ball shop, Escape", AG::Scenes::ChangeBall, [](Screens& s) { s.key(rf::Key::Escape); }, AG::Scenes::Launcher,
+         AG::GAME_MODE::NORMAL_MODE},
         {"home, the title plays the title card", AG::Scenes::Launcher, [](Screens& s) { s.click("Title"); }, "Main",
          AG::GAME_MODE::NORMAL_MODE},
         {"title card, after its moment", "Main", [](Screens& s) { s.frames(120); }, AG::Scenes::Launcher,
@@ -95,6 +108,13 @@ TEST(Navigation, EveryMoveOfTheGameGoesWhereItShould) {
          AG::Scenes::Start, AG::GAME_MODE::NORMAL_MODE},
         {"challenge failed, restart: the daily mode whatever was active", AG::Scenes::Start,
          [](Screens& s) {
+             // The day being played stays for the restart.
+             GameSave level;
+             level.ballCount = 1;
+             level.totalRowCount = 1;
+             level.initialSpawnRowCount = 1;
+             AG::DailyGame = level;
+             AG::Day = "01032020";
              s.gameAction()->OpenChallengeFailedPopupWindow();
              s.frames(2);
              s.click("ChallengeFailedRestart");
@@ -130,9 +150,13 @@ TEST(Navigation, EveryMoveOfTheGameGoesWhereItShould) {
         EXPECT_EQ(s.timeScale(), 1.0f) << "a scene starts with game time running";
         if (std::string(m.to) == AG::Scenes::Start) {
             EXPECT_EQ(AG::GameMode, m.mode);
-            // The mode decides the game manager: a normal one, or (not in the game yet) none.
+            // The mode decides the game manager.
             EXPECT_EQ(dynamic_cast<NormalGM*>(s.gm()) != nullptr, m.mode == AG::GAME_MODE::NORMAL_MODE);
+            EXPECT_EQ(dynamic_cast<DailyChallengeGM*>(s.gm()) != nullptr,
+                      m.mode == AG::GAME_MODE::DAILY_CHALLANGE_MODE);
         }
+        AG::DailyGame.reset();
+        AG::Day.clear();
     }
 }
 
@@ -169,8 +193,7 @@ TEST(Navigation, ScenesNotInTheGameYetAreNotLoaded) {
     Screens s;
     s.open(AG::Scenes::Launcher);
     rf::test::LogCapture log;
-    homeLauncher(s)->OpenDailyChallenge();
-    homeLauncher(s)->OpenChangeBallScene();
+    s.engine.loadScene(AG::Scenes::Help);  // declared, but no scene of that name is in the game
     s.settle();
     EXPECT_EQ(s.scene(), AG::Scenes::Launcher);
     EXPECT_TRUE(log.any(rf::log::Level::Error));
@@ -213,8 +236,8 @@ TEST(HomeScreen, StarCountShowsAtStartAndAfterTheGiftIsConfirmed) {
 
     // A reward credited while on the home screen shows once the player confirms the gift.
     AG::Instance().pref.StarCount = 52;
-    ASSERT_NE(RewardVideos::listener(), nullptr);
-    RewardVideos::listener()->OpenGetGiftPopupWindow();
+    ASSERT_NE(adListener(), nullptr);
+    adListener()->OpenGetGiftPopupWindow();
     s.frames(2);
     EXPECT_EQ(s.topWindow(), AG::Modals::GetGift);
     EXPECT_EQ(s.label("StarText"), "42");
@@ -227,10 +250,10 @@ TEST(HomeScreen, StarCountShowsAtStartAndAfterTheGiftIsConfirmed) {
 TEST(HomeScreen, TheSceneLauncherIsTheOneTheVideoServiceTalksTo) {
     Screens s;
     s.open(AG::Scenes::Launcher);
-    EXPECT_EQ(RewardVideos::listener(), homeLauncher(s));
+    EXPECT_EQ(adListener(), homeLauncher(s));
     s.click("PlayButton");
     s.settle();
-    EXPECT_EQ(RewardVideos::listener(), s.gameAction());
+    EXPECT_EQ(adListener(), s.gameAction());
 }
 
 TEST(HomeScreen, EscapeClosesTheTopWindowFirstThenLeaves) {
@@ -327,7 +350,7 @@ TEST(GameScene, ConfirmingAPurchaseRunsTheBoosterAndResumes) {
     EXPECT_EQ(s.gm()->state, GameState::RUNNING);
 }
 
-TEST(GameScene, AskingForFreeStarsWithoutAVideoNetworkTellsThePlayerAndTheGameGoesOn) {
+TEST(GameScene, AskingForFreeStarsWithNothingLoadedWaitsAndCancellingResumesTheGame) {
     Screens s;
     s.open(AG::Scenes::Start);
     AG::Instance().pref.StarCount = 9;
@@ -335,10 +358,9 @@ TEST(GameScene, AskingForFreeStarsWithoutAVideoNetworkTellsThePlayerAndTheGameGo
     s.frames(2);
     s.click("FreeStarsWatch");
     s.frames(2);
-    EXPECT_EQ(s.topWindow(), AG::Modals::MessageModal);
-    EXPECT_EQ(messageTitle(s), RewardVideos::kUnavailableTitle);
-    EXPECT_EQ(s.timeScale(), 0.0f);  // the message window holds game time
-    s.click("MessageOK");
+    EXPECT_EQ(s.topWindow(), AG::Modals::AdLoad);
+    EXPECT_EQ(s.timeScale(), 0.0f);  // the booster's pause holds while the player waits
+    s.click("AdLoadCancel");
     s.frames(20);
     EXPECT_EQ(s.topWindow(), "");
     EXPECT_EQ(s.timeScale(), 1.0f);
@@ -354,6 +376,7 @@ TEST(GameScene, AskingToContinueWithoutAVideoLeavesTheGameOver) {
     s.click("OneMoreChanceWatch");
     s.frames(2);
     EXPECT_EQ(s.topWindow(), AG::Modals::MessageModal);
+    EXPECT_EQ(messageTitle(s), RewardedAdsComponent::kUnavailableTitle);
     EXPECT_EQ(s.gm()->state, GameState::GAMEOVER);
 }
 

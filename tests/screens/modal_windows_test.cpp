@@ -38,6 +38,8 @@
 #include "screens/start_launcher.h"
 #include "screens/wrapping_label.h"
 
+using namespace rowfall;
+
 namespace {
 
 using rf::SceneObject;

@@ -22,7 +22,7 @@
 #include "scenes/scenes.h"
 #include "screens/game_action.h"
 
-namespace screens_test {
+namespace rowfall::screens_test {
 
 inline constexpr float kDt = 1.0f / 60.0f;
 
@@ -111,4 +111,4 @@ class Screens {
     [[nodiscard]] GM* gm() const { return GM::getInstance(); }
 };
 
-}  // namespace screens_test
+}  // namespace rowfall::screens_test

@@ -102,6 +102,8 @@ inline constexpr std::uintmax_t kAudioMaxFileBytes = 64u * 1024u * 1024u;
  * backend. Each failure is logged. Only one SDL_mixer backend can be open at a time.
  */
 [[nodiscard]] std::unique_ptr<AudioBackend> openAudio(bool wantSound);
+/// What openAudio() prints to stderr, once, when there is no sound device to play on.
+inline constexpr const char* kNoSoundDeviceLine = "No sound device found; playing without sound";
 
 /// The silent backend on its own, for tests and headless runs.
 [[nodiscard]] std::unique_ptr<AudioBackend> makeNullAudio();

@@ -32,13 +32,18 @@ Painter::Painter(SDL_Renderer* renderer, SpriteCatalogue& catalogue)
     // The software renderer fills textured triangles with nearest sampling, so radial fills
     // there use an image at the drawn size instead of a scaled level.
     SDL_RendererInfo info{};
-    nearestGeometry_ =
-        SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::string_view(info.name) == "software";
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::string_view(info.name) == "software";
+    nearestGeometry_ = software_;
+    targetsWork_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
 }
 
 Painter::~Painter() {
     for (auto& [key, tex] : textures_)
         if (tex) SDL_DestroyTexture(tex);
+    for (auto& page : pages_)
+        if (page.texture) SDL_DestroyTexture(page.texture);
+    for (auto& [key, picture] : pictures_)
+        if (picture.texture) SDL_DestroyTexture(picture.texture);
 }
 
 Vec2 Painter::outputSize() const {
@@ -49,7 +54,14 @@ Vec2 Painter::outputSize() const {
 
 void Painter::clear(Color color) {
     textCache_.nextFrame();
+    ++frame_;
+    std::erase_if(pictures_, [this](auto& entry) {
+        if (entry.second.lastUsed + kKeepPictureFrames >= frame_) return false;
+        if (entry.second.texture) SDL_DestroyTexture(entry.second.texture);
+        return true;
+    });
     if (!renderer_) return;
+    flush();
     const SDL_Color c = toSdl(color);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_RenderClear(renderer_);
@@ -79,16 +91,150 @@ SDL_Texture* Painter::texture(SpriteId id, Vec2 sizePx, bool exact) {
     return tex;
 }
 
+// ---------------------------------------------------------------------------------------------
+// The atlas: sprites at their drawn size
+
+const Painter::AtlasEntry* Painter::atlasEntry(SpriteId id, Vec2 sizePx, int w, int h) {
+    if (w < 1 || h < 1 || w > kAtlasMaxEntrySide || h > kAtlasMaxEntrySide) return nullptr;
+    const float longSide = std::max(std::fabs(sizePx.x), std::fabs(sizePx.y) * id.aspect());
+    const int level = SpriteCatalogue::levelFor(longSide);
+    const std::uint64_t key =
+        (std::uint64_t(id.value()) << 40) | (std::uint64_t(level) << 20) | (std::uint64_t(w) << 10) | std::uint64_t(h);
+    if (auto it = atlas_.find(key); it != atlas_.end()) return &it->second;
+
+    // The level image filtered down to the drawn size, exactly as the renderer would scale it on
+    // every copy, done once.
+    const Image& img = catalogue_.image(id, level);
+    SDL_Surface* levelSurface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(img.rgba.data()), img.w,
+                                                                   img.h, 32, img.w * 4, SDL_PIXELFORMAT_RGBA8888);
+    SDL_Surface* argb = levelSurface ? SDL_ConvertSurfaceFormat(levelSurface, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    SDL_Surface* sized = argb && (argb->w != w || argb->h != h)
+                             ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)
+                             : nullptr;
+    SDL_Surface* picture = argb && (argb->w != w || argb->h != h) ? sized : argb;
+    bool ok = picture != nullptr;
+    if (ok && sized) ok = SDL_SoftStretchLinear(argb, nullptr, sized, nullptr) == 0;
+    AtlasEntry entry;
+    if (ok) ok = allocateInAtlas(w, h, entry);
+    const SDL_Rect place{entry.rect.x, entry.rect.y, entry.rect.w, entry.rect.h};
+    if (ok)
+        ok = SDL_UpdateTexture(pages_[std::size_t(entry.page)].texture, &place, picture->pixels, picture->pitch) == 0;
+    if (sized) SDL_FreeSurface(sized);
+    if (argb) SDL_FreeSurface(argb);
+    if (levelSurface) SDL_FreeSurface(levelSurface);
+    if (!ok) return nullptr;
+    return &atlas_.emplace(key, entry).first->second;
+}
+
+bool Painter::allocateInAtlas(int w, int h, AtlasEntry& out) {
+    // One pixel of clear border around every entry keeps filtering renderers from bleeding in
+    // a neighbour.
+    const int pw = w + 2, ph = h + 2;
+    const auto place = [&](int pageIndex) {
+        AtlasPage& page = pages_[std::size_t(pageIndex)];
+        if (page.x + pw > kAtlasPageSide) {  // next shelf
+            page.shelfY += page.shelfH;
+            page.shelfH = 0;
+            page.x = 0;
+        }
+        if (page.shelfY + ph > kAtlasPageSide) return false;
+        out.page = pageIndex;
+        out.rect = {page.x + 1, page.shelfY + 1, w, h};
+        page.x += pw;
+        page.shelfH = std::max(page.shelfH, ph);
+        return true;
+    };
+    if (!pages_.empty() && place(int(pages_.size()) - 1)) return true;
+    if (int(pages_.size()) >= kAtlasMaxPages) {
+        // Every page is full (sizes of a long animation, or a much resized window): start over;
+        // what is still shown comes back on its next draw.
+        resetAtlas();
+        return place(0);
+    }
+    SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kAtlasPageSide,
+                                         kAtlasPageSide);
+    if (!tex) {
+        if (!warnedTexture_) log::warn("render: could not create a sprite atlas page ({})", SDL_GetError());
+        warnedTexture_ = true;
+        return false;
+    }
+    const std::vector<std::uint32_t> clearPixels(std::size_t(kAtlasPageSide) * kAtlasPageSide, 0u);
+    SDL_UpdateTexture(tex, nullptr, clearPixels.data(), kAtlasPageSide * 4);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    pages_.push_back({tex, 0, 0, 0});
+    return place(int(pages_.size()) - 1);
+}
+
+void Painter::resetAtlas() {
+    flush();
+    atlas_.clear();
+    for (AtlasPage& page : pages_) page.shelfY = page.shelfH = page.x = 0;
+}
+
+void Painter::queueQuad(SDL_Texture* page, const float (&box)[4], const PixelBox& src, Color tint) {
+    const SDL_Color c = toSdl(tint);
+    const SDL_FRect dst{box[0], box[1], box[2], box[3]};
+    if (batchDepth_ == 0) {
+        const SDL_Rect from{src.x, src.y, src.w, src.h};
+        SDL_SetTextureColorMod(page, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(page, c.a);
+        SDL_RenderCopyF(renderer_, page, &from, &dst);
+        return;
+    }
+    if (batchTexture_ != page) flush();
+    batchTexture_ = page;
+    // Pages are a power of two on a side, so these texel positions are exact in float.
+    constexpr float kTexel = 1.0f / float(kAtlasPageSide);
+    const float u0 = float(src.x) * kTexel, v0 = float(src.y) * kTexel;
+    const float u1 = float(src.x + src.w) * kTexel, v1 = float(src.y + src.h) * kTexel;
+    const float x1 = dst.x + dst.w, y1 = dst.y + dst.h;
+    const int base = int(batchVertices_.size());
+    batchVertices_.push_back({{dst.x, dst.y}, c, {u0, v0}});
+    batchVertices_.push_back({{x1, dst.y}, c, {u1, v0}});
+    batchVertices_.push_back({{x1, y1}, c, {u1, v1}});
+    batchVertices_.push_back({{dst.x, y1}, c, {u0, v1}});
+    batchIndices_.insert(batchIndices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+}
+
+void Painter::flush() {
+    if (batchVertices_.empty()) return;
+    SDL_RenderGeometry(renderer_, batchTexture_, batchVertices_.data(), int(batchVertices_.size()),
+                       batchIndices_.data(), int(batchIndices_.size()));
+    batchVertices_.clear();
+    batchIndices_.clear();
+    batchTexture_ = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
 void Painter::sprite(SpriteId id, Vec2 centrePx, Vec2 sizePx, float rotationDeg, Color tint) {
     if (!renderer_ || tint.a <= 0.0f || sizePx.x == 0.0f || sizePx.y == 0.0f || !finite(centrePx) || !finite(sizePx))
         return;
-    SDL_Texture* tex = texture(id, sizePx);
-    if (!tex) return;
     const SDL_Color c = toSdl(tint);
-    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(tex, c.a);
     const float w = std::fabs(sizePx.x), h = std::fabs(sizePx.y);
     const SDL_FRect dst{centrePx.x - w * 0.5f, centrePx.y - h * 0.5f, w, h};
+    const bool upright = sizePx.x > 0.0f && sizePx.y > 0.0f && std::fmod(rotationDeg, 360.0f) == 0.0f;
+    if (upright) {
+        // The software renderer draws a copy at its place and size cut to whole pixels; the atlas
+        // holds the sprite at that very size, so the copy needs no scaling there.
+        const int iw = int(w), ih = int(h);
+        if (const AtlasEntry* e = atlasEntry(id, sizePx, iw, ih)) {
+            float d[4] = {dst.x, dst.y, dst.w, dst.h};
+            if (software_) {
+                d[0] = float(int(dst.x));
+                d[1] = float(int(dst.y));
+                d[2] = float(iw);
+                d[3] = float(ih);
+            }
+            queueQuad(pages_[std::size_t(e->page)].texture, d, e->rect, tint);
+            return;
+        }
+    }
+    flush();
+    SDL_Texture* tex = texture(id, sizePx);
+    if (!tex) return;
+    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tex, c.a);
     int flip = SDL_FLIP_NONE;
     if (sizePx.x < 0.0f) flip |= SDL_FLIP_HORIZONTAL;
     if (sizePx.y < 0.0f) flip |= SDL_FLIP_VERTICAL;
@@ -121,6 +267,7 @@ void Painter::spriteFilled(SpriteId id, Vec2 centrePx, Vec2 sizePx, float rotati
         const float dw = size.x * float(srcW) / float(tw);
         const SDL_FRect dst{centrePx.x - size.x * 0.5f, centrePx.y - size.y * 0.5f, dw, size.y};
         const SDL_FPoint pivot{size.x * 0.5f, size.y * 0.5f};  // turn about the whole sprite's centre
+        flush();
         SDL_RenderCopyExF(renderer_, tex, &src, &dst, double(-rotationDeg), &pivot, SDL_FLIP_NONE);
         return;
     }
@@ -157,6 +304,7 @@ void Painter::spriteFilled(SpriteId id, Vec2 centrePx, Vec2 sizePx, float rotati
 
 void Painter::submit(SDL_Texture* tex) {
     if (vertices_.empty() || indices_.empty()) return;
+    flush();
     SDL_RenderGeometry(renderer_, tex, vertices_.data(), int(vertices_.size()), indices_.data(), int(indices_.size()));
 }
 
@@ -298,6 +446,7 @@ void Painter::text(std::string_view text, float sizePx, Vec2 anchorPx, TextAlign
         y = std::round(y);
     }
     const SDL_Color c = toSdl(color);
+    flush();
     SDL_SetTextureColorMod(t->texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(t->texture, c.a);
     const SDL_FRect dst{x, y, w, h};
@@ -306,13 +455,67 @@ void Painter::text(std::string_view text, float sizePx, Vec2 anchorPx, TextAlign
 
 void Painter::clip(Vec2 topLeftPx, Vec2 sizePx) {
     if (!renderer_) return;
+    flush();
     const SDL_Rect r{int(std::floor(topLeftPx.x)), int(std::floor(topLeftPx.y)), std::max(0, int(std::ceil(sizePx.x))),
                      std::max(0, int(std::ceil(sizePx.y)))};
     SDL_RenderSetClipRect(renderer_, &r);
 }
 
 void Painter::unclip() {
-    if (renderer_) SDL_RenderSetClipRect(renderer_, nullptr);
+    if (!renderer_) return;
+    flush();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+bool Painter::cachedPicture(std::uint64_t key, PixelBox where, Color ground,
+                            const std::function<void(Painter&)>& paint) {
+    constexpr int kMaxSide = 4096;
+    if (!renderer_ || !targetsWork_ || where.w <= 0 || where.h <= 0 || where.w > kMaxSide || where.h > kMaxSide)
+        return false;
+    flush();
+    auto it = pictures_.find(key);
+    if (it != pictures_.end() && (it->second.w != where.w || it->second.h != where.h)) {
+        SDL_DestroyTexture(it->second.texture);  // a key reused for another size: made again
+        pictures_.erase(it);
+        it = pictures_.end();
+    }
+    if (it == pictures_.end()) {
+        if (pictures_.size() >= kMaxPictures) {
+            auto oldest = std::min_element(pictures_.begin(), pictures_.end(), [](const auto& a, const auto& b) {
+                return a.second.lastUsed < b.second.lastUsed;
+            });
+            SDL_DestroyTexture(oldest->second.texture);
+            pictures_.erase(oldest);
+        }
+        SDL_Texture* tex =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, where.w, where.h);
+        SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+        SDL_Rect clipRect{};
+        const bool clipped = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
+        if (clipped) SDL_RenderGetClipRect(renderer_, &clipRect);
+        if (!tex || SDL_SetRenderTarget(renderer_, tex) != 0) {
+            log::warn("render: cannot draw into a texture ({}); drawing directly", SDL_GetError());
+            if (tex) SDL_DestroyTexture(tex);
+            targetsWork_ = false;
+            return false;
+        }
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        const SDL_Color g = toSdl(ground);
+        SDL_SetRenderDrawColor(renderer_, g.r, g.g, g.b, 0);
+        SDL_RenderClear(renderer_);
+        paint(*this);
+        flush();
+        SDL_SetRenderTarget(renderer_, previous);
+        if (clipped) SDL_RenderSetClipRect(renderer_, &clipRect);
+        it = pictures_.emplace(key, Picture{tex, where.w, where.h, frame_}).first;
+    }
+    it->second.lastUsed = frame_;
+    const SDL_Rect dst{where.x, where.y, where.w, where.h};
+    SDL_SetTextureColorMod(it->second.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(it->second.texture, 255);
+    SDL_RenderCopy(renderer_, it->second.texture, nullptr, &dst);
+    return true;
 }
 
 }  // namespace rf

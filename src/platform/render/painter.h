@@ -1,7 +1,15 @@
 #pragma once
 // Immediate-mode 2D drawing into an SDL_Renderer, in SDL pixels (origin top-left, y down).
 // Works the same on a window's accelerated renderer and on the headless software one.
+//
+// What keeps a frame cheap:
+//   - upright sprites come from atlas pages holding each sprite at the very size it is drawn, so
+//     the software renderer copies pixels instead of scaling (and filtering) every sprite again
+//   - inside a Painter::Batch, consecutive sprites from one atlas page go to the renderer as one
+//     geometry call (the software renderer turns it back into plain copies)
+//   - cachedPicture() keeps something expensive to rasterise (a soft shadow) as a texture
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +24,14 @@ struct SDL_Texture;
 struct SDL_Vertex;
 
 namespace rf {
+
+/// A rectangle of whole pixels, origin top-left.
+struct PixelBox {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+};
 
 enum class FillMode {
     Horizontal,  // left to right
@@ -32,6 +48,24 @@ class Painter {
 
     [[nodiscard]] SDL_Renderer* renderer() const { return renderer_; }
     [[nodiscard]] Vec2 outputSize() const;
+
+    /// While one is alive, upright sprites wait in a queue that goes to the renderer as one call
+    /// per run of sprites on the same atlas page; any other drawing, and the end of the batch,
+    /// sends the queue first. Draws outside a batch go out at once.
+    class Batch {
+      public:
+        explicit Batch(Painter& p) : painter_(p) { ++painter_.batchDepth_; }
+        ~Batch() {
+            if (--painter_.batchDepth_ == 0) painter_.flush();
+        }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+      private:
+        Painter& painter_;
+    };
+    /// Sends the queued sprites to the renderer.
+    void flush();
 
     /// Fills the whole target and starts a frame (the text cache ages its entries here).
     void clear(Color color);
@@ -59,11 +93,53 @@ class Painter {
     void clip(Vec2 topLeftPx, Vec2 sizePx);
     void unclip();
 
+    /// A picture the size of `where` drawn once by `paint` into a texture cleared to `ground` (give
+    /// the colour the picture is mostly made of, with alpha 0, so its soft edges keep that colour),
+    /// then copied into `where`. `paint` draws with this painter in the picture's own pixels. The
+    /// same `key` must always mean the same picture; pictures not shown for a while are freed.
+    /// Returns false (drawing nothing) when the renderer cannot draw into textures; the caller
+    /// then draws directly.
+    bool cachedPicture(std::uint64_t key, PixelBox where, Color ground, const std::function<void(Painter&)>& paint);
+
     [[nodiscard]] TextCache& textCache() { return textCache_; }
-    [[nodiscard]] std::size_t spriteTextureCount() const { return textures_.size(); }
+    /// Textures made for sprites: scaled levels, plus the atlas pages.
+    [[nodiscard]] std::size_t spriteTextureCount() const { return textures_.size() + pages_.size(); }
+    /// Sprite pictures held at their drawn size in the atlas.
+    [[nodiscard]] std::size_t atlasEntryCount() const { return atlas_.size(); }
+    [[nodiscard]] std::size_t cachedPictureCount() const { return pictures_.size(); }
+
+    static constexpr int kAtlasPageSide = 1024;
+    static constexpr int kAtlasMaxEntrySide = 256;
+    static constexpr int kAtlasMaxPages = 4;
+    static constexpr std::uint64_t kKeepPictureFrames = 120;
+    static constexpr std::size_t kMaxPictures = 256;
 
   private:
+    struct AtlasEntry {
+        int page = 0;
+        PixelBox rect{};
+    };
+    struct AtlasPage {
+        SDL_Texture* texture = nullptr;
+        int shelfY = 0;  // top of the shelf being filled
+        int shelfH = 0;  // its height so far
+        int x = 0;       // next free column on it
+    };
+    struct Picture {
+        SDL_Texture* texture = nullptr;
+        int w = 0;
+        int h = 0;
+        std::uint64_t lastUsed = 0;
+    };
+
     SDL_Texture* texture(SpriteId id, Vec2 sizePx, bool exact = false);
+    /// The atlas place of `id` drawn `w` x `h` pixels (made from the level that covers `sizePx`),
+    /// or null when it does not fit the atlas.
+    const AtlasEntry* atlasEntry(SpriteId id, Vec2 sizePx, int w, int h);
+    bool allocateInAtlas(int w, int h, AtlasEntry& out);
+    void resetAtlas();
+    /// Copies `src` of an atlas page into `dst` (x, y, w, h in pixels), tinted by `tint`.
+    void queueQuad(SDL_Texture* page, const float (&dst)[4], const PixelBox& src, Color tint);
     void submit(SDL_Texture* tex);
     void outlineRoundedRect(Vec2 centre, Vec2 half, float radius);
 
@@ -73,6 +149,19 @@ class Painter {
     TextCache textCache_;
     bool warnedTexture_ = false;
     bool nearestGeometry_ = false;  // the renderer samples textured triangles without filtering
+    bool software_ = false;         // the renderer draws whole pixels: copies snap to them
+    bool targetsWork_ = true;       // the renderer can draw into textures
+    std::uint64_t frame_ = 0;
+    // atlas
+    std::unordered_map<std::uint64_t, AtlasEntry> atlas_;  // key: sprite, drawn width and height
+    std::vector<AtlasPage> pages_;
+    // batch
+    int batchDepth_ = 0;
+    SDL_Texture* batchTexture_ = nullptr;
+    std::vector<SDL_Vertex> batchVertices_;
+    std::vector<int> batchIndices_;
+    // pictures
+    std::unordered_map<std::uint64_t, Picture> pictures_;
     // scratch buffers reused between calls
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;

@@ -101,6 +101,7 @@ void RenderSystem::draw(Painter& painter) {
     Camera2D view = cam ? Camera2D{cam->orthographicSize, cam->object().position().xy(), out} : Camera2D{5.0f, {}, out};
     painter.clear(cam ? cam->background : Color::hex(0x15172B));
     DrawContext ctx{painter, view, out};
+    const Painter::Batch batch(painter);  // runs of sprites (the balls, the bricks) go out as one call
 
     scratch_.clear();
     for (Drawable* d : drawables_)

@@ -406,6 +406,11 @@ float shapeDistance(SpriteShape s, Vec2 p, float px) {
                                        sdCircle(p, {0.0f, 0.74f}, 0.11f));
             return unite(unite(top, base), jewels);
         }
+        case SpriteShape::FastForward: {
+            const float first = sdPolygon(p, {{-0.82f, 0.56f}, {-0.82f, -0.56f}, {-0.04f, 0.0f}}) - 0.06f;
+            const float second = sdPolygon(p, {{0.0f, 0.56f}, {0.0f, -0.56f}, {0.78f, 0.0f}}) - 0.06f;
+            return unite(first, second);
+        }
         case SpriteShape::Count_:
             break;
     }
@@ -616,6 +621,7 @@ constexpr std::array<std::string_view, kSpriteShapeCount> kShapeNames{
     "Ball",
     "Gear",
     "Crown",
+    "FastForward",
 };
 
 }  // namespace

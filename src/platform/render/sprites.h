@@ -75,6 +75,7 @@ enum class SpriteShape : std::uint16_t {
     Ball,
     Gear,
     Crown,
+    FastForward,
     Count_
 };
 inline constexpr int kSpriteShapeCount = int(SpriteShape::Count_);

@@ -17,6 +17,10 @@ class Time {
     [[nodiscard]] double unscaledNow() const { return unscaledTime_; }
     [[nodiscard]] float fixedDelta() const { return fixedDelta_; }
     [[nodiscard]] std::uint64_t frame() const { return frame_; }
+    /// Held, game time stands still whatever the scale, as for an app covered by a full-screen
+    /// video; the scale the game set is kept and applies again once released.
+    void setHeld(bool held) { held_ = held; }
+    [[nodiscard]] bool held() const { return held_; }
 
   private:
     friend class Engine;
@@ -28,6 +32,7 @@ class Time {
     double unscaledTime_ = 0.0;
     std::uint64_t frame_ = 0;
     bool inPhysicsStep_ = false;
+    bool held_ = false;
 };
 
 }  // namespace rf

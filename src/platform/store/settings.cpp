@@ -22,8 +22,46 @@ Settings& globalStore() {
 
 Settings::Settings(std::string fileName) : fileName_(std::move(fileName)) {}
 
+namespace {
+
+std::optional<nlohmann::json> parseSettings(std::string_view text, std::string& problem) {
+    bool tooDeep = false;
+    const auto depthGuard = [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+        if (depth > kMaxDepth) tooDeep = true;
+        return !tooDeep;
+    };
+    if (text.size() > Settings::kMaxFileBytes) {
+        problem = "too big";
+        return std::nullopt;
+    }
+    nlohmann::json parsed = nlohmann::json::parse(text, depthGuard, /*allow_exceptions=*/false);
+    if (tooDeep) {
+        problem = "nested too deeply";
+    } else if (parsed.is_discarded()) {
+        problem = "not valid JSON";
+    } else if (!parsed.is_object()) {
+        problem = "not a JSON object";
+    } else {
+        return parsed;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool Settings::loadText(std::string_view text, std::string* problem) {
+    std::string why;
+    std::optional<nlohmann::json> parsed = parseSettings(text, why);
+    if (!parsed) {
+        if (problem) *problem = why;
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    values_ = std::move(*parsed);
+    return true;
+}
+
 void Settings::load() {
-    nlohmann::json parsed = nlohmann::json::object();
     const bool present = files::exists(fileName_);
     std::optional<std::string> text;
     if (present) text = files::readAllText(fileName_, kMaxFileBytes);
@@ -31,30 +69,27 @@ void Settings::load() {
     std::string problem;
     if (present && !text) {
         problem = "unreadable or too big";
-    } else if (text) {
-        bool tooDeep = false;
-        const auto depthGuard = [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-            if (depth > kMaxDepth) tooDeep = true;
-            return !tooDeep;
-        };
-        parsed = nlohmann::json::parse(*text, depthGuard, /*allow_exceptions=*/false);
-        if (tooDeep)
-            problem = "nested too deeply";
-        else if (parsed.is_discarded())
-            problem = "not valid JSON";
-        else if (!parsed.is_object())
-            problem = "not a JSON object";
+    } else if (!text || loadText(*text, &problem)) {
+        if (!text) clear();
+        std::lock_guard lock(mutex_);
+        loaded_ = true;
+        return;
     }
 
-    if (!problem.empty()) {
-        log::error("settings file '{}' is damaged ({}); starting with empty settings", fileName_, problem);
-        (void)files::setAside(fileName_);
-        parsed = nlohmann::json::object();
-    }
-
+    log::error("settings file '{}' is damaged ({}); starting with empty settings", fileName_, problem);
+    (void)files::setAside(fileName_);
     std::lock_guard lock(mutex_);
-    values_ = std::move(parsed);
+    values_ = nlohmann::json::object();
     loaded_ = true;
+}
+
+std::optional<std::string> Settings::setAsideFile() const { return files::setAside(fileName_); }
+
+std::optional<nlohmann::json> Settings::value(std::string_view key) const {
+    std::lock_guard lock(mutex_);
+    const auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return *it;
 }
 
 bool Settings::save() const {

@@ -3,6 +3,7 @@
 // Changes stay in memory until save(). A value of the wrong type reads as the caller's default.
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,12 @@ class Settings {
     /// Replaces the contents with the file's. A missing file gives an empty store; a damaged one
     /// (not JSON, not an object, too big or too deep) is logged and set aside, and the store starts empty.
     void load();
+    /// Replaces the contents with a settings file's text. False, with the reason in `problem`, if the
+    /// text is damaged (as load() judges it); the contents are then left as they were.
+    [[nodiscard]] bool loadText(std::string_view text, std::string* problem = nullptr);
+    /// Moves the file aside under a dated name before it is rewritten, so a value that could not be
+    /// read is kept for inspection. The new name, or nullopt if there was no file or it failed.
+    std::optional<std::string> setAsideFile() const;
     /// Writes the whole store atomically. False (and a log line) if it could not be written.
     [[nodiscard]] bool save() const;
 
@@ -29,6 +36,8 @@ class Settings {
     [[nodiscard]] int getInt(std::string_view key, int fallback = 0) const;
     void setString(std::string_view key, std::string_view value);
     void setInt(std::string_view key, int value);
+    /// The value under the key as it was read, whatever its type; nullopt if the key is absent.
+    [[nodiscard]] std::optional<nlohmann::json> value(std::string_view key) const;
     /// True if the key holds a value of any type.
     [[nodiscard]] bool has(std::string_view key) const;
     void remove(std::string_view key);

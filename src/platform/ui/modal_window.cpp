@@ -11,6 +11,7 @@ namespace rf {
 
 namespace {
 constexpr float kClosedScale = 0.85f;
+constexpr float kClosingScale = 0.5f;  // where a closing window has shrunk to when it vanishes
 // Orders open requests across every window of the process.
 std::uint64_t gOpenRequests = 0;
 }  // namespace
@@ -19,6 +20,7 @@ ModalWindow::ModalWindow(const ModalWindow& o)
     : Script<ModalWindow>(o),
       backdropColor(o.backdropColor),
       closeOnBackdrop(o.closeOnBackdrop),
+      priority(o.priority),
       openSeconds(o.openSeconds),
       closeSeconds(o.closeSeconds),
       onOpened(o.onOpened),
@@ -112,7 +114,7 @@ void ModalWindow::startClosing() {
     const float fromScale = shownScale_, fromVisibility = visibility_;
     animation_ = tween::value(object(), 0.0f, 1.0f, closeSeconds,
                               [this, fromScale, fromVisibility](float p) {
-                                  shownScale_ = lerp(fromScale, kClosedScale, applyEase(Ease::InQuad, p));
+                                  shownScale_ = lerp(fromScale, kClosingScale, applyEase(Ease::InQuad, p));
                                   visibility_ = fromVisibility * (1.0f - applyEase(Ease::OutQuad, p));
                                   object().setLocalScale(baseScale_ * shownScale_);
                               })

@@ -5,7 +5,9 @@
 //
 //   open():  children active, a dim backdrop over everything below (which then gets no input), and
 //            a pop-in from 0.85 to full size (OutBack, 0.22 s)
-//   close(): a short shrink and fade (0.15 s), then the children go inactive
+//   close(): the backdrop fades while the window, still solid, shrinks away (0.15 s); then the
+//            children go inactive. A solid window never lets the game behind it show through, so
+//            a game that resumes as the window closes does not draw its balls across the window.
 //
 // Both animations run on real time, so they play while the game's time scale is 0. Requests are
 // applied at the end of the frame in which they are made (the UI system's pass at the latest), in
@@ -29,6 +31,9 @@ class ModalWindow : public Script<ModalWindow> {
     Color backdropColor{0.02f, 0.03f, 0.08f, 0.62f};
     /// A tap on the backdrop closes the window.
     bool closeOnBackdrop = false;
+    /// An open window of higher priority takes the input before every window of lower priority,
+    /// whenever it was opened (a full-screen video stays on top of windows opened under it).
+    int priority = 0;
     float openSeconds = 0.22f;
     float closeSeconds = 0.15f;
     /// Called when the pop-in has finished, and when the window has closed.
@@ -45,8 +50,10 @@ class ModalWindow : public Script<ModalWindow> {
     [[nodiscard]] bool visible() const { return phase_ != Phase::Closed; }
     /// Being closed but still animating.
     [[nodiscard]] bool closing() const { return phase_ == Phase::Closing; }
-    /// 0 closed .. 1 fully shown: the backdrop's and the window's opacity.
+    /// 0 closed .. 1 fully shown: the backdrop's opacity, and the window's while it opens.
     [[nodiscard]] float visibility() const { return visibility_; }
+    /// The window's own opacity: as visibility() while opening, full while closing.
+    [[nodiscard]] float windowOpacity() const { return phase_ == Phase::Closing ? 1.0f : visibility_; }
     /// Orders open windows: the latest open() has the highest value.
     [[nodiscard]] std::uint64_t openOrder() const { return openOrder_; }
 

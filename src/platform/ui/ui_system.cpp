@@ -47,7 +47,7 @@ void walkCanvas(UiCanvas& canvas, const ui_tree::Metrics& m, const std::vector<M
         if (!root.activeInHierarchy() || root.destroyed()) continue;
         windowStart(*w);
         ui_tree::Node node = ui_tree::nodeOf(root, m);
-        node.alpha *= w->visibility();
+        node.alpha *= w->windowOpacity();
         walk(walk, root, node, w);
     }
 }
@@ -119,7 +119,8 @@ ModalWindow* UiSystem::topWindow() const {
     for (ModalWindow* w : windows_) {
         if (!w->visible() || w->closing() || !w->object().activeInHierarchy() || w->object().destroyed()) continue;
         if (!ui_tree::canvasOf(w->object())) continue;
-        if (!top || w->openOrder() > top->openOrder()) top = w;
+        if (!top || w->priority > top->priority || (w->priority == top->priority && w->openOrder() > top->openOrder()))
+            top = w;
     }
     return top;
 }

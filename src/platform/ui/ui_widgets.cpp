@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -42,6 +44,60 @@ void roundedBox(Painter& p, const UiPixelBox& b, float radius, Color c) {
 }
 
 float wave(float cycle) { return 0.5f - 0.5f * std::cos(2.0f * kPi * cycle); }  // 0 -> 1 -> 0
+
+/// FNV-1a over the words that describe a picture.
+std::uint64_t pictureKey(std::initializer_list<std::int64_t> words) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (std::int64_t w : words) {
+        for (int i = 0; i < 8; ++i) {
+            h ^= std::uint64_t(w >> (8 * i)) & 0xFFu;
+            h *= 1099511628211ull;
+        }
+    }
+    return h;
+}
+
+std::int64_t quantised(float v, float steps) { return std::int64_t(std::lround(double(v) * double(steps))); }
+
+std::int64_t packed(Color c) {
+    return (std::int64_t(Color::toByte(c.r)) << 24) | (std::int64_t(Color::toByte(c.g)) << 16) |
+           (std::int64_t(Color::toByte(c.b)) << 8) | std::int64_t(Color::toByte(c.a));
+}
+
+/// Rasterising rounded rectangles is most of what a panel costs, so a panel that stays put (same
+/// size, same place within its pixel, same look as in the last frame it was drawn) is drawn once
+/// into a picture that is then copied. One that moved since then is drawn directly: an animation
+/// would make a new picture every frame. `paint` draws the panel shifted by the given offset;
+/// everything it draws lies within `half` of `centre`.
+void drawSteady(Painter& painter, Vec2 centre, Vec2 half, const UiPixelBox& box,
+                std::initializer_list<std::int64_t> look, Color ground, std::uint64_t& lastKey,
+                const std::function<void(Painter&, Vec2)>& paint) {
+    PixelBox where{int(std::floor(centre.x - half.x)), int(std::floor(centre.y - half.y)), 0, 0};
+    where.w = int(std::ceil(centre.x + half.x)) - where.x;
+    where.h = int(std::ceil(centre.y + half.y)) - where.y;
+    std::uint64_t key = pictureKey({where.w, where.h, quantised(centre.x - float(where.x), 64.0f),
+                                    quantised(centre.y - float(where.y), 64.0f), quantised(box.size.x, 64.0f),
+                                    quantised(box.size.y, 64.0f)});
+    key ^= pictureKey(look) * 31u;
+    const bool steady = std::fabs(box.rotationDeg) < 0.01f && key == lastKey;
+    lastKey = key;
+    const Vec2 shift{-float(where.x), -float(where.y)};
+    if (steady && painter.cachedPicture(key, where, ground.withAlpha(0.0f), [&](Painter& p) { paint(p, shift); }))
+        return;
+    paint(painter, {});
+}
+
+/// The soft shadow of a plain panel: a few widening layers stand in for a blur.
+constexpr int kShadowLayers = 4;
+void shadowLayers(Painter& p, const UiPixelBox& whole, Vec2 off, float soft, float radiusPx, Color c, Vec2 shift) {
+    for (int i = 0; i < kShadowLayers; ++i) {
+        const float grow = soft * (float(i) + 0.5f) / float(kShadowLayers) - soft * 0.35f;
+        UiPixelBox layer = whole;
+        layer.centre += off + shift;
+        layer.size += Vec2{grow * 2.0f, grow * 2.0f};
+        roundedBox(p, layer, radiusPx + std::max(grow, 0.0f), c);
+    }
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -80,17 +136,8 @@ void UiImage::drawUi(const UiDrawContext& ctx, const UiPlacement& at) {
             ctx.painter.sprite(*sprite, whole.centre + off, whole.size, whole.rotationDeg,
                                shadow->color.withAlpha(alpha));
         } else {
-            // A few widening layers stand in for a blur.
-            constexpr int kLayers = 4;
-            const float soft = ctx.pixels(shadow->softness) * unitScale;
-            for (int i = 0; i < kLayers; ++i) {
-                const float grow = soft * (float(i) + 0.5f) / float(kLayers) - soft * 0.35f;
-                UiPixelBox layer = whole;
-                layer.centre += off;
-                layer.size += Vec2{grow * 2.0f, grow * 2.0f};
-                roundedBox(ctx.painter, layer, radiusPx + std::max(grow, 0.0f),
-                           shadow->color.withAlpha(alpha / float(kLayers) * 1.6f));
-            }
+            drawPanelShadow(ctx, whole, off, ctx.pixels(shadow->softness) * unitScale, radiusPx,
+                            shadow->color.withAlpha(alpha / float(kShadowLayers) * 1.6f));
         }
     }
 
@@ -109,8 +156,32 @@ void UiImage::drawUi(const UiDrawContext& ctx, const UiPlacement& at) {
                                  FillMode::Radial360);
         return;
     }
-    if (fill < 1.0f) box.max.x = box.min.x + box.width() * fill;  // a bar that grows from the left
-    roundedBox(ctx.painter, fill < 1.0f ? ctx.pixelBox(at, box) : whole, radiusPx, tint);
+    if (fill < 1.0f) {  // a bar that grows from the left
+        box.max.x = box.min.x + box.width() * fill;
+        roundedBox(ctx.painter, ctx.pixelBox(at, box), radiusPx, tint);
+        return;
+    }
+    drawPanel(ctx, whole, radiusPx, tint);
+}
+
+void UiImage::drawPanelShadow(const UiDrawContext& ctx, const UiPixelBox& whole, Vec2 off, float soft, float radiusPx,
+                              Color layerColor) {
+    const float reach = std::max(soft * 0.525f, 0.0f) + 2.0f;  // widest layer plus its soft rim
+    const Vec2 half{std::fabs(whole.size.x) * 0.5f + reach, std::fabs(whole.size.y) * 0.5f + reach};
+    drawSteady(ctx.painter, whole.centre + off, half, whole,
+               {0x5348414457, quantised(soft, 64.0f), quantised(radiusPx, 64.0f), packed(layerColor)}, layerColor,
+               lastShadowKey_,
+               [&](Painter& p, Vec2 shift) { shadowLayers(p, whole, off, soft, radiusPx, layerColor, shift); });
+}
+
+void UiImage::drawPanel(const UiDrawContext& ctx, const UiPixelBox& box, float radiusPx, Color color) {
+    const Vec2 half{std::fabs(box.size.x) * 0.5f + 2.0f, std::fabs(box.size.y) * 0.5f + 2.0f};
+    drawSteady(ctx.painter, box.centre, half, box, {0x50414E454C, quantised(radiusPx, 64.0f), packed(color)}, color,
+               lastPanelKey_, [&](Painter& p, Vec2 shift) {
+                   UiPixelBox moved = box;
+                   moved.centre += shift;
+                   roundedBox(p, moved, radiusPx, color);
+               });
 }
 
 void UiImage::report(StateReport& r) const { r.object["fillAmount"] = fillAmount; }

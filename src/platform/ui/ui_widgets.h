@@ -92,6 +92,14 @@ class UiImage : public Script<UiImage, UiGraphic> {
 
     void drawUi(const UiDrawContext& ctx, const UiPlacement& at) override;
     void report(StateReport& r) const override;
+
+  private:
+    void drawPanelShadow(const UiDrawContext& ctx, const UiPixelBox& whole, Vec2 off, float soft, float radiusPx,
+                         Color layerColor);
+    void drawPanel(const UiDrawContext& ctx, const UiPixelBox& box, float radiusPx, Color color);
+    // What was drawn last time, to tell a panel that stays put from one that moves.
+    std::uint64_t lastShadowKey_ = 0;
+    std::uint64_t lastPanelKey_ = 0;
 };
 
 /// Text in its rect, drawn through CachedText: the texture is rendered again only when the text,

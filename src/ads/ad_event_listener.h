@@ -1,7 +1,12 @@
 #pragma once
-// IAdEventListener: how the rewarded-ad service reports to the launcher that registered last. Every
-// call arrives on the main thread.
+// IAdEventListener: how the rewarded-ad service reports to the launcher that registered last (the
+// launchers implement it). Every call arrives on the main thread.
+//
+// IChangeBallRewardReceiver: the ball shop, paid when a ball video's reward arrives. The service
+// finds it among the scene's scripts, so it needs to know nothing more of the shop.
 #include <string>
+
+namespace rowfall {
 
 class IAdEventListener {
   public:
@@ -24,3 +29,17 @@ class IAdEventListener {
     IAdEventListener(const IAdEventListener&) = default;
     IAdEventListener& operator=(const IAdEventListener&) = default;
 };
+
+class IChangeBallRewardReceiver {
+  public:
+    virtual ~IChangeBallRewardReceiver() = default;
+    /// The last clicked ball is unlocked and selected.
+    virtual void ChangeBallRewardEarned() = 0;
+
+  protected:
+    IChangeBallRewardReceiver() = default;
+    IChangeBallRewardReceiver(const IChangeBallRewardReceiver&) = default;
+    IChangeBallRewardReceiver& operator=(const IChangeBallRewardReceiver&) = default;
+};
+
+}  // namespace rowfall

@@ -1,0 +1,153 @@
+// Start-up: from nothing to the first frame of the title card "Main", the home screen "Launcher" and
+// the game scene "Start", each in a fresh child process so that no cache of an earlier run helps.
+//
+//   first frame   engine, systems (silent audio), fonts, scene built, one frame run (headless)
+//   first draw    the same plus the first drawing into a 540x960 software target
+//   process       the rowfall program beside this benchmark, --headless with a one-frame script,
+//                 from spawn to exit (dynamic loading, SDL, the scene and quitting included)
+//
+//   startup_bench [--runs N]     medians of N runs (default 7)
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game_fixture.h"
+#include "platform/render/painter.h"
+#include "platform/render/render.h"
+#include "platform/render/surface_target.h"
+#include "platform/render/text.h"
+
+using namespace rowfall;
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+struct Timing {
+    double firstFrame = 0.0;
+    double firstDraw = 0.0;
+};
+
+/// Runs in the child: a cold start of `scene`.
+Timing coldStart(const char* scene, const fs::path& dataDir) {
+    const auto t0 = Clock::now();
+    rf::files::setRoot(dataDir);
+    rf::Settings::resetForRoot();
+    rf::rng().seed(5);
+    Timing t;
+    rf::Engine engine;
+    engine.input().setScreenSize({540.0f, 960.0f});
+    rowfall::installEngineSystems(engine, false);
+    rf::TextSystem text;
+    rowfall::registerScenes(engine);
+    engine.loadSceneNow(scene);
+    engine.runFrame(1.0f / 60.0f);
+    t.firstFrame = msSince(t0);
+    auto target = rf::SurfaceTarget::create(540, 960);
+    if (target) {
+        rf::Painter painter(target->renderer());
+        if (auto* r = engine.system<rf::RenderSystem>()) r->draw(painter);
+    }
+    t.firstDraw = msSince(t0);
+    return t;
+}
+
+Timing inChild(const char* scene) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const fs::path dir = fs::temp_directory_path() / ("rowfall_startup_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        const Timing t = coldStart(scene, dir);
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+        const ssize_t written = ::write(fds[1], &t, sizeof t);
+        ::_exit(written == ssize_t(sizeof t) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    Timing t{};
+    const ssize_t got = ::read(fds[0], &t, sizeof t);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (got != ssize_t(sizeof t)) return {-1.0, -1.0};
+    return t;
+}
+
+/// The whole program: spawn, one frame of the scene, quit.
+double wholeProgram(const fs::path& program, const char* scene) {
+    const fs::path dir = fs::temp_directory_path() / ("rowfall_startup_p" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path script = dir / "one-frame.txt";
+    std::ofstream(script) << "wait 1\nquit\n";
+    const std::string prog = program.string(), data = dir.string(), scr = script.string();
+    std::vector<std::string> args{prog, "--headless", "--seed", "5",        "--data-dir",
+                                  data, "--scene",    scene,    "--script", scr};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const auto t0 = Clock::now();
+    pid_t pid = 0;
+    double ms = -1.0;
+    if (::posix_spawn(&pid, prog.c_str(), nullptr, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) ms = msSince(t0);
+    }
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+    return ms;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return -1.0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = 7;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--runs" && i + 1 < argc) {
+            runs = std::clamp(std::atoi(argv[++i]), 1, 1000);
+        } else {
+            std::fprintf(stderr, "usage: startup_bench [--runs N]\n");
+            return 2;
+        }
+    }
+    std::error_code ec;
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec).parent_path() / "rowfall";
+    const bool haveProgram = !ec && fs::exists(program);
+    std::printf("%-10s %14s %14s %14s   (ms, medians of %d runs)\n", "scene", "first frame", "first draw", "process",
+                runs);
+    for (const char* scene : {"Main", "Launcher", "Start"}) {
+        std::vector<double> frame, draw, process;
+        for (int i = 0; i < runs; ++i) {
+            const Timing t = inChild(scene);
+            frame.push_back(t.firstFrame);
+            draw.push_back(t.firstDraw);
+            if (haveProgram) process.push_back(wholeProgram(program, scene));
+        }
+        std::printf("%-10s %14.1f %14.1f %14.1f\n", scene, median(frame), median(draw), median(process));
+        std::fflush(stdout);
+    }
+    return 0;
+}

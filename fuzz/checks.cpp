@@ -1,0 +1,169 @@
+#include "fuzz/checks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <utility>
+#include <variant>
+
+#include "app/script.h"
+#include "foundation/board_records.h"
+#include "foundation/preferences.h"
+#include "foundation/utility.h"
+#include "platform/store/settings.h"
+
+namespace rowfall::fuzz {
+
+namespace {
+
+// The normal board; a daily board is 10 wide.
+constexpr int kRows = 20;
+constexpr int kColumns = 8;
+constexpr int kDailyColumns = 10;
+// Longest error line a loader may print for any input: echoed input is cut short.
+constexpr std::size_t kMaxMessage = 400;
+
+std::string badMessage(const std::string& message) {
+    if (message.empty()) return "an empty error message";
+    if (message.size() > kMaxMessage) return "an error message of " + std::to_string(message.size()) + " characters";
+    for (char c : message)
+        if (static_cast<unsigned char>(c) < 0x20)
+            return "a control byte in the error message: " + message.substr(0, 80);
+    return {};
+}
+
+std::string checkSanitized(const GameSave& read, int rowCount, int columnCount) {
+    const GameSave safe = read.sanitized(rowCount, columnCount);
+    if (safe.ballCount < 1 || safe.ballCount > GameSave::kMaxBallCount) return "ball count out of range";
+    for (int v : {safe.level, safe.initialSpawnRowCount, safe.totalRowCount})
+        if (v < 0 || v > GameSave::kMaxLevel) return "level or row count out of range";
+    if (safe.cells.size() > read.cells.size()) return "sanitizing added cells";
+    std::set<std::pair<int, int>> used;
+    for (const CellData& c : safe.cells) {
+        if (!c.defect(rowCount, columnCount).empty()) return "a kept cell has a defect: " + c.toString().substr(0, 80);
+        if (!used.emplace(c.row, c.column).second) return "two kept cells share a place";
+    }
+    if (rowCount < kRows + 1 && safe.cells.size() > static_cast<std::size_t>(rowCount * columnCount))
+        return "more cells than the grid holds";
+    // What is kept must write and read back unchanged.
+    const std::optional<GameSave> again = Utility::FromJson<GameSave>(Utility::ToJson(safe));
+    if (!again) return "a sanitized board does not read back";
+    if (again->sanitized(rowCount, columnCount) != safe) return "a sanitized board changes on a second pass";
+    return {};
+}
+
+}  // namespace
+
+std::string checkSettings(std::string_view input) {
+    rf::Settings store("fuzz-settings.json");
+    std::string problem;
+    if (!store.loadText(input, &problem)) return problem.empty() ? "refused without a reason" : "";
+    std::vector<std::string> problems;
+    const Preferences p(store, problems);
+    if (p.StarCount < 0 || p.BestScore < 0 || p.BestLevel < 0) return "a negative count was read";
+    if (p.selectedBall.size() > input.size() + 16) return "a ball name longer than the file";
+    for (const std::string& line : problems)
+        if (const std::string bad = badMessage(line); !bad.empty()) return bad;
+    if (problems.empty()) {
+        // Read cleanly: writing the values and reading them again gives the same values.
+        rf::Settings copy("fuzz-settings.json");
+        copy.setString(Preferences::SOUND_ON, p.isSoundOn ? "True" : "False");
+        copy.setString(Preferences::MUSIC_ON, p.isMusicOn ? "True" : "False");
+        copy.setString(Preferences::SELECTED_BALL, p.selectedBall);
+        copy.setInt(Preferences::STAR_COUNT, p.StarCount);
+        copy.setInt(Preferences::BEST_SCORE, p.BestScore);
+        copy.setInt(Preferences::BEST_LEVEL, p.BestLevel);
+        std::vector<std::string> none;
+        const Preferences q(copy, none);
+        if (!none.empty() || q.StarCount != p.StarCount || q.BestScore != p.BestScore || q.BestLevel != p.BestLevel ||
+            q.isSoundOn != p.isSoundOn || q.isMusicOn != p.isMusicOn || q.selectedBall != p.selectedBall)
+            return "the values read do not survive a save";
+    }
+    return {};
+}
+
+std::string checkGameSave(std::string_view input) {
+    std::string problem;
+    const std::optional<GameSave> read = Utility::FromJson<GameSave>(input, &problem);
+    if (!read) return problem.empty() ? "refused without a reason" : "";
+    if (std::string bad = checkSanitized(*read, kRows, kColumns); !bad.empty()) return "normal board: " + bad;
+    // A daily level keeps row labels beyond the grid for rows that enter later.
+    if (std::string bad = checkSanitized(*read, std::numeric_limits<int>::max(), kDailyColumns); !bad.empty())
+        return "daily level: " + bad;
+    return {};
+}
+
+std::string checkCheckpoint(std::string_view input) {
+    std::string problem;
+    const std::optional<GameCheckpoint> read = Utility::FromJson<GameCheckpoint>(input, &problem);
+    if (!read) return problem.empty() ? "refused without a reason" : "";
+    const std::vector<int>& list = read->checkpoints;
+    if (list.size() > GameCheckpoint::kMaxCount) return "list longer than its bound";
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i] < 2 || list[i] > GameCheckpoint::kMaxLevel) return "a level out of range was kept";
+        if (i > 0 && list[i] <= list[i - 1]) return "list not sorted without duplicates";
+    }
+    const std::optional<GameCheckpoint> again = Utility::FromJson<GameCheckpoint>(Utility::ToJson(*read));
+    if (!again || *again != *read || again->repairedOnRead) return "a repaired list does not read back as it is";
+    return {};
+}
+
+std::string checkScript(std::string_view input) {
+    const ParsedScript parsed = parseScript(input);
+    if (const auto* error = std::get_if<ScriptError>(&parsed)) {
+        const auto lines = 1 + std::count(input.begin(), input.end(), '\n');
+        if (error->line < 0 || error->line > lines) return "an error on a line the script does not have";
+        return badMessage(error->message);
+    }
+    int last = 0;
+    for (const ScriptCommand& c : std::get<std::vector<ScriptCommand>>(parsed)) {
+        if (c.line <= last) return "commands out of line order";
+        last = c.line;
+        const std::string bad = std::visit(
+            [](const auto& a) -> std::string {
+                using A = std::decay_t<decltype(a)>;
+                const auto finite = [](rf::Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); };
+                if constexpr (std::is_same_v<A, WaitFrames>) {
+                    if (a.frames < 0 || a.frames > kMaxScriptFrames) return "wait frames out of range";
+                } else if constexpr (std::is_same_v<A, PointerDrag>) {
+                    if (a.frames < 1 || a.frames > kMaxScriptFrames) return "drag frames out of range";
+                    if (!finite(a.from) || !finite(a.to)) return "a drag point is not finite";
+                } else if constexpr (std::is_same_v<A, PointerPress> || std::is_same_v<A, PointerMove>) {
+                    if (!finite(a.at)) return "a point is not finite";
+                } else if constexpr (std::is_same_v<A, ClickObject>) {
+                    if (a.name.empty()) return "click without a name";
+                } else if constexpr (std::is_same_v<A, TakeScreenshot> || std::is_same_v<A, WriteDump>) {
+                    if (a.file.empty()) return "a file command without a file";
+                } else if constexpr (std::is_same_v<A, ExpectValue>) {
+                    if (a.path.empty()) return "expect without a path";
+                } else if constexpr (std::is_same_v<A, KeyPress>) {
+                    if (a.key == rf::Key::Other) return "a key that is none";
+                }
+                return {};
+            },
+            c.action);
+        if (!bad.empty()) return "line " + std::to_string(c.line) + ": " + bad;
+    }
+    return {};
+}
+
+const std::vector<Target>& targets() {
+    static const std::vector<Target> all{
+        {"settings", &checkSettings},
+        {"gamesave", &checkGameSave},
+        {"checkpoint", &checkCheckpoint},
+        {"script", &checkScript},
+    };
+    return all;
+}
+
+void runOrAbort(Check check, const unsigned char* data, std::size_t size) {
+    const std::string complaint = check(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (complaint.empty()) return;
+    std::fprintf(stderr, "loader check failed: %s\n", complaint.c_str());
+    std::abort();
+}
+
+}  // namespace rowfall::fuzz

@@ -1,0 +1,133 @@
+#pragma once
+// RewardedAdsComponent: the one service that talks to the rewarded-video network. It keeps four
+// ads loaded (game over, free stars, continue, ball), shows the right one when a launcher asks,
+// pays the rewards, reloads an ad after it was shown or failed, and reports to the launcher that
+// registered last.
+//
+// Threads: the network raises its events on its own thread. The event handlers only compare and
+// replace slots and hand the rest to the main thread through the MainThreadDispatcher; every call
+// into the game (listener, preferences, game manager, shop) runs there. A slot is read and written
+// whole under its own lock, since the closed handler replaces one while the main thread reads it.
+//
+// Sections: slots, launcher operations, internal operations, event handlers, dispatched work.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "ads/ad_event_listener.h"
+#include "foundation/singleton.h"
+#include "platform/ads/rewarded_ad.h"
+
+namespace rowfall {
+
+/// One ad slot: the handle of the ad most recently created for it.
+class AdSlot {
+  public:
+    [[nodiscard]] std::shared_ptr<rf::ads::RewardedAd> get() const {
+        std::lock_guard lock(mutex_);
+        return ad_;
+    }
+    void set(std::shared_ptr<rf::ads::RewardedAd> ad) {
+        std::lock_guard lock(mutex_);
+        ad_ = std::move(ad);
+    }
+    [[nodiscard]] bool holds(const rf::ads::RewardedAd& ad) const {
+        std::lock_guard lock(mutex_);
+        return ad_.get() == &ad;
+    }
+    [[nodiscard]] bool empty() const { return !get(); }
+
+  private:
+    mutable std::mutex mutex_;
+    std::shared_ptr<rf::ads::RewardedAd> ad_;
+};
+
+class RewardedAdsComponent : public Singleton<RewardedAdsComponent> {
+  public:
+    /// The reward above which a report counts as absurd and pays nothing.
+    static constexpr double kMaxRewardAmount = 1000.0;
+    /// Game-time seconds before a failed ad is replaced.
+    static constexpr float kRetrySeconds = 5.0f;
+    static constexpr const char* kUnavailableTitle = "Video Unavailable";
+    static constexpr const char* kUnavailableMessage =
+        "Sorry. There is no any video to show now. Please try again later.";
+
+    // --- fields, in declaration order
+    AdSlot gameOverRewardedAd;  // loaded and reloaded like the others, never shown
+    AdSlot freeStarsRewardedAd;
+    AdSlot continueRewardedAd;
+    AdSlot changeBallRewardedAd;
+    std::string adUnitId;
+
+    RewardedAdsComponent() = default;
+
+    /** at creation: the dispatcher, the network, then the four slots in order */
+    void onCreate() override;
+    /** no event reaches this service once it is gone */
+    void onDestroy() override;
+    void report(rf::StateReport& r) const override;
+
+    // --- for the launchers (main thread)
+    /// No effect.
+    void Init();
+    /// Ad events go to `listener` from now on; a missing one is logged and stored anyway.
+    void UpdateListener(IAdEventListener* listener);
+    /// The registered listener, or null (none, or its scene is gone).
+    [[nodiscard]] IAdEventListener* listener() const;
+    /// Free stars: shows the ad if loaded; otherwise the wait window and a fresh load at once.
+    void UserChoseToWatchAd();
+    /// Continue after a game over: shows the ad if loaded; otherwise "Video Unavailable".
+    void UserChoseToWatchAdForContinue();
+    /// A free ball: shows the ad if loaded; otherwise the wait window (the slot loads already).
+    void UserChoseToWatchAdForChangeBall();
+
+    // --- internal (any thread)
+    [[nodiscard]] std::shared_ptr<rf::ads::RewardedAd> CreateAndLoadRewardedAd(const std::string& unitId);
+    /// Replaces the slot holding `sender` with a new loading ad; "sender type is different!" if none.
+    void LoadNewAd(const rf::ads::RewardedAd& sender);
+    /// Game-time wait (none while the time scale is 0), then LoadNewAd. Main thread.
+    rf::Routine DelayedLoadNewAd(std::shared_ptr<rf::ads::RewardedAd> sender);
+
+    // --- event handlers (the network's thread)
+    void HandleRewardedAdLoaded(rf::ads::RewardedAd& sender);
+    void HandleRewardedAdFailedToLoad(rf::ads::RewardedAd& sender, const std::string& message);
+    void HandleRewardedAdOpening(rf::ads::RewardedAd& sender);
+    void HandleRewardedAdFailedToShow(rf::ads::RewardedAd& sender, const std::string& message);
+    void HandleRewardedAdClosed(rf::ads::RewardedAd& sender);
+    void HandleUserEarnedReward(rf::ads::RewardedAd& sender, const rf::ads::Reward& reward);
+
+    // --- dispatched work (main thread, started by the dispatcher)
+    rf::Routine handleFreeStarsAdLoaded();
+    rf::Routine handleChangeBallAdLoaded();
+    rf::Routine handleContinueRewardAdLoaded();
+    rf::Routine handleEarnedReward(rf::ads::Reward reward);
+    rf::Routine handleContinueReward();
+    rf::Routine handleChangeBallReward();
+    rf::Routine HandleAdClosed();
+
+    /// Stars a reported amount pays: truncated toward zero; nothing (0) for a negative, NaN or
+    /// absurd amount.
+    [[nodiscard]] static int StarsFor(double amount);
+
+  private:
+    /// Shared with the event subscriptions, which may outlive this component by a moment.
+    struct Link {
+        std::atomic<RewardedAdsComponent*> service{nullptr};
+    };
+    /// Hands `work` to the main thread: the dispatcher starts the routine there in its next
+    /// update pass, if this service still exists then.
+    void dispatch(std::function<rf::Routine(RewardedAdsComponent&)> work, const char* name);
+    void showIfWaiting(const AdSlot& slot);
+    [[nodiscard]] bool anySlotEmpty() const;
+    [[nodiscard]] rf::ads::VideoNetwork* network() const;
+
+    std::shared_ptr<Link> link_ = std::make_shared<Link>();
+    std::shared_ptr<rf::ads::VideoNetwork> network_;
+    IAdEventListener* listener_ = nullptr;
+    rf::Ref<rf::Component> listenerObject_;  // a launcher's handle, so a gone scene's counts as none
+    bool listenerIsComponent_ = false;
+};
+
+}  // namespace rowfall

@@ -1,0 +1,112 @@
+// The hit of a ball on a brick, in the order it happens, across the brick and the game manager:
+//
+//   Target::onCollisionBegin    the physics reports the contact after its step
+//   Target::CollisionWithBall   a live brick in a running round loses one from its counter
+//   Target::TargetExplosion     the hit scores (GM::AddScore); at zero the brick is killed, else its
+//                               counter and colour change
+//   Target::KillTarget          hands the removal to the game manager, which owns the board
+//   GM::KillTarget              the grid forgets the brick, the rest of its counter scores, it bursts
+//                               (Target::PlayParticles) and goes, and the mode hears of it
+//                               (OnTargetKill)
+#include "audio/audio_center.h"
+#include "platform/core/saturating.h"
+#include "platform/log/log.h"
+#include "platform/render/render.h"
+#include "platform/scene/engine.h"
+#include "round/cell.h"
+#include "round/gm.h"
+#include "round/target.h"
+
+namespace rowfall {
+
+void Target::onCollisionBegin(const rf::Contact& contact) {
+    const std::string_view tag = contact.otherTag;
+    if (tag == "Target" || tag == "Zone" || tag == "Wall") return;
+    if (tag == "Danger") {
+        GameOver();
+        return;
+    }
+    CollisionWithBall();
+}
+
+void Target::CollisionWithBall() {
+    // A ball still moving after the end of a round does no damage.
+    if (const GM* g = gm(); g && g->isCurrentRoundFinished) return;
+    // Two balls in one step both report the hit while the broken brick still exists.
+    if (isKilled) {
+        rf::log::warn("Already killed! Skip Collision!");
+        return;
+    }
+    --score;
+    TargetExplosion(1);
+    AudioCenter::PlayHitBrick();
+}
+
+void Target::TargetExplosion(int power) {
+    if (GM* g = gm()) g->AddScore(power);
+    if (score <= 0) {
+        KillTarget();
+        return;
+    }
+    startRoutine(textChange());
+}
+
+void GM::AddScore(int point) {
+    score = rf::addSaturated(score, point);
+    levelTotalTargetScore = rf::addSaturated(levelTotalTargetScore, -point);
+    UpdateScore();
+}
+
+void Target::KillTarget() {
+    if (GM* g = gm()) {
+        g->KillTarget(&object());
+    } else {
+        rf::log::error("Target: no game manager to remove the brick");
+    }
+}
+
+void GM::KillTarget(rf::SceneObject* brick) {
+    // A brick destroyed this frame is still here until the frame ends: its isKilled answers.
+    if (!brick) return;
+    Target* target = brick->get<Target>();
+    if (!target) return;
+    if (target->isKilled) {
+        rf::log::warn("Already killed! Skip request!");
+        return;
+    }
+    target->isKilled = true;
+    if (const Cell* cell = brick->get<Cell>()) {
+        rf::log::info("KillTarget: {}", cell->toString());
+        if (objectAt(cell->row, cell->column) == brick) {
+            matrix[static_cast<std::size_t>(cell->row)][static_cast<std::size_t>(cell->column)].reset();
+        }
+    }
+    target->PlayParticles();
+    score = rf::addSaturated(score, target->score);
+    levelTotalTargetScore = rf::addSaturated(levelTotalTargetScore, -target->score);
+    UpdateScore();
+    brick->destroy();
+    AudioCenter::PlayKillBrick();
+    OnTargetKill();
+}
+
+void Target::PlayParticles() {
+    rf::SceneObject* source = particles.get();
+    if (!source) source = findParticleTemplate();
+    if (!source) {
+        rf::log::warn("Target: no particle template tagged {}; no burst", kParticleTag);
+        return;
+    }
+    rf::SceneObject& burst = engine().clone(*source, object().position(), 0.0f);
+    // The copy must not be taken for the template by a later brick: it is gone in 2 s.
+    burst.setTag("Untagged");
+    if (rf::ParticleEmitter* emitter = burst.getInChildren<rf::ParticleEmitter>()) {
+        emitter->startColor = color;
+        emitter->play();
+    } else {
+        rf::log::warn("Target: the particle template has no ParticleEmitter");
+    }
+    burst.destroy(kParticleLifetime);
+}
+
+}  // namespace rowfall
