@@ -8,7 +8,7 @@
 #include "platform/ads/scripted_network.h"
 #include "platform/ads/video_ad_system.h"
 #include "screens/modal_holders.h"
-#include "screens/screens_scene.h"
+#include "common/screens_scene.h"
 
 namespace rowfall::ads_test {
 

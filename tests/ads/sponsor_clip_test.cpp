@@ -11,7 +11,7 @@
 #include "ads/rewarded_ads_component.h"
 #include "platform/ads/video_ad_system.h"
 #include "screens/modal_holders.h"
-#include "screens/screens_scene.h"
+#include "common/screens_scene.h"
 
 using namespace rowfall;
 

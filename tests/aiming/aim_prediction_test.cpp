@@ -12,7 +12,7 @@
 #include "content/color_theme.h"
 #include "foundation/board_records.h"
 #include "platform/physics/physics.h"
-#include "screens/screens_scene.h"
+#include "common/screens_scene.h"
 
 using namespace rowfall;
 

@@ -4,7 +4,7 @@
 
 #include "daily/calendar_controller.h"
 #include "daily/daily_challenge_observer.h"
-#include "screens/screens_scene.h"
+#include "common/screens_scene.h"
 
 using namespace rowfall;
 

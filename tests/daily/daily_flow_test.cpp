@@ -18,7 +18,7 @@
 #include "platform/http_test_server.h"
 #include "round/target.h"
 #include "screens/modal_holders.h"
-#include "screens/screens_scene.h"
+#include "common/screens_scene.h"
 
 using namespace rowfall;
 

@@ -9,7 +9,7 @@
 
 #include "platform/store/files.h"
 #include "platform/store/settings.h"
-#include "round/round_test_scene.h"
+#include "common/round_scene.h"
 
 using namespace rowfall;
 

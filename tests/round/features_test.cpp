@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/store/settings.h"
-#include "round/round_test_scene.h"
+#include "common/round_scene.h"
 #include "screens/modal_holders.h"
 
 using namespace rowfall;

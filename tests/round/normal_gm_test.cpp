@@ -14,7 +14,7 @@
 #include "foundation/utility.h"
 #include "platform/store/files.h"
 #include "platform/store/settings.h"
-#include "round/round_test_scene.h"
+#include "common/round_scene.h"
 
 using namespace rowfall;
 

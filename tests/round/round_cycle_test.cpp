@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/store/settings.h"
-#include "round/round_test_scene.h"
+#include "common/round_scene.h"
 
 using namespace rowfall;
 

@@ -10,7 +10,7 @@
 
 #include "foundation/utility.h"
 #include "platform/store/files.h"
-#include "round/round_test_scene.h"
+#include "common/round_scene.h"
 
 using namespace rowfall;
 

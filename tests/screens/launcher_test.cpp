@@ -26,7 +26,7 @@
 #include "screens/modal_holders.h"
 #include "screens/modal_windows.h"
 #include "screens/my_progress_bar.h"
-#include "screens/screens_scene.h"
+#include "common/screens_scene.h"
 #include "screens/watch_rewarded_video.h"
 
 using namespace rowfall;
