@@ -74,8 +74,12 @@ TEST(Navigation, EveryMoveOfTheGameGoesWhereItShould) {
          AG::Scenes::DailyChallenge, AG::GAME_MODE::NORMAL_MODE},
         {"calendar, home", AG::Scenes::DailyChallenge, [](Screens& s) { s.click("HomeButton"); }, AG::Scenes::Launcher,
          AG::GAME_MODE::NORMAL_MODE},
-        {"home, ball shop (not in the game yet)", AG::Scenes::Launcher, [](Screens& s) { s.click("ShopButton"); },
-         AG::Scenes::Launcher, AG::GAME_MODE::NORMAL_MODE, "Growl Modal"},
+        {"home, ball shop", AG::Scenes::Launcher, [](Screens& s) { s.click("ShopButton"); }, AG::Scenes::ChangeBall,
+         AG::GAME_MODE::NORMAL_MODE},
+        {"ball shop, back button", AG::Scenes::ChangeBall, [](Screens& s) { s.click("BackButton"); },
+         AG::Scenes::Launcher, AG::GAME_MODE::NORMAL_MODE},
+        {"ball shop, Escape", AG::Scenes::ChangeBall, [](Screens& s) { s.key(rf::Key::Escape); }, AG::Scenes::Launcher,
+         AG::GAME_MODE::NORMAL_MODE},
         {"home, the title plays the title card", AG::Scenes::Launcher, [](Screens& s) { s.click("Title"); }, "Main",
          AG::GAME_MODE::NORMAL_MODE},
         {"title card, after its moment", "Main", [](Screens& s) { s.frames(120); }, AG::Scenes::Launcher,
@@ -189,7 +193,7 @@ TEST(Navigation, ScenesNotInTheGameYetAreNotLoaded) {
     Screens s;
     s.open(AG::Scenes::Launcher);
     rf::test::LogCapture log;
-    homeLauncher(s)->OpenChangeBallScene();
+    s.engine.loadScene(AG::Scenes::Help);  // declared, but no scene of that name is in the game
     s.settle();
     EXPECT_EQ(s.scene(), AG::Scenes::Launcher);
     EXPECT_TRUE(log.any(rf::log::Level::Error));
