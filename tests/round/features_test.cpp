@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/store/settings.h"
 #include "common/round_scene.h"
+#include "platform/store/settings.h"
 #include "screens/modal_holders.h"
 
 using namespace rowfall;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/store/settings.h"
 #include "common/round_scene.h"
+#include "platform/store/settings.h"
 
 using namespace rowfall;
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ads/rewarded_ads_component.h"
+#include "common/screens_scene.h"
 #include "content/my_resources.h"
 #include "daily/daily_challenge_gm.h"
 #include "foundation/board_records.h"
@@ -26,7 +27,6 @@
 #include "screens/modal_holders.h"
 #include "screens/modal_windows.h"
 #include "screens/my_progress_bar.h"
-#include "common/screens_scene.h"
 #include "screens/watch_rewarded_video.h"
 
 using namespace rowfall;
