@@ -1,5 +1,6 @@
 // The long run: the real game scene headless, played by a simple player for millions of frames (a
-// volley whenever the balls are home, a new game after each game over). Reports the heap in use,
+// volley whenever the balls are home, "Collect" when a volley takes too long, a new game after each
+// game over). Reports the heap in use,
 // the resident memory and the mean frame time over a window of frames at the start and at the end,
 // which should match: nothing may grow or slow down with the length of a session.
 //
@@ -10,9 +11,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "game_fixture.h"
+#include "platform/ui/ui_system.h"
 
 using namespace rowfall;
 
@@ -27,7 +30,11 @@ struct Sample {
     double residentMiB = 0.0;
 };
 
-double heapInUseMiB() { return double(::mallinfo2().uordblks) / (1024.0 * 1024.0); }
+/// Heap in use, big blocks (mapped on their own) included.
+double heapInUseMiB() {
+    const struct mallinfo2 m = ::mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
 
 /// Aims and fires a volley whenever the round is over; starts again after a game over.
 class Player {
@@ -40,6 +47,15 @@ class Player {
         GM* gm = GM::getInstance();
         if (dragFrame_ > 0) {
             drag(in);
+        } else if (collectAt_) {
+            in.pointerUp(*collectAt_);
+            collectAt_.reset();
+        } else if (gm && gm->state == GameState::RUNNING && !gm->isCurrentRoundFinished && ++flying_ > kPatience) {
+            // A ball caught bouncing level for ever: call the volley home, as a player would.
+            flying_ = 0;
+            std::string error;
+            collectAt_ = rf::UiSystem::of(game_.engine).clickPoint("CircuitBreaker", error);
+            if (collectAt_) in.pointerDown(*collectAt_);
         } else if (gm && gm->state == GameState::GAMEOVER) {
             if (!reloading_) {
                 game_.engine.loadScene(AG::Scenes::Start);
@@ -48,6 +64,7 @@ class Player {
             reloading_ = true;
         } else if (gm && gm->state == GameState::RUNNING && gm->isFireFinished && gm->isCurrentRoundFinished) {
             reloading_ = false;
+            flying_ = 0;
             if (++idle_ > 20) {  // let the board settle after its slide
                 idle_ = 0;
                 dragFrame_ = 1;
@@ -78,7 +95,11 @@ class Player {
         ++dragFrame_;
     }
 
+    static constexpr int kPatience = 20 * 60;  // frames a volley may take before it is called home
+
     bench::GameFixture& game_;
+    std::optional<rf::Vec2> collectAt_;
+    int flying_ = 0;
     int dragFrame_ = 0;
     int idle_ = 0;
     int shots_ = 0;

@@ -176,12 +176,19 @@ int App::run() {
     std::signal(SIGINT, onQuitSignal);
     std::signal(SIGTERM, onQuitSignal);
 
+    // Without a usable data folder nothing the player does would be kept: say so and stop.
+    if (std::string why; !rf::files::checkRootUsable(why)) {
+        std::fprintf(stderr, "rowfall: cannot use the data folder '%s': %s\n",
+                     echoInput(rf::files::root().string()).c_str(), why.c_str());
+        return 1;
+    }
+
     std::optional<ScriptRunner> runner;
     if (!options_.script.empty()) {
         auto parsed = loadScriptFile(options_.script);
         if (auto* err = std::get_if<ScriptError>(&parsed)) {
             std::fprintf(stderr, "rowfall: %s\n", err->message.c_str());
-            return 2;
+            return kUsageErrorStatus;
         }
         runner.emplace(*this, std::move(std::get<std::vector<ScriptCommand>>(parsed)));
         scripted_ = true;
@@ -190,8 +197,8 @@ int App::run() {
 
     const std::string scene = firstScene();
     if (!engine_->hasScene(scene)) {
-        std::fprintf(stderr, "rowfall: no scene named '%s'\n", scene.c_str());
-        return 2;
+        std::fprintf(stderr, "rowfall: no scene named '%s'\n", echoInput(scene).c_str());
+        return kUsageErrorStatus;
     }
     engine_->loadSceneNow(scene);
 

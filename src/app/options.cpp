@@ -25,12 +25,30 @@ std::optional<std::uint64_t> parseDecimal(std::string_view text) {
     return value;
 }
 
+/// An error of the parser as one line: line breaks and control bytes go, and so does whatever
+/// goes past the length of a short message plus one echoed argument.
+std::string oneLine(std::string_view text) {
+    constexpr std::size_t kMax = 160;
+    std::string out;
+    for (const char c : text.substr(0, kMax)) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? ' ' : c;
+    if (text.size() > kMax) out += "...";
+    return out;
+}
+
 }  // namespace
+
+std::string echoInput(std::string_view text) {
+    constexpr std::size_t kMax = 80;
+    std::string out;
+    for (const char c : text.substr(0, kMax)) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+    if (text.size() > kMax) out += "...";
+    return out;
+}
 
 std::optional<std::pair<int, int>> parseWindowSize(const std::string& text, std::string& error) {
     const auto sep = text.find_first_of("xX");
     const auto bad = [&] {
-        error = "expected WIDTHxHEIGHT in pixels, like 540x960, got '" + text + "'";
+        error = "expected WIDTHxHEIGHT in pixels, like 540x960, got '" + echoInput(text) + "'";
         return std::nullopt;
     };
     if (sep == std::string::npos) return bad();
@@ -40,7 +58,7 @@ std::optional<std::pair<int, int>> parseWindowSize(const std::string& text, std:
     const auto inRange = [](std::uint64_t v) { return v >= kMinWindowSide && v <= kMaxWindowSide; };
     if (!inRange(*w) || !inRange(*h)) {
         error = "each side must be " + std::to_string(kMinWindowSide) + " to " + std::to_string(kMaxWindowSide) +
-                " pixels, got '" + text + "'";
+                " pixels, got '" + echoInput(text) + "'";
         return std::nullopt;
     }
     return std::pair{static_cast<int>(*w), static_cast<int>(*h)};
@@ -58,14 +76,19 @@ std::variant<AppOptions, int> parseOptions(int argc, const char* const* argv, st
         ->type_name("N")
         ->check(CLI::Validator(
             [](std::string& s) -> std::string {
-                return parseDecimal(s) ? std::string{}
-                                       : "expected a whole number from 0 to 18446744073709551615, got '" + s + "'";
+                return parseDecimal(s)
+                           ? std::string{}
+                           : "expected a whole number from 0 to 18446744073709551615, got '" + echoInput(s) + "'";
             },
             ""));
     app.add_option("--data-dir", options.dataDir, "Private data folder (settings, saves, cached levels)")
         ->type_name("DIR")
         ->envname("ROWFALL_DATA_DIR");
-    app.add_option("--scene", options.scene, "Start in this scene")->type_name("NAME");
+    app.add_option("--scene", options.scene, "Start in this scene")
+        ->type_name("NAME")
+        ->check(CLI::Validator(
+            [](std::string& s) -> std::string { return s.empty() ? "expected a scene name, got an empty one" : ""; },
+            ""));
     app.add_option("--script", options.script, "Run the input script in this file")
         ->type_name("FILE")
         ->check(CLI::Validator(CLI::ExistingFile).description(""));
@@ -74,8 +97,9 @@ std::variant<AppOptions, int> parseOptions(int argc, const char* const* argv, st
         ->type_name("ddMMyyyy")
         ->check(CLI::Validator(
             [](std::string& s) -> std::string {
-                return rf::Date::parse(s) ? std::string{}
-                                          : "expected a real day as ddMMyyyy (eight digits), got '" + s + "'";
+                return rf::Date::parse(s)
+                           ? std::string{}
+                           : "expected a real day as ddMMyyyy (eight digits), got '" + echoInput(s) + "'";
             },
             ""));
     app.add_flag("--generate-days", options.generateDays,
@@ -107,7 +131,7 @@ std::variant<AppOptions, int> parseOptions(int argc, const char* const* argv, st
                 const double v = std::strtod(s.c_str(), &end);
                 return !s.empty() && end && *end == '\0' && v >= 0.0 && v <= 1.0
                            ? std::string{}
-                           : "expected a share from 0 to 1, got '" + s + "'";
+                           : "expected a share from 0 to 1, got '" + echoInput(s) + "'";
             },
             ""));
     app.add_option("--ads-video-seconds", options.adsVideoSeconds, "Rewarded videos: length of a video")
@@ -118,7 +142,11 @@ std::variant<AppOptions, int> parseOptions(int argc, const char* const* argv, st
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e, out, err);
+        // --help and --version end the run here too, successfully, with their own text.
+        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e, out, err);
+        // Anything else is one line and the usual status of a bad command line.
+        err << "rowfall: " << oneLine(e.what()) << "\n";
+        return kUsageErrorStatus;
     }
 
     if (!seedText.empty()) options.seed = parseDecimal(seedText);

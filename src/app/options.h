@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -44,6 +45,13 @@ struct AppOptions {
                                                          std::ostream& err);
 /// Same, printing to stdout and stderr.
 [[nodiscard]] std::variant<AppOptions, int> parseOptions(int argc, char** argv);
+
+/// Exit status of a bad command line (an unknown option, a bad value), after its one error line.
+inline constexpr int kUsageErrorStatus = 2;
+
+/// A piece of outside input (an option value, a name, a path) as error messages show it: control
+/// bytes as '?', and cut to 80 characters with "..." so a huge argument cannot flood the terminal.
+[[nodiscard]] std::string echoInput(std::string_view text);
 
 /// "540x960" -> {540, 960}; nullopt with `error` set for anything else or a side out of range.
 [[nodiscard]] std::optional<std::pair<int, int>> parseWindowSize(const std::string& text, std::string& error);

@@ -13,6 +13,7 @@
 #include "app/options.h"
 #include "app/state_dump.h"
 #include "platform/log/log.h"
+#include "platform/store/files.h"
 
 namespace rowfall {
 
@@ -331,32 +332,8 @@ std::string jsonText(const nlohmann::json& j) {
 // Files
 
 bool writeFileReplacing(const std::filesystem::path& path, const std::string& text, std::string& error) {
-    std::filesystem::path temp = path;
-    temp += ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            error = "cannot create " + temp.string();
-            return false;
-        }
-        out << text;
-        out.flush();
-        if (!out) {
-            error = "cannot write " + temp.string();
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        error = "cannot replace " + path.string() + " (" + ec.message() + ")";
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        return false;
-    }
-    return true;
+    // The same checked, atomic write as the game's own files: a full disk fails the script.
+    return rf::files::writeFileAtomically(path, text, error);
 }
 
 }  // namespace
@@ -399,7 +376,7 @@ ParsedScript parseScript(std::string_view text) {
 
 ParsedScript loadScriptFile(const std::filesystem::path& path) {
     const auto refuse = [&](const std::string& why) {
-        ScriptError e{0, "script " + path.string() + ": " + why};
+        ScriptError e{0, "script " + echoInput(path.string()) + ": " + why};
         rf::log::error("{}", e.message);
         return e;
     };
@@ -418,7 +395,7 @@ ParsedScript loadScriptFile(const std::filesystem::path& path) {
     if (!in && size > 0) return refuse("cannot read it");
     auto parsed = parseScript(text.str());
     if (auto* e = std::get_if<ScriptError>(&parsed)) {
-        e->message = path.filename().string() + ": " + e->message;
+        e->message = echoInput(path.filename().string()) + ": " + e->message;
         rf::log::error("{}", e->message);
     }
     return parsed;

@@ -5,11 +5,15 @@
 //   T::Instance()  finds a live T in the scene (active objects only) or creates one on a fresh object
 //                  named "<class name> (Singleton)" that is kept across scene loads.
 //
-// A destroyed instance counts as empty: the next Instance() finds or creates another one. An instance
-// found in a scene goes with its scene; services that must outlive scene loads are reached through
-// Instance() rather than placed in scenes.
+// Once the app has begun to quit, or once an instance of T was destroyed (also with the scene that
+// held it), T is shutting down: from then on Instance() returns nothing and warns, every time, even
+// if another T still exists. The state belongs to one run of the app (one engine), so a later
+// engine in the same process (tests build one after another) starts afresh. Services that must
+// outlive a scene change are reached through Instance() rather than placed in scenes.
 #include <cxxabi.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -50,12 +54,17 @@ class Singleton : public rf::Component {
     /// instance is left (nothing new is created then), or when no engine exists.
     [[nodiscard]] static T* Instance();
 
-    /** runs when the object holding this instance is removed (or the scene holding it unloads) */
-    void onDestroy() override { rf::log::info("[Singleton] Instance '{}' destroyed.", className()); }
+    /** runs when the object holding this instance is removed (or the scene holding it unloads):
+        T is shutting down for the rest of this run */
+    void onDestroy() override {
+        rf::log::info("[Singleton] Instance '{}' destroyed.", className());
+        shutDown(engine());
+    }
 
-    /** the app is quitting: from now on Instance() hands out only a live instance, never a new one */
+    /** the app is quitting: T is shutting down for the rest of this run */
     void onAppQuit() override {
-        rf::log::info("[Singleton] Application quitting; '{}' makes no new instance.", className());
+        rf::log::info("[Singleton] Application quitting; '{}' is shutting down.", className());
+        shutDown(engine());
     }
 
   protected:
@@ -67,6 +76,14 @@ class Singleton : public rf::Component {
         return name;
     }
 
+    static void shutDown(const rf::Engine& engine) { m_ShuttingDown.store(engine.serial()); }
+    [[nodiscard]] static bool shuttingDown(const rf::Engine& engine) {
+        return m_ShuttingDown.load() == engine.serial();
+    }
+
+    // The serial of the engine (the run of the app) in which T began shutting down; 0 for none. Set,
+    // never cleared within that run.
+    inline static std::atomic<std::uint64_t> m_ShuttingDown{0};
     // Recursive, so that a T whose creation code asks for T::Instance() again does not deadlock; the
     // inner call then finds the component being created.
     inline static std::recursive_mutex m_Lock;
@@ -80,21 +97,23 @@ T* Singleton<T>::Instance() {
         return nullptr;
     }
     rf::Engine& engine = rf::Engine::current();
+    // The shutting-down test is a plain read before the lock. Quitting counts from its first moment,
+    // before every quit hook has run.
+    if (engine.quitting()) shutDown(engine);
+    if (shuttingDown(engine)) {
+        rf::log::warn("[Singleton] Instance '{}' already destroyed. Returning null.", className());
+        return nullptr;
+    }
     std::lock_guard lock(m_Lock);
 
-    // A handle from an earlier engine (or to a removed object) tests empty; one destroyed this frame
-    // is still pending removal and must not be handed out either.
+    // A handle from an earlier engine (or to a removed object) tests empty. One destroyed this frame
+    // is still pending removal: its destruction has begun, so T is shutting down.
     T* live = m_Instance.get();
-    if (live && (live->object().destroyed() || &live->engine() != &engine)) live = nullptr;
-
-    if (engine.quitting()) {
-        // Quit hooks may still save through a live service, but nothing new is created while the
-        // app shuts down.
-        if (!live) {
-            rf::log::warn("[Singleton] Instance '{}' already destroyed. Returning null.", className());
-            m_Instance.reset();
-        }
-        return live;
+    if (live && &live->engine() != &engine) live = nullptr;
+    if (live && live->object().destroyed()) {
+        shutDown(engine);
+        rf::log::warn("[Singleton] Instance '{}' already destroyed. Returning null.", className());
+        return nullptr;
     }
     if (live) return live;
 

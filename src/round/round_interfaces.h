@@ -57,6 +57,11 @@ class RoundWindows {
     virtual void OpenGameOverPopupWindow() = 0;
     virtual void CloseGameOverModal() = 0;
     virtual void OpenChallengeFailedPopupWindow() = 0;
+    /// The gift window with `count` stars and `message`; `onCollect` runs on its button.
+    virtual void ConfigureAndOpenGetGiftModal(int count, const std::string& message,
+                                              const std::function<void()>& onCollect) = 0;
+    /// Leaves the game for the daily challenge's calendar.
+    virtual void OpenDailyChallenge() = 0;
 };
 
 }  // namespace rowfall

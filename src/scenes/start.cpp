@@ -15,6 +15,7 @@
 #include "aiming/dotted_line.h"
 #include "aiming/draw_line.h"
 #include "content/my_resources.h"
+#include "daily/daily_challenge_gm.h"
 #include "foundation/ag.h"
 #include "platform/audio/audio_components.h"
 #include "platform/physics/physics.h"
@@ -493,7 +494,10 @@ void buildStart(rf::Engine& e) {
     manager.setPosition({0.0f, -40.0f, 0.0f});
     manager.add<rf::AudioSource>();
     // The launcher keeps the star label up to date (after a gift, a purchase).
-    manager.addWith<GameAction>([&](GameAction& g) { g.StarText = ui.starText; });
+    manager.addWith<GameAction>([&](GameAction& g) {
+        g.StarText = ui.starText;
+        g.addDailyGameManager = [](rf::SceneObject& o) { o.add<DailyChallengeGM>(); };
+    });
 
     e.create("CameraFixer").addWith<CameraFixer>([&](CameraFixer& c) {
         c.bottomPanel = ui.bottomPanel;

@@ -54,6 +54,11 @@ class GameAction : public StartLauncher, public RoundWindows {
     void OpenGameOverPopupWindow() override { LauncherBase::OpenGameOverPopupWindow(); }
     void CloseGameOverModal() override { LauncherBase::CloseGameOverModal(); }
     void OpenChallengeFailedPopupWindow() override { LauncherBase::OpenChallengeFailedPopupWindow(); }
+    void ConfigureAndOpenGetGiftModal(int count, const std::string& message,
+                                      const std::function<void()>& onCollect) override {
+        LauncherBase::ConfigureAndOpenGetGiftModal(count, message, onCollect);
+    }
+    void OpenDailyChallenge() override { LauncherBase::OpenDailyChallenge(); }
 
   private:
     [[nodiscard]] GM* current() const;

@@ -11,6 +11,7 @@
 #include "foundation/ag.h"
 #include "platform/log/log.h"
 #include "platform/scene/engine.h"
+#include "platform/store/files.h"
 #include "platform/ui/ui.h"
 #include "round/gm.h"
 #include "screens/modal_holders.h"
@@ -57,6 +58,13 @@ void LauncherBase::onCreate() {
     }
     AudioCenter::Init();
     My::ColorTheme::Init();
+}
+
+void LauncherBase::onFrame() {
+    // The failure itself is on stderr already; the player only needs to know progress is at risk.
+    if (const std::optional<int> err = rf::files::takeWriteFailure()) {
+        ConfigureAndOpenGrowlModal(rf::files::saveFailureText(*err));
+    }
 }
 
 void LauncherBase::onFirstFrame() {

@@ -55,6 +55,9 @@ class LauncherBase : public rf::Component, public ILauncher, public IAdEventList
     /** scene start: time scale 1, finds the windows by name, reports the missing ones of this
         scene, then UpdateScreen. Subclasses run this first. */
     void onFirstFrame() override;
+    /** every frame: a save that failed since the last frame (the board, the stars, the checkpoint
+        list...) is told to the player once, as a growl ("Could not save your progress: disk full") */
+    void onFrame() override;
     /// Ends the current game manager, if there is one, then loads "Launcher".
     virtual void OpenLauncherScene();
     /// No effect here; the game scene's launcher resumes its game manager.

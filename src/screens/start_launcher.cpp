@@ -18,8 +18,11 @@ void StartLauncher::onCreate() {
         return;
     }
     if (AG::GameMode == AG::GAME_MODE::DAILY_CHALLANGE_MODE) {
-        // The daily game manager arrives with the daily challenge issue.
-        rf::log::error("StartLauncher: no daily challenge game manager yet; the scene has no game");
+        if (addDailyGameManager) {
+            addDailyGameManager(object());
+        } else {
+            rf::log::error("StartLauncher: the scene gave no daily game manager; the scene has no game");
+        }
         return;
     }
     object().add<NormalGM>();

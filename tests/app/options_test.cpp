@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -190,6 +191,45 @@ TEST_F(Options, HelpAndVersionPrintAndExitCleanly) {
 }  // namespace
 
 namespace {
+
+// Every bad command line: one line on stderr, status 2, echoed input cut short.
+TEST_F(Options, BadCommandLinesAreOneLineWithStatusTwo) {
+    const std::string huge(5000, 'z');
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},
+        {"--seed", "-1"},
+        {"--seed", huge},
+        {"--window", "10x10"},
+        {"--window", huge},
+        {"--scene"},
+        {"--scene", ""},
+        {"--today", huge},
+        {"--script", "/no/such/" + huge},
+        {"--" + huge},
+        {"--seed", "4\nsecond line\r\x1b[2J"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1].substr(0, 30) : ""));
+        const auto p = parse(args);
+        EXPECT_EQ(p.options(), nullptr);
+        EXPECT_EQ(p.exitCode(), rowfall::kUsageErrorStatus);
+        EXPECT_TRUE(p.out.empty()) << p.out;
+        ASSERT_FALSE(p.err.empty());
+        EXPECT_EQ(p.err.back(), '\n');
+        EXPECT_EQ(std::count(p.err.begin(), p.err.end(), '\n'), 1) << p.err;
+        EXPECT_EQ(p.err.rfind("rowfall: ", 0), 0u) << p.err;
+        EXPECT_LT(p.err.size(), 200u) << p.err;
+        EXPECT_EQ(std::count_if(p.err.begin(), p.err.end(), [](char c) { return c != '\n' && c >= 0 && c < 0x20; }), 0);
+    }
+    EXPECT_NE(parse({"--scene", ""}).err.find("scene"), std::string::npos);
+}
+
+TEST(EchoInput, CutsTo80CharactersAndHidesControlBytes) {
+    EXPECT_EQ(rowfall::echoInput("Start"), "Start");
+    EXPECT_EQ(rowfall::echoInput("a\nb\x01"), "a?b?");
+    const std::string cut = rowfall::echoInput(std::string(200, 'x'));
+    EXPECT_EQ(cut, std::string(80, 'x') + "...");
+}
 
 TEST_F(Options, RewardVideoSettingsComeFromTheFlagsOrTheEnvironmentAndNonsenseIsRefused) {
     const auto defaults = parse({});

@@ -428,7 +428,8 @@ TEST(ScriptRunner, FailuresEndTheRunNamingTheLine) {
         {"expect game > 1",
          "script line 1: expected game > 1, got {\"cells\":[{\"counter\":7}],\"score\":0} (not a number)", 0},
         {"dump /nonexistent-folder/state.json",
-         "script line 1: dump /nonexistent-folder/state.json failed: cannot create /nonexistent-folder/state.json.part",
+         "script line 1: dump /nonexistent-folder/state.json failed: cannot create a temp file: No such file or "
+         "directory",
          0},
     };
     for (const auto& c : cases) {

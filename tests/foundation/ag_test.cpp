@@ -83,12 +83,13 @@ TEST_F(AGTest, DebugLogStaysOnOnlyInDevelopmentBuilds) {
     EXPECT_EQ(rf::log::enabled(), expectOn);
 }
 
-TEST_F(AGTest, WhileQuittingALiveInstanceIsStillHandedOut) {
+TEST_F(AGTest, WhileQuittingEvenALiveInstanceGivesWayToTheStandIn) {
     AG& ag = AG::Instance();
-    ag.pref.StarCount = 5;
     engine.quit();
-    // Quit hooks save through AG; they must reach the live one, not a stand-in.
-    EXPECT_EQ(&AG::Instance(), &ag);
+    // AG is shutting down: quit hooks reach the stand-in, whose constants and preferences still answer.
+    AG& standIn = AG::Instance();
+    EXPECT_NE(&standIn, &ag);
+    EXPECT_EQ(standIn.getRowCount(), AG::CONF::Normal::ROW_COUNT);
 }
 
 TEST_F(AGTest, WhileQuittingWithNoInstanceAStandInKeepsPreferencesReachable) {

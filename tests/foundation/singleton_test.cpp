@@ -1,5 +1,5 @@
-// Singleton<T>: found in the scene or created on a kept object, surviving scene loads, replaced once
-// destroyed, and nothing new made while the app quits.
+// Singleton<T>: found in the scene or created on a kept object, surviving scene loads; once an
+// instance was destroyed or the app began to quit, nothing is handed out and every call warns.
 #include "foundation/singleton.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +67,13 @@ TEST_F(SingletonTest, CreatedOnAKeptObjectNamedAfterTheClassAndSurvivesSceneLoad
     EXPECT_EQ(Service::Instance(), ref.get());
 }
 
-TEST_F(SingletonTest, FoundInTheSceneIsNotKeptAndIsReplacedAfterItsSceneGoes) {
+int shutdownWarnings(const rf::test::LogCapture& capture) {
+    return static_cast<int>(std::count_if(capture.lines().begin(), capture.lines().end(), [](const auto& l) {
+        return l.text == "[Singleton] Instance 'singleton_probe::Service' already destroyed. Returning null.";
+    }));
+}
+
+TEST_F(SingletonTest, FoundInTheSceneIsNotKeptAndGoesWithItsSceneForGood) {
     engine.loadSceneNow("WithService");
     Service* placed = Service::Instance();
     ASSERT_NE(placed, nullptr);
@@ -75,11 +81,14 @@ TEST_F(SingletonTest, FoundInTheSceneIsNotKeptAndIsReplacedAfterItsSceneGoes) {
     EXPECT_FALSE(placed->object().keptAcrossScenes());
     const rf::Ref<Service> placedRef(placed);
 
+    rf::test::LogCapture capture;
     engine.loadSceneNow("Empty");
     EXPECT_FALSE(placedRef);
-    Service* replacement = Service::Instance();
-    ASSERT_NE(replacement, nullptr);
-    EXPECT_EQ(replacement->object().name(), "singleton_probe::Service (Singleton)");
+    EXPECT_EQ(Service::Instance(), nullptr);
+    // Another Service in the next scene changes nothing: the class is shutting down.
+    engine.loadSceneNow("WithService");
+    EXPECT_EQ(Service::Instance(), nullptr);
+    EXPECT_EQ(shutdownWarnings(capture), 2);
 }
 
 TEST_F(SingletonTest, AnInstanceOnAnInactiveObjectIsNotFound) {
@@ -89,19 +98,21 @@ TEST_F(SingletonTest, AnInstanceOnAnInactiveObjectIsNotFound) {
     EXPECT_EQ(s->object().name(), "singleton_probe::Service (Singleton)");
 }
 
-TEST_F(SingletonTest, ADestroyedInstanceCountsAsEmptyAtOnce) {
+TEST_F(SingletonTest, AfterAnInstanceIsDestroyedNothingIsHandedOutAndEveryCallWarns) {
     engine.loadSceneNow("Empty");
     Service* first = Service::Instance();
+    ASSERT_NE(first, nullptr);
     const rf::Ref<Service> firstRef(first);
+    rf::test::LogCapture capture;
     first->object().destroy();
-    // Still pending removal this frame, yet no longer handed out.
-    Service* second = Service::Instance();
-    ASSERT_NE(second, nullptr);
-    EXPECT_NE(second, first);
+    // Still pending removal this frame, yet already gone for Instance: no second one is made.
+    EXPECT_EQ(Service::Instance(), nullptr);
     frame();
     EXPECT_FALSE(firstRef);
-    EXPECT_EQ(Service::Instance(), second);
-    EXPECT_EQ(Service::created, 2);
+    EXPECT_EQ(Service::Instance(), nullptr);
+    EXPECT_EQ(Service::Instance(), nullptr);
+    EXPECT_EQ(Service::created, 1);
+    EXPECT_EQ(shutdownWarnings(capture), 3);
 }
 
 TEST_F(SingletonTest, CreationCodeAskingForItselfGetsTheInstanceBeingCreated) {
@@ -123,7 +134,7 @@ TEST_F(SingletonTest, WhileQuittingNothingIsCreatedAndEveryCallWarns) {
     EXPECT_EQ(warnings, 2);
 }
 
-TEST_F(SingletonTest, AnInstanceFromAnEarlierEngineIsNotHandedOut) {
+TEST_F(SingletonTest, AnInstanceFromAnEarlierEngineIsNotHandedOutAndItsShutdownStaysThere) {
     Service* old = nullptr;
     {
         rf::Engine inner;

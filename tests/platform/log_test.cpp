@@ -41,16 +41,21 @@ void logAt(Level level, Counted c) {
     }
 }
 
-TEST(LogTest, EnabledFormatsOnceAndDisabledFormatsNothing) {
+TEST(LogTest, InfoOnlyWhenEnabledWarningsAndErrorsAlways) {
     for (const Level level : {Level::Info, Level::Warn, Level::Error}) {
         SCOPED_TRACE(std::string(rf::log::levelName(level)));
         rf::test::LogCapture capture;
         int formats = 0;
 
+        // Switched off, an information line formats nothing; a warning or an error still goes out,
+        // so a release build tells the player about a full disk or a file set aside.
         rf::log::setEnabled(false);
         logAt(level, Counted{&formats});
-        EXPECT_EQ(formats, 0);
-        EXPECT_TRUE(capture.lines().empty());
+        const bool always = level != Level::Info;
+        EXPECT_EQ(formats, always ? 1 : 0);
+        EXPECT_EQ(capture.lines().size(), always ? 1u : 0u);
+        capture.clear();
+        formats = 0;
 
         rf::log::setEnabled(true);
         logAt(level, Counted{&formats});
@@ -81,14 +86,15 @@ TEST(LogTest, WritesTimestampedLevelLinesToStderr) {
         << out;
 }
 
-TEST(LogTest, DisabledWritesNothingToStderr) {
+TEST(LogTest, DisabledWritesOnlyWarningsAndErrorsToStderr) {
     const bool was = rf::log::enabled();
     rf::log::setEnabled(false);
     ::testing::internal::CaptureStderr();
-    rf::log::error("must not appear");
+    rf::log::info("must not appear");
+    rf::log::error("disk full");
     const std::string out = ::testing::internal::GetCapturedStderr();
     rf::log::setEnabled(was);
-    EXPECT_EQ(out, "");
+    EXPECT_TRUE(rf::test::fitsShape(out, "[##:##:##.###] [error] disk full\n")) << out;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/physics/physics_world.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <optional>
@@ -701,6 +702,38 @@ TEST(PhysicsWorld, ForcesAndGravityScaleChangeVelocity) {
     world.setBallVelocity(ball, {0, 0});
     world.step(0.02f);
     EXPECT_EQ(world.ballVelocity(ball), (Vec2{}));
+}
+
+}  // namespace
+
+namespace {
+
+// A session of sliding boards moves static bodies millions of times. Box2D buffers every move
+// until a step looks for contacts; the world must flush that buffer, or memory grows without end.
+TEST(PhysicsWorldLongRun, MovingStaticBodiesForAWhileKeepsMemoryFlat) {
+    PhysicsWorld world;
+    std::vector<StaticId> bricks;
+    for (int i = 0; i < 40; ++i)
+        bricks.push_back(world.createStatic(Shape::box(0.45f, 0.45f), {float(i % 8), float(i / 8)}));
+    const auto slideAll = [&](int rounds) {
+        for (int r = 0; r < rounds; ++r) {
+            for (std::size_t i = 0; i < bricks.size(); ++i)  // far enough to leave Box2D's fat boxes
+                world.setStaticTransform(bricks[i], {float(i % 8), float(i / 8) - float(r % 2)}, 0.0f);
+            world.step(1.0f / 120.0f);
+        }
+    };
+    slideAll(2000);  // let every buffer reach its working size
+    // Heap in use, big blocks (mapped on their own) included.
+    const auto inUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    const std::size_t before = inUse();
+    slideAll(20000);  // 800,000 moves: 3 MB of move buffer if nothing flushed it
+    const std::size_t after = inUse();
+    EXPECT_LT(after, before + 256 * 1024) << "heap in use grew from " << before << " to " << after;
+    for (StaticId id : bricks) world.destroyStatic(id);
+    EXPECT_EQ(world.staticCount(), 0u);
 }
 
 }  // namespace

@@ -106,6 +106,50 @@ TEST_F(EngineTest, InactiveObjectsAndDisabledComponentsGetNoCalls) {
     EXPECT_EQ(journal(), (std::vector<std::string>{"l:create", "l:enabled", "l:first", "l:frame", "l:after"}));
 }
 
+TEST_F(EngineTest, FirstFrameWaitsForActivationAndRunsOnce) {
+    // Created while active, then parked (as a pool does), then used: one first frame, on use.
+    auto& pooled = engine.create("Pooled");
+    pooled.addWith<Recorder>([](Recorder& r) { r.label = "p"; });
+    pooled.setActive(false);
+    // Created while active but switched off: its first frame comes once it is switched on.
+    auto& off = engine.create("Off").addWith<Recorder>([](Recorder& r) { r.label = "o"; });
+    off.setEnabled(false);
+    frames(3);
+    journal().clear();
+    pooled.setActive(true);
+    off.setEnabled(true);
+    frames(1);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"p:enabled", "o:enabled", "p:first", "o:first", "p:frame", "o:frame",
+                                                   "p:after", "o:after"}));
+    journal().clear();
+    pooled.setActive(false);
+    pooled.setActive(true);  // off and on again within a frame: no second first frame
+    frames(1);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"p:disabled", "p:enabled", "p:physics", "o:physics", "p:frame",
+                                                   "o:frame", "p:after", "o:after"}));
+}
+
+TEST_F(EngineTest, OnlyTheHooksAClassOverridesAreCalledAndSubclassesKeepTheirs) {
+    struct FrameOnly : rf::Script<FrameOnly> {
+        void onFrame() override { journal().push_back("base:frame"); }
+    };
+    // Derived from a script without a Script of its own: its extra hooks must not be lost.
+    struct MoreHooks : FrameOnly {
+        void onAfterFrame() override { journal().push_back("sub:after"); }
+        void onPhysicsStep() override { journal().push_back("sub:physics"); }
+    };
+    struct Renamed : rf::Script<Renamed, Recorder> {};  // hooks inherited from a script base
+    EXPECT_EQ(FrameOnly{}.overriddenHooks(), rf::Component::kFrameHook);
+    EXPECT_EQ(Renamed{}.overriddenHooks(),
+              rf::Component::kPhysicsStepHook | rf::Component::kFrameHook | rf::Component::kAfterFrameHook);
+    engine.create("A").add<FrameOnly>();
+    engine.create("B").add<MoreHooks>();
+    frames(1);
+    journal().clear();
+    frames(1);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"sub:physics", "base:frame", "base:frame", "sub:after"}));
+}
+
 TEST_F(EngineTest, DestroyIsDeferredAndHandlesGoEmpty) {
     auto& obj = engine.create("Doomed");
     auto& child = engine.create("Child", &obj);

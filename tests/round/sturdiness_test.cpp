@@ -3,15 +3,18 @@
 // round so a killed game comes back, and stars, score and level held at the end of int.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "common/round_scene.h"
 #include "foundation/utility.h"
 #include "platform/store/files.h"
 #include "platform/store/settings.h"
-#include "round/round_test_scene.h"
+#include "screens/modal_holders.h"
 
 using namespace rowfall;
 
@@ -168,6 +171,45 @@ TEST(RunawayCounts, StarsScoreAndLevelStopAtTheLargestInt) {
     EXPECT_EQ(gm.currentLevel, INT_MAX);
     EXPECT_EQ(AG::Instance().pref.BestLevel, INT_MAX);
     for (Target* t : RoundScene::bricksOf(s.row(8))) EXPECT_GT(t->score, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// A save that fails is told to the player
+
+TEST(FailedSave, ThePlayerSeesAShortGrowlOnce) {
+    RoundScene s;
+    s.withWindows = true;
+    s.build();
+    s.frames(2);
+    ASSERT_FALSE(s.isOpen(AG::Modals::GrowlModal));
+
+    rf::files::testing::setBeforeRename([](const std::filesystem::path&) { return false; });
+    s.gm().updateStarCount(1);  // the stars are saved at once, and that write fails
+    rf::files::testing::setBeforeRename({});
+    s.frames(1);
+    ASSERT_TRUE(s.isOpen(AG::Modals::GrowlModal));
+    const auto* growl = s.window(AG::Modals::GrowlModal)->get<GrowlModalHolder>();
+    ASSERT_NE(growl, nullptr);
+    EXPECT_EQ(growl->MessageText->text.rfind("Could not save your progress: ", 0), 0u) << growl->MessageText->text;
+
+    // Told once: it closes by itself and stays closed while saves succeed.
+    s.seconds(GrowlModalHolder::kShowSeconds + 1.0f);
+    EXPECT_FALSE(s.isOpen(AG::Modals::GrowlModal));
+    s.gm().updateStarCount(1);
+    s.frames(2);
+    EXPECT_FALSE(s.isOpen(AG::Modals::GrowlModal));
+}
+
+TEST(FailedSave, TheReasonIsInThePlayersWords) {
+    EXPECT_EQ(rf::files::saveFailureText(ENOSPC), "Could not save your progress: disk full");
+    EXPECT_EQ(rf::files::saveFailureText(EDQUOT), "Could not save your progress: disk full");
+    EXPECT_EQ(rf::files::saveFailureText(EACCES), "Could not save your progress: no permission");
+    EXPECT_EQ(rf::files::saveFailureText(EROFS), "Could not save your progress: read-only disk");
+    EXPECT_EQ(rf::files::saveFailureText(EIO).rfind("Could not save your progress: ", 0), 0u);
 }
 
 }  // namespace

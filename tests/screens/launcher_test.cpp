@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "ads/rewarded_ads_component.h"
+#include "common/screens_scene.h"
 #include "content/my_resources.h"
+#include "daily/daily_challenge_gm.h"
 #include "foundation/board_records.h"
 #include "foundation/utility.h"
 #include "platform/store/files.h"
@@ -25,7 +27,6 @@
 #include "screens/modal_holders.h"
 #include "screens/modal_windows.h"
 #include "screens/my_progress_bar.h"
-#include "screens/screens_scene.h"
 #include "screens/watch_rewarded_video.h"
 
 using namespace rowfall;
@@ -69,10 +70,16 @@ TEST(Navigation, EveryMoveOfTheGameGoesWhereItShould) {
          AG::GAME_MODE::NORMAL_MODE, "HowToPlay"},
         {"home, free stars (nothing loaded yet: the player waits)", AG::Scenes::Launcher,
          [](Screens& s) { s.click("FreeStarsButton"); }, AG::Scenes::Launcher, AG::GAME_MODE::NORMAL_MODE, "Ad Load"},
-        {"home, daily challenge (not in the game yet)", AG::Scenes::Launcher,
-         [](Screens& s) { s.click("DailyButton"); }, AG::Scenes::Launcher, AG::GAME_MODE::NORMAL_MODE, "Growl Modal"},
-        {"home, ball shop (not in the game yet)", AG::Scenes::Launcher, [](Screens& s) { s.click("ShopButton"); },
-         AG::Scenes::Launcher, AG::GAME_MODE::NORMAL_MODE, "Growl Modal"},
+        {"home, daily challenge: the calendar", AG::Scenes::Launcher, [](Screens& s) { s.click("DailyButton"); },
+         AG::Scenes::DailyChallenge, AG::GAME_MODE::NORMAL_MODE},
+        {"calendar, home", AG::Scenes::DailyChallenge, [](Screens& s) { s.click("HomeButton"); }, AG::Scenes::Launcher,
+         AG::GAME_MODE::NORMAL_MODE},
+        {"home, ball shop", AG::Scenes::Launcher, [](Screens& s) { s.click("ShopButton"); }, AG::Scenes::ChangeBall,
+         AG::GAME_MODE::NORMAL_MODE},
+        {"ball shop, back button", AG::Scenes::ChangeBall, [](Screens& s) { s.click("BackButton"); },
+         AG::Scenes::Launcher, AG::GAME_MODE::NORMAL_MODE},
+        {"ball shop, Escape", AG::Scenes::ChangeBall, [](Screens& s) { s.key(rf::Key::Escape); }, AG::Scenes::Launcher,
+         AG::GAME_MODE::NORMAL_MODE},
         {"home, the title plays the title card", AG::Scenes::Launcher, [](Screens& s) { s.click("Title"); }, "Main",
          AG::GAME_MODE::NORMAL_MODE},
         {"title card, after its moment", "Main", [](Screens& s) { s.frames(120); }, AG::Scenes::Launcher,
@@ -101,6 +108,13 @@ TEST(Navigation, EveryMoveOfTheGameGoesWhereItShould) {
          AG::Scenes::Start, AG::GAME_MODE::NORMAL_MODE},
         {"challenge failed, restart: the daily mode whatever was active", AG::Scenes::Start,
          [](Screens& s) {
+             // The day being played stays for the restart.
+             GameSave level;
+             level.ballCount = 1;
+             level.totalRowCount = 1;
+             level.initialSpawnRowCount = 1;
+             AG::DailyGame = level;
+             AG::Day = "01032020";
              s.gameAction()->OpenChallengeFailedPopupWindow();
              s.frames(2);
              s.click("ChallengeFailedRestart");
@@ -136,9 +150,13 @@ TEST(Navigation, EveryMoveOfTheGameGoesWhereItShould) {
         EXPECT_EQ(s.timeScale(), 1.0f) << "a scene starts with game time running";
         if (std::string(m.to) == AG::Scenes::Start) {
             EXPECT_EQ(AG::GameMode, m.mode);
-            // The mode decides the game manager: a normal one, or (not in the game yet) none.
+            // The mode decides the game manager.
             EXPECT_EQ(dynamic_cast<NormalGM*>(s.gm()) != nullptr, m.mode == AG::GAME_MODE::NORMAL_MODE);
+            EXPECT_EQ(dynamic_cast<DailyChallengeGM*>(s.gm()) != nullptr,
+                      m.mode == AG::GAME_MODE::DAILY_CHALLANGE_MODE);
         }
+        AG::DailyGame.reset();
+        AG::Day.clear();
     }
 }
 
@@ -175,8 +193,7 @@ TEST(Navigation, ScenesNotInTheGameYetAreNotLoaded) {
     Screens s;
     s.open(AG::Scenes::Launcher);
     rf::test::LogCapture log;
-    homeLauncher(s)->OpenDailyChallenge();
-    homeLauncher(s)->OpenChangeBallScene();
+    s.engine.loadScene(AG::Scenes::Help);  // declared, but no scene of that name is in the game
     s.settle();
     EXPECT_EQ(s.scene(), AG::Scenes::Launcher);
     EXPECT_TRUE(log.any(rf::log::Level::Error));

@@ -1,7 +1,9 @@
 #pragma once
-// Diagnostic log lines at three levels, written to stderr as "[12:00:01.123] [info] text".
-// Off unless the build is a development build (ROWFALL_DEV_BUILD=1) or setEnabled(true) is called.
-// While off, a call costs one atomic load: the arguments are never formatted.
+// Log lines at three levels, written to stderr as "[12:00:01.123] [info] text".
+// Warnings and errors are always written: a full disk, an unusable data folder or a file set aside
+// must reach the player's terminal even in a release build. Information lines are diagnostics:
+// off unless the build is a development build (ROWFALL_DEV_BUILD=1) or setEnabled(true) is called
+// (--dev); while off, an information call costs one atomic load and formats nothing.
 #include <fmt/format.h>
 
 #include <atomic>
@@ -16,6 +18,7 @@ enum class Level { Info, Warn, Error };
 /// Receives each finished line instead of stderr. Called with the log lock held, so it must not log.
 using Capture = std::function<void(Level, std::string_view text)>;
 
+/// Switches the information lines on or off; warnings and errors are not affected.
 void setEnabled(bool on);
 [[nodiscard]] bool enabled();
 
@@ -37,13 +40,11 @@ void info(fmt::format_string<Args...> format, Args&&... args) {
 
 template <typename... Args>
 void warn(fmt::format_string<Args...> format, Args&&... args) {
-    if (!detail::gEnabled.load(std::memory_order_relaxed)) return;
     detail::write(Level::Warn, fmt::format(format, std::forward<Args>(args)...));
 }
 
 template <typename... Args>
 void error(fmt::format_string<Args...> format, Args&&... args) {
-    if (!detail::gEnabled.load(std::memory_order_relaxed)) return;
     detail::write(Level::Error, fmt::format(format, std::forward<Args>(args)...));
 }
 

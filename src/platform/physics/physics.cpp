@@ -15,6 +15,20 @@ bool livePhysics(const Component& c) {
     const SceneObject& o = c.object();
     return c.enabled() && o.activeInHierarchy() && isComponentAlive(&c);
 }
+
+std::uint8_t hookOf(PhysicsEventKind kind) {
+    switch (kind) {
+        case PhysicsEventKind::CollisionBegin:
+            return Component::kCollisionBeginHook;
+        case PhysicsEventKind::CollisionEnd:
+            return Component::kCollisionEndHook;
+        case PhysicsEventKind::TriggerBegin:
+            return Component::kTriggerBeginHook;
+        case PhysicsEventKind::TriggerEnd:
+            return Component::kTriggerEndHook;
+    }
+    return Component::kAllHooks;
+}
 }  // namespace
 
 SceneObject& CircleCastHit::object() const { return collider->object(); }
@@ -139,10 +153,11 @@ void PhysicsSystem::physicsStep(float dt) {
         o.setPosition({p.x, p.y, old.z});
         b->syncedVersion_ = o.transformVersion();
     }
-    // Handlers may destroy objects or create colliders: work on a copy of the reports.
-    const std::vector<PhysicsEvent> events = world_.events();
+    // Handlers may destroy objects or create colliders: work on a copy of the reports, kept from
+    // step to step so that delivering allocates nothing.
+    delivering_.assign(world_.events().begin(), world_.events().end());
     world_.clearEvents();
-    for (const PhysicsEvent& e : events) deliver(e);
+    for (const PhysicsEvent& e : delivering_) deliver(e);
 }
 
 void PhysicsSystem::deliver(const PhysicsEvent& e) {
@@ -153,10 +168,11 @@ void PhysicsSystem::deliver(const PhysicsEvent& e) {
     SceneObject& ob = cb->object();
     const auto send = [&e](SceneObject& self, SceneObject& other, Component* otherCollider, Vec2 normal) {
         Contact contact{&other, otherCollider, other.tag(), e.point, normal};
+        const std::uint8_t hook = hookOf(e.kind);
         const auto& comps = self.components();
         for (std::size_t i = 0; i < comps.size(); ++i) {
             Component* c = comps[i].get();
-            if (!livePhysics(*c)) continue;
+            if (!(c->overriddenHooks() & hook) || !livePhysics(*c)) continue;
             switch (e.kind) {
                 case PhysicsEventKind::CollisionBegin:
                     c->onCollisionBegin(contact);

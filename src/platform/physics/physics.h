@@ -63,6 +63,7 @@ class PhysicsSystem : public EngineSystem {
   private:
     void deliver(const PhysicsEvent& e);
     PhysicsWorld world_;
+    std::vector<PhysicsEvent> delivering_;
     std::vector<Collider*> colliders_;
     std::vector<BallBody*> balls_;
 };

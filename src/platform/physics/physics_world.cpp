@@ -94,7 +94,9 @@ struct PhysicsWorld::Impl {
         std::vector<std::uint32_t>& m_out;
     };
 
-    b2World world{b2Vec2(0.0f, 0.0f)};  // holds static bodies only; never stepped
+    b2World world{b2Vec2(0.0f, 0.0f)};  // holds static bodies only; stepped with zero time, see step()
+    // A static body moved, or a fixture was made or switched, since the last flush.
+    bool broadphaseMoved = false;
     Vec2 gravity{0.0f, -9.81f};
     std::array<std::uint16_t, kLayerCount> collideMask{};
     std::vector<StaticRec> statics;  // slot i has id index i + 1
@@ -113,6 +115,14 @@ struct PhysicsWorld::Impl {
 
     // Scratch, reused so a step does not allocate.
     mutable std::vector<std::uint32_t> candidates;
+    std::vector<std::uint32_t> stepCandidates;  // a ball's candidates for its whole step
+    std::vector<std::uint32_t> restingSolids;
+
+    // The short lists a step reports from, put in slot order (insertion sort: a handful at most).
+    static void sortSlots(std::vector<std::uint32_t>& v) {
+        for (std::size_t i = 1; i < v.size(); ++i)
+            for (std::size_t j = i; j > 0 && v[j - 1] > v[j]; --j) std::swap(v[j - 1], v[j]);
+    }
     std::vector<std::uint32_t> triggerCandidates;
     std::vector<StaticId> touchedSolids;
     std::vector<TriggerTouch> touchedTriggers;
@@ -381,6 +391,7 @@ struct PhysicsWorld::Impl {
         def.isSensor = rec.trigger;
         def.userData.pointer = slot;
         rec.fixture = rec.body->CreateFixture(&def);
+        broadphaseMoved = true;
         rec.shape = shape;
         rec.scale = scale;
         rec.coreRadius = built.coreRadius;
@@ -475,18 +486,34 @@ struct PhysicsWorld::Impl {
         BallRec& ball = balls[slot];
         Vec2 pos = ball.position;
         float remaining = dt;
+        // One grid query a step: the whole path of a step lies within |v|·dt of where it starts,
+        // since a bounce never speeds a ball up (unless it is bouncier than 1), so every bounce
+        // takes its candidates from this list, those whose boxes meet its own segment's box: the
+        // very set a query of that box would give. The grid gives them in no particular order, so
+        // ties go to the lowest slot and what is reported is put in slot order, whatever the
+        // order the bodies were made or moved in.
+        const bool oneQuery = ball.bounciness <= 1.0f;
+        if (oneQuery) {
+            gridQuery(segmentBox(pos, pos, ball.velocity.length() * dt + ball.radius + kQueryMargin));
+            std::swap(stepCandidates, candidates);
+        }
         for (int hits = 0;;) {
             const Vec2 move = ball.velocity * remaining;
             const float len = move.length();
             const bool moving = len > 1e-9f;
             const Vec2 dir = moving ? move / len : Vec2{};
             const b2AABB box = segmentBox(pos, pos + move, ball.radius + kQueryMargin);
-            gridQuery(box);
+            if (!oneQuery) {
+                gridQuery(box);
+                std::swap(stepCandidates, candidates);
+            }
             triggerCandidates.clear();
+            restingSolids.clear();
             std::optional<Contact> best;
             std::uint32_t bestSlot = 0;
-            for (std::uint32_t s : candidates) {
+            for (std::uint32_t s : stepCandidates) {
                 const StaticRec& rec = statics[s];
+                if (oneQuery && !b2TestOverlap(box, rec.solid.box)) continue;
                 if (!rec.enabled || !collides(rec.layer, ball.layer)) continue;
                 if (rec.trigger) {
                     triggerCandidates.push_back(s);
@@ -497,15 +524,18 @@ struct PhysicsWorld::Impl {
                 if (!c || c->deep) continue;  // a ball stuck inside a shape is let out
                 if (!c->approaching) {
                     // Resting against or leaving it: still in contact, but no bounce.
-                    if (c->fraction <= 0.0f && !contains(touchedSolids, staticIdOf(s)))
-                        touchedSolids.push_back(staticIdOf(s));
+                    if (c->fraction <= 0.0f) restingSolids.push_back(s);
                     continue;
                 }
-                if (!best || c->fraction < best->fraction) {
+                if (!best || c->fraction < best->fraction || (c->fraction == best->fraction && s < bestSlot)) {
                     best = c;
                     bestSlot = s;
                 }
             }
+            sortSlots(restingSolids);
+            for (std::uint32_t s : restingSolids)
+                if (!contains(touchedSolids, staticIdOf(s))) touchedSolids.push_back(staticIdOf(s));
+            sortSlots(triggerCandidates);
             const Vec2 segmentEnd = best ? pos + move * best->fraction : pos + move;
             for (std::uint32_t s : triggerCandidates) {
                 const StaticId sid = staticIdOf(s);
@@ -572,6 +602,14 @@ struct PhysicsWorld::Impl {
     }
 
     void step(float dt) {
+        // Box2D keeps every moved proxy in its broadphase's move buffer until a step looks for new
+        // contacts, and every body removal scans that buffer: unflushed, a long session of sliding
+        // boards grows it without end and slows each brick removal. A zero-time step flushes it
+        // (two static bodies never make a contact, so nothing else happens).
+        if (broadphaseMoved) {
+            world.Step(0.0f, 1, 1);
+            broadphaseMoved = false;
+        }
         events.clear();
         events.swap(pending);
         if (!std::isfinite(dt) || dt < 0.0f) {
@@ -594,13 +632,16 @@ struct PhysicsWorld::Impl {
         const b2AABB box = segmentBox(origin, origin + move, r + kQueryMargin);
         gridQuery(box);
         std::optional<CastHit> best;
+        std::uint32_t bestSlot = 0;
         for (std::uint32_t s : candidates) {
             const StaticRec& rec = statics[s];
             if (!rec.enabled || ((ignoreLayerMask >> rec.layer) & 1u) || (rec.trigger && !hitTriggers)) continue;
             const std::optional<Contact> c = sweep(rec, origin, r, dir, reach);
             if (!c || !(c->approaching || c->deep)) continue;
             const float distance = c->fraction * reach;
-            if (best && distance >= best->distance) continue;
+            // Candidates come in no particular order: a tie goes to the lowest slot.
+            if (best && (distance > best->distance || (distance == best->distance && s > bestSlot))) continue;
+            bestSlot = s;
             CastHit hit;
             hit.distance = distance;
             hit.centre = origin + move * c->fraction;
@@ -661,6 +702,7 @@ void PhysicsWorld::setStaticTransform(StaticId id, Vec2 position, float angleDeg
         return;
     }
     rec->body->SetTransform(toB2(position), toRadians(angleDegrees));
+    m_impl->broadphaseMoved = true;
     m_impl->refreshSolid(*rec);
     m_impl->refreshStaticOverlaps(id.index - 1);
 }
@@ -677,6 +719,7 @@ void PhysicsWorld::setStaticEnabled(StaticId id, bool enabled) {
     if (rec == nullptr || rec->enabled == enabled) return;
     rec->enabled = enabled;
     rec->body->SetEnabled(enabled);
+    m_impl->broadphaseMoved = true;
     m_impl->gridDirty = true;
     m_impl->refreshStaticOverlaps(id.index - 1);
 }

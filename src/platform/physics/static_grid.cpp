@@ -60,10 +60,7 @@ void StaticGrid::query(const b2AABB& box, std::vector<std::uint32_t>& out) const
         if (b2TestOverlap(box, m_items[i].box)) out.push_back(m_items[i].slot);
     if (m_columns > 0) {
         const Range q = cellsOf(box);
-        if (q.empty()) {
-            sortAscending(out);
-            return;
-        }
+        if (q.empty()) return;
         for (int row = q.r0; row <= q.r1; ++row)
             for (int col = q.c0; col <= q.c1; ++col) {
                 const auto c = static_cast<std::size_t>(row * m_columns + col);
@@ -75,7 +72,6 @@ void StaticGrid::query(const b2AABB& box, std::vector<std::uint32_t>& out) const
                 }
             }
     }
-    sortAscending(out);
 }
 
 }  // namespace rf::physics_internal

@@ -12,8 +12,8 @@ namespace rf::physics_internal {
 // Static bodies in a uniform grid of cells about the size of a typical body, each listed in every
 // cell its box covers; the few bodies that would cover very many cells (a floor far wider than
 // the board) sit in a short list every query checks. A query returns the slots whose boxes
-// overlap it in ascending order, so ties between equally near surfaces break the same way
-// whatever order the bodies were made or moved in.
+// overlap it, each once, in an order that depends on the cells (not sorted: callers that need an
+// order, to break ties the same way whatever order the bodies were made or moved in, use the slots).
 class StaticGrid {
   public:
     void clear() {
@@ -27,7 +27,7 @@ class StaticGrid {
     // Lays out the bodies added since clear().
     void build();
 
-    // Slots of the bodies whose boxes overlap `box`, ascending.
+    // Slots of the bodies whose boxes overlap `box`, in no particular order.
     void query(const b2AABB& box, std::vector<std::uint32_t>& out) const;
 
   private:
@@ -65,17 +65,6 @@ class StaticGrid {
     void forCells(const Range& r, F&& f) const {
         for (int row = r.r0; row <= r.r1; ++row)
             for (int col = r.c0; col <= r.c1; ++col) f(static_cast<std::size_t>(row * m_columns + col));
-    }
-
-    // A ball's step finds a handful of slots, where insertion sort beats the general one; a long
-    // cast may find the whole board.
-    static void sortAscending(std::vector<std::uint32_t>& v) {
-        if (v.size() > 16) {
-            std::sort(v.begin(), v.end());
-            return;
-        }
-        for (std::size_t i = 1; i < v.size(); ++i)
-            for (std::size_t j = i; j > 0 && v[j - 1] > v[j]; --j) std::swap(v[j - 1], v[j]);
     }
 
     std::vector<Item> m_items;

@@ -3,10 +3,14 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "platform/log/log.h"
+#include "platform/store/files.h"
 
 namespace rf {
 
@@ -56,29 +60,96 @@ Image readPixels(SDL_Renderer* renderer) {
     return img;
 }
 
-bool savePng(SDL_Renderer* renderer, const std::string& path) {
+namespace {
+
+// A growing buffer the image library writes the PNG into, so every byte of the file is written by
+// the game's own checked, atomic file write, not by a library that ignores a full disk.
+struct PngBuffer {
+    std::string bytes;
+    std::size_t at = 0;
+};
+
+Sint64 bufferSize(SDL_RWops* rw) {
+    return static_cast<Sint64>(static_cast<PngBuffer*>(rw->hidden.unknown.data1)->bytes.size());
+}
+
+Sint64 bufferSeek(SDL_RWops* rw, Sint64 offset, int whence) {
+    auto* b = static_cast<PngBuffer*>(rw->hidden.unknown.data1);
+    const Sint64 base = whence == RW_SEEK_SET   ? 0
+                        : whence == RW_SEEK_CUR ? static_cast<Sint64>(b->at)
+                                                : static_cast<Sint64>(b->bytes.size());
+    const Sint64 to = base + offset;
+    if (to < 0) return -1;
+    b->at = static_cast<std::size_t>(to);
+    return to;
+}
+
+std::size_t bufferRead(SDL_RWops*, void*, std::size_t, std::size_t) { return 0; }
+
+std::size_t bufferWrite(SDL_RWops* rw, const void* data, std::size_t size, std::size_t count) {
+    auto* b = static_cast<PngBuffer*>(rw->hidden.unknown.data1);
+    if (size == 0 || count == 0) return 0;
+    const std::size_t n = size * count;
+    if (b->at + n > b->bytes.size()) b->bytes.resize(b->at + n);
+    std::memcpy(b->bytes.data() + b->at, data, n);
+    b->at += n;
+    return count;
+}
+
+int bufferClose(SDL_RWops* rw) {
+    SDL_FreeRW(rw);
+    return 0;
+}
+
+// A complete PNG ends with its IEND chunk: anything else is a cut-off image.
+bool endsWithIend(const std::string& png) {
+    static constexpr char kIend[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', '\xae', 'B', '`', '\x82'};
+    return png.size() > sizeof kIend && png.compare(png.size() - sizeof kIend, sizeof kIend, kIend, sizeof kIend) == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> encodePng(SDL_Renderer* renderer, std::string& error) {
     Image img = readPixels(renderer);
-    if (img.rgba.empty()) return false;
+    if (img.rgba.empty()) {
+        error = "cannot read the window's pixels";
+        return std::nullopt;
+    }
     SDL_Surface* s =
         SDL_CreateRGBSurfaceWithFormatFrom(img.rgba.data(), img.w, img.h, 32, img.w * 4, SDL_PIXELFORMAT_RGBA8888);
     if (!s) {
-        log::warn("render: could not wrap pixels for {} ({})", path, SDL_GetError());
-        return false;
+        error = std::string("cannot wrap the pixels (") + SDL_GetError() + ")";
+        return std::nullopt;
     }
-    const std::string tmp = path + ".tmp";
-    const bool written = IMG_SavePNG(s, tmp.c_str()) == 0;
+    PngBuffer buffer;
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) {
+        SDL_FreeSurface(s);
+        error = "out of memory";
+        return std::nullopt;
+    }
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &buffer;
+    rw->size = bufferSize;
+    rw->seek = bufferSeek;
+    rw->read = bufferRead;
+    rw->write = bufferWrite;
+    rw->close = bufferClose;
+    const bool encoded = IMG_SavePNG_RW(s, rw, /*freedst=*/1) == 0;
     SDL_FreeSurface(s);
-    if (!written) {
-        log::warn("render: could not write {} ({})", tmp, IMG_GetError());
-        std::error_code ignored;
-        std::filesystem::remove(tmp, ignored);
-        return false;
+    if (!encoded || !endsWithIend(buffer.bytes)) {
+        error = std::string("cannot encode the PNG (") + (encoded ? "incomplete" : IMG_GetError()) + ")";
+        return std::nullopt;
     }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        log::warn("render: could not move the screenshot into {} ({})", path, ec.message());
-        std::filesystem::remove(tmp, ec);
+    return std::move(buffer.bytes);
+}
+
+bool savePng(SDL_Renderer* renderer, const std::string& path, std::string* error) {
+    std::string why;
+    const std::optional<std::string> png = encodePng(renderer, why);
+    if (!png || !files::writeFileAtomically(path, *png, why)) {
+        log::warn("render: screenshot {} not written: {}", path, why);
+        if (error) *error = why;
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 // plus reading a renderer's pixels back and saving them as PNG. Windowed runs save from the
 // window's renderer with the same functions.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/render/sprites.h"
@@ -38,7 +39,10 @@ class SurfaceTarget {
 /// What the renderer has drawn so far, as an opaque image (alpha forced to 255). Empty on failure.
 [[nodiscard]] Image readPixels(SDL_Renderer* renderer);
 
-/// Writes the renderer's pixels to `path` as PNG, through a temporary file renamed into place.
-[[nodiscard]] bool savePng(SDL_Renderer* renderer, const std::string& path);
+/// The renderer's pixels as a complete PNG file in memory; nullopt with `error` set on failure.
+[[nodiscard]] std::optional<std::string> encodePng(SDL_Renderer* renderer, std::string& error);
+/// Writes the renderer's pixels to `path` as PNG through the checked atomic file write: a full disk
+/// or a cut-off image fails (with the reason in `error`, when given), never leaves half a file.
+[[nodiscard]] bool savePng(SDL_Renderer* renderer, const std::string& path, std::string* error = nullptr);
 
 }  // namespace rf

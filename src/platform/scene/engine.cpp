@@ -20,6 +20,8 @@ std::uint64_t frameNow() { return Engine::current().time().frame(); }
 Engine::Engine() : Engine(Config{}) {}
 
 Engine::Engine(Config config) : config_(config) {
+    static std::uint64_t engines = 0;
+    serial_ = ++engines;
     time_.fixedDelta_ = config_.fixedStep;
     previous_ = g_current;
     g_current = this;
@@ -119,6 +121,10 @@ std::vector<SceneObject*> Engine::allObjects() const {
 
 void Engine::registerComponent(Component& c) {
     components_.push_back(&c);
+    const std::uint8_t hooks = c.overriddenHooks();
+    if (hooks & Component::kPhysicsStepHook) physicsStepHooks_.push_back(&c);
+    if (hooks & Component::kFrameHook) frameHooks_.push_back(&c);
+    if (hooks & Component::kAfterFrameHook) afterFrameHooks_.push_back(&c);
     for (std::size_t k = 0; k < systems_.size(); ++k) systems_[k]->componentAdded(c);
 }
 
@@ -133,9 +139,9 @@ void Engine::activateComponent(Component& c) {
         if (!obj.activeInHierarchy_ || obj.destroyed_) return;
         c.created_ = true;
         c.onCreate();
-        pendingFirst_.push_back(&c);
     }
     const bool now = c.activeAndEnabled();
+    if (now && !c.started_) queueFirstFrame(c);
     if (now != c.wasActive_) {
         c.wasActive_ = now;
         if (now)
@@ -178,8 +184,12 @@ void Engine::removeDestroyed() {
             o->parent_ = nullptr;
             o->children_.clear();
         }
-        std::erase_if(components_, [](Component* c) { return c->removed_; });
-        std::erase_if(pendingFirst_, [](Component* c) { return c->removed_; });
+        const auto gone = [](Component* c) { return c->removed_; };
+        std::erase_if(components_, gone);
+        std::erase_if(physicsStepHooks_, gone);
+        std::erase_if(frameHooks_, gone);
+        std::erase_if(afterFrameHooks_, gone);
+        std::erase_if(pendingFirst_, gone);
         std::erase_if(objects_, [](const std::shared_ptr<SceneObject>& o) { return o->removed_; });
     }
     pruneRoutines();
@@ -325,22 +335,36 @@ void Engine::runRoutinesAndCalls() {
 // ---------------------------------------------------------------------------------------------
 // The frame
 
+void Engine::queueFirstFrame(Component& c) {
+    if (c.queuedFirst_) return;
+    c.queuedFirst_ = true;
+    pendingFirst_.push_back(&c);
+}
+
 void Engine::deliverFirstFrames() {
+    // First-frame hooks may create more components; those get theirs in the next pass.
     for (int pass = 0; pass < 8 && !pendingFirst_.empty(); ++pass) {
-        std::vector<Component*> batch;
-        batch.swap(pendingFirst_);
-        std::vector<Component*> waiting;
-        for (Component* c : batch) {
+        firstBatch_.clear();
+        firstBatch_.swap(pendingFirst_);
+        for (Component* c : firstBatch_) {
+            c->queuedFirst_ = false;
             if (c->removed_ || c->started_) continue;
-            if (!c->activeAndEnabled()) {
-                waiting.push_back(c);  // starts once it is active and enabled
-                continue;
-            }
+            // Switched off again since it was queued: queued anew when it comes back on.
+            if (!c->activeAndEnabled()) continue;
             c->started_ = true;
             c->onFirstFrame();
         }
-        pendingFirst_.insert(pendingFirst_.end(), waiting.begin(), waiting.end());
-        if (pendingFirst_.size() == waiting.size()) break;  // nothing new was created
+    }
+    firstBatch_.clear();
+}
+
+template <class Hook>
+void Engine::runHook(const std::vector<Component*>& list, Hook hook) {
+    // Index loop up to the count at the start: components added meanwhile wait for the next pass.
+    const std::size_t count = list.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = list[i];
+        if (c->started_ && c->activeAndEnabled()) (c->*hook)();
     }
 }
 
@@ -359,11 +383,7 @@ void Engine::runFrame(float realDelta) {
         accumulator_ -= config_.fixedStep;
         ++steps;
         time_.inPhysicsStep_ = true;
-        const std::size_t count = components_.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            Component* c = components_[i];
-            if (c->started_ && c->activeAndEnabled()) c->onPhysicsStep();
-        }
+        runHook(physicsStepHooks_, &Component::onPhysicsStep);
         // Index loops over the systems: a tick may add a system (one created on first use).
         for (std::size_t k = 0; k < systems_.size(); ++k) systems_[k]->physicsStep(config_.fixedStep);
         time_.inPhysicsStep_ = false;
@@ -374,26 +394,14 @@ void Engine::runFrame(float realDelta) {
     deliverFirstFrames();
 
     // 4. per-frame hooks
-    {
-        const std::size_t count = components_.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            Component* c = components_[i];
-            if (c->started_ && c->activeAndEnabled()) c->onFrame();
-        }
-    }
+    runHook(frameHooks_, &Component::onFrame);
 
     // 5. routines, calls, tweens and other systems
     runRoutinesAndCalls();
     for (std::size_t k = 0; k < systems_.size(); ++k) systems_[k]->frameTick();
 
     // 6. after-frame hooks
-    {
-        const std::size_t count = components_.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            Component* c = components_[i];
-            if (c->started_ && c->activeAndEnabled()) c->onAfterFrame();
-        }
-    }
+    runHook(afterFrameHooks_, &Component::onAfterFrame);
 
     // 7. deferred work
     if (!pendingDestroy_.empty()) {

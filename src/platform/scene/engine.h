@@ -61,6 +61,9 @@ class Engine {
 
     /// The engine of this process (the most recently constructed one that is still alive).
     static Engine& current();
+    /// A number no earlier engine of this process had: tells one run of the app from the next,
+    /// where addresses may repeat.
+    [[nodiscard]] std::uint64_t serial() const { return serial_; }
     static bool exists();
 
     [[nodiscard]] const Config& config() const { return config_; }
@@ -157,6 +160,9 @@ class Engine {
     void runRoutinesAndCalls();
     void pruneRoutines();
     void deliverFirstFrames();
+    void queueFirstFrame(Component& c);
+    template <class Hook>
+    void runHook(const std::vector<Component*>& list, Hook hook);
 
     struct RoutineEntry {
         std::uint64_t id;
@@ -181,7 +187,14 @@ class Engine {
     Input input_;
     std::vector<std::shared_ptr<SceneObject>> objects_;
     std::vector<Component*> components_;  // creation order; removed ones are pruned at step 7
+    // The components whose class overrides each hook, in creation order (pruned with components_).
+    std::vector<Component*> physicsStepHooks_;
+    std::vector<Component*> frameHooks_;
+    std::vector<Component*> afterFrameHooks_;
+    // Created, active and enabled, waiting for their first frame: queued at creation or when they
+    // become active, so inactive ones (a pool of balls) are never looked at again every frame.
     std::vector<Component*> pendingFirst_;
+    std::vector<Component*> firstBatch_;
     std::vector<RoutineEntry> routines_;
     std::vector<CallEntry> calls_;
     std::vector<PendingDestroy> pendingDestroy_;
@@ -195,6 +208,7 @@ class Engine {
     std::uint64_t nextId_ = 1;
     double accumulator_ = 0.0;
     Engine* previous_ = nullptr;
+    std::uint64_t serial_ = 0;
 };
 
 // Short forms for game code: the current engine's time, finds and scene loads.

@@ -7,16 +7,10 @@
 
 namespace rf {
 
-bool isComponentAlive(const Component* c) { return c && !c->removed_ && c->object_ && !c->object_->removed_; }
-
 // ---------------------------------------------------------------------------------------------
 Component::~Component() = default;
 
 Engine& Component::engine() const { return object_->engine(); }
-
-bool Component::activeAndEnabled() const {
-    return enabled_ && !removed_ && object_ && object_->activeInHierarchy_ && !object_->destroyed_;
-}
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;

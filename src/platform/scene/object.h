@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -29,7 +30,7 @@ class Component;
 // Ref<T>: a handle to a scene object or to one of its components. It tests empty once the object
 // has been removed at the end of the frame in which it was destroyed, or once the component was
 // removed, so "a destroyed object counts as empty" holds without every caller checking.
-bool isComponentAlive(const Component* c);
+inline bool isComponentAlive(const Component* c);
 
 template <class T>
 class Ref {
@@ -95,7 +96,7 @@ class Component {
     /// Switching a component off stops its per-frame, physics and contact calls; routines go on.
     void setEnabled(bool on);
     /// Enabled, on an object that is active in the hierarchy, and not removed.
-    [[nodiscard]] bool activeAndEnabled() const;
+    [[nodiscard]] inline bool activeAndEnabled() const;
 
     // --- routines and delayed calls (all stop when the object is destroyed) ---
     using CallId = std::uint64_t;
@@ -145,6 +146,21 @@ class Component {
     /// A copy of this component for a copied object, or null if it cannot be copied.
     [[nodiscard]] virtual std::unique_ptr<Component> cloneComponent() const { return nullptr; }
 
+    /// Which of the per-frame, physics-step and contact hooks this component's class overrides
+    /// (bits of Hook), so the frame loop and the physics call only those. Script works it out; any
+    /// other component is taken to override them all.
+    enum Hook : std::uint8_t {
+        kPhysicsStepHook = 1,
+        kFrameHook = 2,
+        kAfterFrameHook = 4,
+        kCollisionBeginHook = 8,
+        kCollisionEndHook = 16,
+        kTriggerBeginHook = 32,
+        kTriggerEndHook = 64,
+        kAllHooks = 127
+    };
+    [[nodiscard]] virtual std::uint8_t overriddenHooks() const { return kAllHooks; }
+
   private:
     friend class Engine;
     friend class SceneObject;
@@ -154,7 +170,8 @@ class Component {
     bool created_ = false;  // onCreate has run
     bool started_ = false;  // onFirstFrame has run
     bool removed_ = false;
-    bool wasActive_ = false;  // last state told through onEnabled/onDisabled
+    bool wasActive_ = false;    // last state told through onEnabled/onDisabled
+    bool queuedFirst_ = false;  // waits in the engine's first-frame queue
 };
 
 /// Base for scene scripts: a component that is copied with its object (templates, clones).
@@ -164,6 +181,23 @@ class Script : public Base {
     using Base::Base;
     [[nodiscard]] std::unique_ptr<Component> cloneComponent() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    [[nodiscard]] std::uint8_t overriddenHooks() const override {
+        // A class derived from Derived without its own Script may override more: take it all.
+        if (typeid(*this) != typeid(Derived)) return Component::kAllHooks;
+        // A hook Derived (or a base between it and Component) overrides is a member of that class;
+        // one nobody overrides is still Component's own.
+        using Plain = void (Component::*)();
+        using OnContact = void (Component::*)(const Contact&);
+        std::uint8_t hooks = 0;
+        if (!std::is_same_v<decltype(&Derived::onPhysicsStep), Plain>) hooks |= Component::kPhysicsStepHook;
+        if (!std::is_same_v<decltype(&Derived::onFrame), Plain>) hooks |= Component::kFrameHook;
+        if (!std::is_same_v<decltype(&Derived::onAfterFrame), Plain>) hooks |= Component::kAfterFrameHook;
+        if (!std::is_same_v<decltype(&Derived::onCollisionBegin), OnContact>) hooks |= Component::kCollisionBeginHook;
+        if (!std::is_same_v<decltype(&Derived::onCollisionEnd), OnContact>) hooks |= Component::kCollisionEndHook;
+        if (!std::is_same_v<decltype(&Derived::onTriggerBegin), OnContact>) hooks |= Component::kTriggerBeginHook;
+        if (!std::is_same_v<decltype(&Derived::onTriggerEnd), OnContact>) hooks |= Component::kTriggerEndHook;
+        return hooks;
     }
 };
 
@@ -320,6 +354,13 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
 };
 
 // ---------------------------------------------------------------------------------------------
+inline bool isComponentAlive(const Component* c) { return c && !c->removed_ && c->object_ && !c->object_->removed_; }
+
+// Called for every component several times a frame: inline.
+inline bool Component::activeAndEnabled() const {
+    return enabled_ && !removed_ && object_ && object_->activeInHierarchy_ && !object_->destroyed_;
+}
+
 template <class T>
 Ref<T>::Ref(T* target) : ptr_(target) {
     if (!target) return;
@@ -333,9 +374,13 @@ Ref<T>::Ref(T* target) : ptr_(target) {
 template <class T>
 T* Ref<T>::get() const {
     if (!ptr_) return nullptr;
-    const auto owner = owner_.lock();
-    if (!owner || owner->removed_) return nullptr;
-    if constexpr (!std::is_base_of_v<SceneObject, T>) {
+    // Scene objects live and die on the main thread only, so seeing that the owner still exists is
+    // enough; taking a share of it (two atomic operations) on every access was a measurable part
+    // of a frame with thousands of balls. A component stays in memory as long as its object.
+    if (owner_.expired()) return nullptr;
+    if constexpr (std::is_base_of_v<SceneObject, T>) {
+        if (ptr_->removed_) return nullptr;
+    } else {
         if (!isComponentAlive(ptr_)) return nullptr;
     }
     return ptr_;

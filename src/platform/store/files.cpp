@@ -109,11 +109,96 @@ std::string printable(std::string_view name) {
     return out;
 }
 
+// Replaces `target` with `text`: a temp file in the same folder (so the rename stays on one file
+// system, and with a short name a long target name cannot push past the name length limit),
+// every write checked, flushed to the disk, then renamed over the old file. The temp file is held
+// locked while it is written, so the clean-up at start can tell a live writer's temp file from
+// one a killed process left. On failure `error` says what failed and the old file is untouched.
+// A Batch write skips the fsync calls. A failed write of the player's data is remembered for
+// the notice the screens show (takeWriteFailure).
+bool replaceAtomically(const fs::path& target, std::string_view text, Durability durability, bool playerData,
+                       std::string& error) {
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    fs::path temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        temp = folder / randomTempName();
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        const int err = errno;
+        error = "cannot create a temp file: " + errnoText(err);
+        if (playerData) noteWriteFailure(err);
+        return false;
+    }
+    (void)::flock(fd, LOCK_EX);
+    auto fail = [&](std::string_view what, int err) {
+        error = std::string(what) + ": " + errnoText(err);
+        if (fd >= 0) ::close(fd);
+        ::unlink(temp.c_str());
+        if (playerData) noteWriteFailure(err);
+        return false;
+    };
+    if (!writeFully(fd, text)) return fail("write", errno);
+    if (durability == Durability::Synced && ::fsync(fd) != 0) return fail("fsync", errno);
+
+    testing::BeforeRename hook;
+    {
+        std::lock_guard lock(state().mutex);
+        hook = state().beforeRename;
+    }
+    if (hook && !hook(temp)) return fail("interrupted before rename", EIO);
+
+    // Without an fsync, the close is the last place a write error can show: check it first.
+    if (durability == Durability::Batch) {
+        const int closed = ::close(fd);
+        fd = -1;
+        if (closed != 0) return fail("close", errno);
+    }
+    // A synced file is renamed while still open and locked; closing afterwards releases the lock.
+    if (::rename(temp.c_str(), target.c_str()) != 0) return fail("rename", errno);
+    if (fd >= 0 && ::close(fd) != 0) {
+        // The data reached the disk (fsync above); a late close error changes nothing in the file.
+        log::warn("closing '{}' after writing it reported: {}", printable(target.string()), errnoText(errno));
+    }
+    if (durability == Durability::Synced) syncFolder(folder);
+    return true;
+}
+
 }  // namespace
 
 void setRoot(fs::path newRoot) {
     std::lock_guard lock(state().mutex);
     state().root = std::move(newRoot);
+    // A failure under the old root is no news about the new one.
+    lastWriteFailure().store(0);
+}
+
+bool checkRootUsable(std::string& why) {
+    const fs::path top = root();
+    std::error_code ec;
+    fs::create_directories(top, ec);
+    std::error_code statError;
+    const fs::file_status status = fs::status(top, statError);
+    if (fs::exists(status) && !fs::is_directory(status)) {
+        why = "it is not a folder";
+        return false;
+    }
+    if (ec || !fs::is_directory(status)) {
+        why = "cannot create it (" + (ec ? ec.message() : statError.message()) + ")";
+        return false;
+    }
+    // Being able to make a file there is what every save needs first.
+    const fs::path probe = top / randomTempName();
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        why = "cannot write in it (" + errnoText(errno) + ")";
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
 }
 
 fs::path root() {
@@ -233,62 +318,21 @@ bool writeAllText(std::string_view name, std::string_view text, Durability durab
         return false;
     }
 
-    // A short temp name in the same folder, so the rename stays on one file system and a long
-    // target name cannot push it past the name length limit. Held locked while it is written, so
-    // the clean-up at start can tell a temp file of a live writer from one a killed process left.
-    fs::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-        temp = folder / randomTempName();
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-        const int err = errno;
-        log::error("cannot create temp file for data file '{}': {}", printable(name), errnoText(err));
-        noteWriteFailure(err);
+    std::string error;
+    if (!replaceAtomically(*target, text, durability, /*playerData=*/true, error)) {
+        log::error("cannot write data file '{}': {}; old file kept", printable(name), error);
         return false;
     }
-    (void)::flock(fd, LOCK_EX);
-    auto fail = [&](std::string_view what, int err) {
-        log::error("cannot write data file '{}' ({}): {}; old file kept", printable(name), what, errnoText(err));
-        ::unlink(temp.c_str());
-        noteWriteFailure(err);
-        return false;
-    };
-    if (!writeFully(fd, text)) {
-        const int err = errno;
-        ::close(fd);
-        return fail("write", err);
-    }
-    if (durability == Durability::Synced && ::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return fail("fsync", err);
-    }
-
-    testing::BeforeRename hook;
-    {
-        std::lock_guard lock(state().mutex);
-        hook = state().beforeRename;
-    }
-    if (hook && !hook(temp)) {
-        ::close(fd);
-        return fail("interrupted before rename", EIO);
-    }
-
-    // Renamed while still open and locked; closing afterwards releases the lock.
-    if (::rename(temp.c_str(), target->c_str()) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return fail("rename", err);
-    }
-    if (::close(fd) != 0) {
-        // The data reached the disk (fsync above); a late close error changes nothing in the file.
-        log::warn("closing data file '{}' reported: {}", printable(name), errnoText(errno));
-    }
-    if (durability == Durability::Synced) syncFolder(folder);
     return true;
+}
+
+bool writeFileAtomically(const fs::path& path, std::string_view data, std::string& error) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        error = "a folder has that name";
+        return false;
+    }
+    return replaceAtomically(path, data, Durability::Synced, /*playerData=*/false, error);
 }
 
 int removeStaleTemps() {

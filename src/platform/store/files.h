@@ -23,6 +23,10 @@ void setRoot(std::filesystem::path root);
 /// Env ROWFALL_DATA_DIR, else SDL's per-user preference folder, else $HOME/.local/share/rowfall.
 [[nodiscard]] std::filesystem::path defaultRoot();
 
+/// Creates the root if needed and checks that files can be made in it. False with `why` set ("it is
+/// not a folder", "cannot write in it (Permission denied)") when the game could save nothing there.
+[[nodiscard]] bool checkRootUsable(std::string& why);
+
 /// True if the name is acceptable as a file or folder name under the root.
 [[nodiscard]] bool isValidName(std::string_view name);
 /// The full path of a valid name under the root; nullopt (and a log line) for a refused name.
@@ -41,6 +45,10 @@ enum class Durability {
 /// folders as needed. On any failure the old file is untouched and false is returned.
 [[nodiscard]] bool writeAllText(std::string_view name, std::string_view text,
                                 Durability durability = Durability::Synced);
+/// The same atomic replacement for any path (screenshots, state dumps, exported files): every write
+/// checked, flushed, renamed over the old file. False with `error` set ("write: No space left on
+/// device") on failure; the old file is then untouched and no temp file is left.
+[[nodiscard]] bool writeFileAtomically(const std::filesystem::path& path, std::string_view data, std::string& error);
 /// Removes a file or an empty folder. True if something was removed; false if nothing was there or it failed.
 bool remove(std::string_view name);
 /// Creates the folder and its parents. True if the folder exists afterwards.

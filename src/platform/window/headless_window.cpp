@@ -52,8 +52,7 @@ class HeadlessWindow final : public Window {
             offscreenPainter_ = std::make_unique<Painter>(offscreen_->renderer());
         }
         draw(*offscreenPainter_);
-        if (!savePng(offscreen_->renderer(), path)) {
-            error = "cannot write screenshot " + path;
+        if (!savePng(offscreen_->renderer(), path, &error)) {
             return false;
         }
         return true;

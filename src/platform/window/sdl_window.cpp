@@ -195,8 +195,7 @@ class SdlWindow final : public Window {
     bool screenshot(Vec2, const std::function<void(Painter&)>& draw, const std::string& path,
                     std::string& error) override {
         draw(*painter_);
-        if (!savePng(renderer_, path)) {
-            error = "cannot write screenshot " + path;
+        if (!savePng(renderer_, path, &error)) {
             return false;
         }
         return true;

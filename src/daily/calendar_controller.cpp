@@ -1,0 +1,203 @@
+#include "daily/calendar_controller.h"
+
+#include <charconv>
+#include <nlohmann/json.hpp>
+
+#include "platform/log/log.h"
+#include "platform/scene/engine.h"
+#include "platform/ui/ui.h"
+
+namespace rowfall {
+
+void CalendarController::onFirstFrame() {
+    _calendarInstance = this;
+    _dateItems.clear();
+    observer.emplace();
+    int rowCount = 0;
+    if (rf::SceneObject* grid = Matrix.get()) {
+        for (rf::SceneObject* week : grid->children()) {
+            ++rowCount;
+            for (rf::SceneObject* cell : week->children()) _dateItems.emplace_back(cell);
+        }
+    } else {
+        rf::log::error("CalendarController: Matrix is null!");
+    }
+    rf::log::info("rowCount:{}", rowCount);
+    rf::log::info("ChildCount:{}", _dateItems.size());
+    if (_dateItems.size() != static_cast<std::size_t>(_totalCellCount))
+        rf::log::error("CalendarController: the grid has {} cells, not {}", _dateItems.size(), _totalCellCount);
+    _dateTime = rf::Date::now();
+    today = _dateTime;
+    if (rf::SceneObject* play = engine().findByName("PlayButton")) PlayButton = play->get<rf::UiButton>();
+    if (!PlayButton) rf::log::error("CalendarController: PlayButton is null!");
+    CreateCalendar();
+}
+
+rf::UiLabel* CalendarController::labelOf(rf::SceneObject& cell) { return cell.getInChildren<rf::UiLabel>(); }
+
+rf::UiImage* CalendarController::imageOf(rf::SceneObject& cell) {
+    // The cell's own image (if any) is its hit area; the picture is a child's.
+    for (rf::SceneObject* child : cell.children())
+        if (rf::UiImage* image = child->getInChildren<rf::UiImage>()) return image;
+    return nullptr;
+}
+
+void CalendarController::CreateCalendar() {
+    PreviousClickedGO.reset();
+    if (rf::UiButton* play = PlayButton.get()) play->interactable = false;
+
+    const rf::Date first = _dateTime.addDays(1 - _dateTime.day());
+    const int leading = first.dayOfWeek();
+    int shown = 0;
+    for (int i = 0; i < static_cast<int>(_dateItems.size()) && i < _totalCellCount; ++i) {
+        rf::SceneObject* cell = _dateItems[static_cast<std::size_t>(i)].get();
+        if (!cell) continue;
+        rf::UiLabel* label = labelOf(*cell);
+        rf::UiImage* image = imageOf(*cell);
+        if (image) {
+            image->sprite = DefaultSprite;
+            image->object().setActive(false);
+        }
+        if (label) label->object().setActive(false);
+        if (i < leading) continue;
+        const rf::Date date = first.addDays(shown);
+        if (date.month() != first.month() || date.year() != first.year()) continue;
+
+        if (label) label->object().setActive(true);
+        if (image) image->object().setActive(true);
+        ++shown;
+        if (label) label->text = std::to_string(shown);
+
+        const rf::Date day = date.startOfDay();
+        const rf::Date todayDate = today.startOfDay();
+        if (image) {
+            if (day > todayDate) {
+                image->color = ChallengeNotAvailableColor;
+            } else if (day == todayDate) {
+                image->color = ClickedDateColor;
+            } else {
+                image->color = ChallengeNotAcceptedColor;
+            }
+        }
+        if (day == todayDate) OnDateItemClick(cell);
+        UpdateFromHistory(image, day);
+    }
+
+    if (rf::UiLabel* month = _monthNumText.get()) month->text = _dateTime.format("MMMM");
+    if (rf::SceneObject* next = nextMonth.get()) next->setActive(_dateTime.month() < today.month());
+    if (rf::SceneObject* prev = prevMonth.get()) prev->setActive(_dateTime.month() != 1);
+}
+
+void CalendarController::MonthPrev() {
+    rf::log::info("MonthPrev");
+    _dateTime = _dateTime.addMonths(-1);
+    CreateCalendar();
+}
+
+void CalendarController::MonthNext() {
+    _dateTime = _dateTime.addMonths(1);
+    CreateCalendar();
+}
+
+void CalendarController::YearPrev() {
+    _dateTime = _dateTime.addYears(-1);
+    CreateCalendar();
+}
+
+void CalendarController::YearNext() {
+    _dateTime = _dateTime.addYears(1);
+    CreateCalendar();
+}
+
+void CalendarController::OnDateItemClick(rf::SceneObject* clickedGO) {
+    if (!clickedGO) return;
+    if (PreviousClickedGO && PreviousClickedGO.get() == clickedGO) return;
+    rf::UiLabel* label = labelOf(*clickedGO);
+    if (!label || !label->object().activeSelf()) return;  // an empty cell has no day
+    int dayNumber = 0;
+    const std::string& text = label->text;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), dayNumber);
+    if (ec != std::errc{} || end != text.data() + text.size() ||
+        !rf::Date::isValid(_dateTime.year(), _dateTime.month(), dayNumber)) {
+        rf::log::error("OnDateItemClick: the cell's label '{}' is not a day of the month", text);
+        return;
+    }
+    selectedDate = rf::Date(_dateTime.year(), _dateTime.month(), dayNumber);
+    rf::log::info("selectedDate:{}", selectedDate.format("dd.MM.yyyy"));
+    rf::UiButton* play = PlayButton.get();
+    if (selectedDate > today) {
+        rf::log::info("selectedDate > today");
+        if (play) play->interactable = false;
+        return;
+    }
+    if (play) play->interactable = true;
+    if (rf::UiImage* image = imageOf(*clickedGO)) image->color = ClickedDateColor;
+
+    const auto status = observer ? observer->GetDailyChallengeStatus(selectedDate.format(AG::DayFormat))
+                                 : AG::DAILY_CHALLENGE_STATUS::CHALLENGE_NOT_AVAILABLE;
+    if (status == AG::DAILY_CHALLENGE_STATUS::CHALLANGE_SUCCESSED) {
+        setPlayLabel("REPLAY");
+    } else if (status == AG::DAILY_CHALLENGE_STATUS::CHALLANGE_FAILED) {
+        setPlayLabel("TRY AGAIN");
+    } else {
+        setPlayLabel("PLAY");
+    }
+
+    if (rf::SceneObject* previous = PreviousClickedGO.get()) UpdateItem(imageOf(*previous), previousDate);
+    PreviousClickedGO = clickedGO;
+    previousDate = selectedDate;
+}
+
+void CalendarController::setPlayLabel(const char* text) {
+    rf::SceneObject* play = engine().findByName("PlayButton");
+    rf::UiLabel* label = play ? play->getInChildren<rf::UiLabel>() : nullptr;
+    if (label) label->text = text;
+}
+
+void CalendarController::UpdateFromHistory(rf::UiImage* image, const rf::Date& day) {
+    if (!image || !observer) return;
+    const auto status = observer->GetDailyChallengeStatus(day.format(AG::DayFormat));
+    if (status == AG::DAILY_CHALLENGE_STATUS::CHALLANGE_SUCCESSED) {
+        image->sprite = SuccessSprite;
+        image->color = ChallengeWithSuccessColor;
+        rf::log::info("Success");
+    } else if (status == AG::DAILY_CHALLENGE_STATUS::CHALLANGE_FAILED) {
+        image->sprite = FailSprite;
+        image->color = ChallengeWithFailureColor;
+        rf::log::info("Failed");
+    }
+}
+
+void CalendarController::UpdateItem(rf::UiImage* image, const rf::Date& day) {
+    if (!image) return;
+    const auto status = observer ? observer->GetDailyChallengeStatus(day.format(AG::DayFormat))
+                                 : AG::DAILY_CHALLENGE_STATUS::CHALLENGE_NOT_AVAILABLE;
+    if (status == AG::DAILY_CHALLENGE_STATUS::CHALLANGE_SUCCESSED ||
+        status == AG::DAILY_CHALLENGE_STATUS::CHALLANGE_FAILED) {
+        UpdateFromHistory(image, day);
+        return;
+    }
+    image->sprite = DefaultSprite;
+    image->color = ChallengeNotAcceptedColor;
+}
+
+void CalendarController::report(rf::StateReport& r) const {
+    r.root["calendar"] = {
+        {"month", _dateTime.month()},
+        {"year", _dateTime.year()},
+        {"monthName", _dateTime.format("MMMM")},
+        {"today", today.format(AG::DayFormat)},
+        {"selectedDate", selectedDate.format(AG::DayFormat)},
+        {"selected", static_cast<bool>(PreviousClickedGO)},
+    };
+}
+
+void CalendarDateItem::OnDateItemClick() {
+    if (CalendarController* calendar = CalendarController::_calendarInstance.get()) {
+        calendar->OnDateItemClick(&object());
+    } else {
+        rf::log::error("CalendarDateItem: there is no running calendar");
+    }
+}
+
+}  // namespace rowfall

@@ -1,0 +1,253 @@
+// "DailyChallenge": the calendar of the daily challenge, drawn like the home screen. Read top to
+// bottom like a scene file:
+//   1. camera and the screen canvas
+//   2. top bar: the star count (the launcher's StarText) and the way back home
+//   3. the title and the month panel: previous month, the month's name, next month, the weekday
+//      initials and the grid "Matrix" of 6 week rows of 7 day cells
+//   4. the legend of the cell colours, and "PlayButton"
+//   5. the calendar, the launcher with its downloader, then the "Message Modal" window on its own
+//      canvas above the screen, and the keys
+#include <functional>
+#include <string>
+
+#include "daily/calendar_controller.h"
+#include "daily/daily_challenge_downloader.h"
+#include "daily/daily_launcher.h"
+#include "foundation/ag.h"
+#include "platform/render/render.h"
+#include "platform/scene/engine.h"
+#include "platform/ui/ui.h"
+#include "scenes/scenes.h"
+#include "screens/modal_holders.h"
+#include "screens/modal_windows.h"
+#include "screens/screen_keys.h"
+
+namespace rowfall {
+
+namespace {
+
+namespace pal = rf::ui_palette;
+using rf::UiRect;
+using rf::Vec2;
+
+// The cell looks: colour and picture by what the day holds.
+constexpr rf::Color kSelected = pal::kViolet;
+constexpr rf::Color kFuture = pal::kTrack;
+constexpr rf::Color kOpen = pal::kPanelRaised;
+constexpr rf::Color kFailed = pal::kPink;
+constexpr rf::Color kSucceeded = pal::kGreen;
+constexpr rf::SpriteShape kDefaultPicture = rf::SpriteShape::RoundedSquare;
+constexpr rf::SpriteShape kSuccessPicture = rf::SpriteShape::Star;
+constexpr rf::SpriteShape kFailPicture = rf::SpriteShape::Hexagon;
+
+constexpr float kCell = 128.0f;  // a day cell, canvas units
+constexpr float kGap = 12.0f;
+
+rf::SceneObject& make(rf::SceneObject& parent, const std::string& name, const UiRect& r) {
+    return rf::createUiObject(parent, name, r);
+}
+
+/// A handler that reaches the scene's launcher (or calendar) when it runs.
+template <class T>
+std::function<void()> to(rf::Engine& e, void (T::*handler)()) {
+    return [&e, handler] {
+        if (T* t = e.findFirst<T>()) (t->*handler)();
+    };
+}
+
+/// A round panel button with an icon, like the home screen's help button.
+rf::UiButton& iconButton(rf::SceneObject& parent, const char* name, const UiRect& r, rf::SpriteShape icon) {
+    rf::SceneObject& b = make(parent, name, r);
+    b.add<rf::UiImage>(pal::kPanel, r.sizeDelta.y * 0.5f).shadow = rf::UiShadow{{0, -6}, rf::Color{0, 0, 0, 0.3f}, 10};
+    make(b, "Icon", UiRect::anchored({0.5f, 0.5f}, {0, 0}, {r.sizeDelta.x * 0.55f, r.sizeDelta.y * 0.55f}))
+        .add<rf::UiImage>(icon, pal::kTextMuted);
+    return b.add<rf::UiButton>();
+}
+
+// ---------------------------------------------------------------------------------------------
+// 2. Top bar
+
+rf::UiLabel& buildTopBar(rf::Engine& e, rf::SceneObject& canvas) {
+    rf::SceneObject& bar = make(canvas, "TopBar", UiRect::horizontalBand(1.0f, -100.0f, 130.0f, 40.0f, 40.0f));
+    rf::SceneObject& stars = make(bar, "StarPill", UiRect::anchored({0, 0.5f}, {150, 0}, {300, 110}));
+    stars.add<rf::UiImage>(pal::kPanel, 55.0f).shadow = rf::UiShadow{{0, -6}, rf::Color{0, 0, 0, 0.3f}, 10};
+    make(stars, "StarIcon", UiRect::anchored({0, 0.5f}, {60, 0}, {68, 68}))
+        .add<rf::UiImage>(rf::SpriteShape::Star, pal::kYellow);
+    auto& starText =
+        make(stars, "StarText", UiRect::stretch({112, 28, 0, 0})).add<rf::UiLabel>("0", 50.0f, pal::kText, true);
+    starText.alignment = {rf::HAlign::Left, rf::VAlign::Middle};
+
+    iconButton(bar, "HomeButton", UiRect::anchored({1, 0.5f}, {-55, 0}, {110, 110}), rf::SpriteShape::Home).onClick =
+        to(e, &DailyLauncher::OpenLauncherScene);
+    return starText;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3. Title, month panel, grid
+
+struct MonthPanel {
+    rf::UiLabel* monthName = nullptr;
+    rf::SceneObject* prev = nullptr;
+    rf::SceneObject* next = nullptr;
+    rf::SceneObject* matrix = nullptr;
+};
+
+MonthPanel buildMonthPanel(rf::Engine& e, rf::SceneObject& canvas) {
+    auto& title = make(canvas, "Title", UiRect::anchored({0.5f, 1.0f}, {0, -290}, {1000, 150}))
+                      .add<rf::UiLabel>("DAILY CHALLENGE", 96.0f, pal::kText, true);
+    title.shadow = rf::UiShadow{{0, -7}, pal::kViolet.withAlpha(0.6f), 0};
+    make(canvas, "Subtitle", UiRect::anchored({0.5f, 1.0f}, {0, -390}, {1000, 60}))
+        .add<rf::UiLabel>("One level a day. Clear every row.", 42.0f, pal::kTextMuted);
+
+    const float gridWidth = 7 * kCell + 6 * kGap;
+    const float gridHeight = 6 * kCell + 5 * kGap;
+    const float panelHeight = gridHeight + 290.0f;
+    rf::SceneObject& panel =
+        make(canvas, "MonthPanel", UiRect::anchored({0.5f, 1.0f}, {0, -460}, {gridWidth + 60, panelHeight}, {0.5f, 1}));
+    panel.add<rf::UiImage>(pal::kPanel, 48.0f).shadow = rf::UiShadow{{0, -10}, rf::Color{0, 0, 0, 0.35f}, 16};
+
+    MonthPanel out;
+    rf::SceneObject& header = make(panel, "MonthHeader", UiRect::horizontalBand(1.0f, -80.0f, 120.0f, 30, 30));
+    out.prev = &make(header, "PrevMonth", UiRect::anchored({0, 0.5f}, {60, 0}, {110, 110}));
+    {
+        rf::SceneObject& b = *out.prev;
+        b.add<rf::UiImage>(pal::kPanelRaised, 55.0f);
+        make(b, "Icon", UiRect::anchored({0.5f, 0.5f}, {0, 0}, {56, 56}))
+            .add<rf::UiImage>(rf::SpriteShape::ArrowLeft, pal::kText);
+        b.add<rf::UiButton>().onClick = to(e, &CalendarController::MonthPrev);
+    }
+    out.next = &make(header, "NextMonth", UiRect::anchored({1, 0.5f}, {-60, 0}, {110, 110}));
+    {
+        rf::SceneObject& b = *out.next;
+        b.add<rf::UiImage>(pal::kPanelRaised, 55.0f);
+        make(b, "Icon", UiRect::anchored({0.5f, 0.5f}, {0, 0}, {56, 56}))
+            .add<rf::UiImage>(rf::SpriteShape::ArrowRight, pal::kText);
+        b.add<rf::UiButton>().onClick = to(e, &CalendarController::MonthNext);
+    }
+    out.monthName = &make(header, "MonthName", UiRect::anchored({0.5f, 0.5f}, {0, 0}, {600, 110}))
+                         .add<rf::UiLabel>("", 72.0f, pal::kText, true);
+
+    // Weekday initials, Sunday first as the grid is.
+    const char* initials[] = {"S", "M", "T", "W", "T", "F", "S"};
+    rf::SceneObject& weekdays = make(panel, "Weekdays", UiRect::horizontalBand(1.0f, -180.0f, 60.0f));
+    for (int c = 0; c < 7; ++c) {
+        const float x = (float(c) - 3.0f) * (kCell + kGap);
+        make(weekdays, std::string("Weekday") + std::to_string(c), UiRect::anchored({0.5f, 0.5f}, {x, 0}, {kCell, 60}))
+            .add<rf::UiLabel>(initials[c], 40.0f, pal::kTextMuted, true);
+    }
+
+    rf::SceneObject& matrix =
+        make(panel, "Matrix", UiRect::anchored({0.5f, 1.0f}, {0, -230}, {gridWidth, gridHeight}, {0.5f, 1}));
+    for (int r = 0; r < 6; ++r) {
+        const float y = gridHeight * 0.5f - kCell * 0.5f - float(r) * (kCell + kGap);
+        rf::SceneObject& week =
+            make(matrix, "Week" + std::to_string(r), UiRect::anchored({0.5f, 0.5f}, {0, y}, {gridWidth, kCell}));
+        for (int c = 0; c < 7; ++c) {
+            const int index = r * 7 + c;
+            const std::string name = (index < 10 ? "Day0" : "Day") + std::to_string(index);
+            const float x = (float(c) - 3.0f) * (kCell + kGap);
+            rf::SceneObject& cell = make(week, name, UiRect::anchored({0.5f, 0.5f}, {x, 0}, {kCell, kCell}));
+            make(cell, name + "Picture", UiRect::stretch()).add<rf::UiImage>(kDefaultPicture, kOpen);
+            auto& number = make(cell, name + "Number", UiRect::stretch()).add<rf::UiLabel>("", 50.0f, pal::kText, true);
+            number.shadow = rf::UiShadow{{0, -3}, rf::Color{0, 0, 0, 0.45f}, 0};
+            cell.add<CalendarDateItem>();
+            cell.add<rf::UiButton>().onClick = [&cell] {
+                if (CalendarDateItem* item = cell.get<CalendarDateItem>()) item->OnDateItemClick();
+            };
+        }
+    }
+    out.matrix = &matrix;
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4. Legend and play button
+
+void buildLegend(rf::SceneObject& canvas) {
+    rf::SceneObject& legend = make(canvas, "Legend", UiRect::anchored({0.5f, 0.0f}, {0, 420}, {1000, 80}));
+    struct Entry {
+        const char* name;
+        const char* text;
+        rf::SpriteShape picture;
+        rf::Color colour;
+    };
+    const Entry entries[] = {{"LegendWon", "Won", kSuccessPicture, kSucceeded},
+                             {"LegendFailed", "Failed", kFailPicture, kFailed},
+                             {"LegendOpen", "Open", kDefaultPicture, kOpen},
+                             {"LegendAhead", "Ahead", kDefaultPicture, kFuture}};
+    for (int i = 0; i < 4; ++i) {
+        const Entry& en = entries[i];
+        rf::SceneObject& item =
+            make(legend, en.name, UiRect::anchored({0.5f, 0.5f}, {(float(i) - 1.5f) * 250.0f, 0}, {240, 80}));
+        make(item, "Swatch", UiRect::anchored({0, 0.5f}, {40, 0}, {56, 56})).add<rf::UiImage>(en.picture, en.colour);
+        auto& text =
+            make(item, "Text", UiRect::stretch({84, 0, 0, 0})).add<rf::UiLabel>(en.text, 38.0f, pal::kTextMuted);
+        text.alignment = {rf::HAlign::Left, rf::VAlign::Middle};
+    }
+}
+
+void buildPlayButton(rf::Engine& e, rf::SceneObject& canvas) {
+    const Vec2 size{760, 190};
+    rf::SceneObject& b = make(canvas, "PlayButton", UiRect::anchored({0.5f, 0.0f}, {0, 220}, size));
+    b.add<rf::UiImage>(pal::kGreen, size.y * 0.5f).shadow = rf::UiShadow{};
+    make(b, "Icon", UiRect::anchored({0, 0.5f}, {size.y * 0.6f, 0}, {size.y * 0.42f, size.y * 0.42f}))
+        .add<rf::UiImage>(rf::SpriteShape::Play, pal::kInk);
+    make(b, "Label", UiRect::stretch({size.y * 0.9f, size.y * 0.45f, 0, 0}))
+        .add<rf::UiLabel>("PLAY", 80.0f, pal::kInk, true);
+    auto& button = b.add<rf::UiButton>();
+    button.interactable = false;  // until a day up to today is selected
+    button.onClick = to(e, &DailyLauncher::PlayDailyChallenge);
+}
+
+}  // namespace
+
+void buildDailyChallenge(rf::Engine& e) {
+    // 1. Camera and screen canvas
+    e.create("Main Camera").add<rf::Camera>().background = pal::kBackground;
+    rf::SceneObject& canvas = e.create("Canvas");
+    canvas.add<rf::UiCanvas>();
+
+    rf::UiLabel& starText = buildTopBar(e, canvas);
+    const MonthPanel month = buildMonthPanel(e, canvas);
+    buildLegend(canvas);
+    buildPlayButton(e, canvas);
+
+    // 5. The calendar first: it selects today, and the launcher asks it for the selected day.
+    e.create("Calendar").addWith<CalendarController>([&](CalendarController& c) {
+        c._monthNumText = month.monthName;
+        c.prevMonth = month.prev;
+        c.nextMonth = month.next;
+        c.Matrix = month.matrix;
+        c.ClickedDateColor = kSelected;
+        c.ChallengeNotAvailableColor = kFuture;
+        c.ChallengeNotAcceptedColor = kOpen;
+        c.ChallengeWithFailureColor = kFailed;
+        c.ChallengeWithSuccessColor = kSucceeded;
+        c.DefaultSprite = kDefaultPicture;
+        c.SuccessSprite = kSuccessPicture;
+        c.FailSprite = kFailPicture;
+    });
+    rf::SceneObject& launcherObject = e.create("DailyLauncher");
+    launcherObject.addWith<DailyLauncher>([&](DailyLauncher& l) {
+        l.StarText = &starText;
+        l.openMessage = [](rf::SceneObject& window, const std::string& title, const std::string& message) {
+            if (MessageModalHolder* holder = window.get<MessageModalHolder>()) holder->OpenWindow(title, message);
+        };
+    });
+    launcherObject.add<DailyChallengeDownloader>();
+
+    rf::SceneObject& modals = buildModalCanvas(e);
+    buildMessageModal(modals);
+
+    // Escape goes home, as the back key does on a phone; Enter plays the selected day.
+    modals.addWith<ScreenKeys>([&e](ScreenKeys& k) {
+        k.back = to(e, &DailyLauncher::OpenLauncherScene);
+        k.confirm = [&e] {
+            rf::SceneObject* play = e.findByName("PlayButton");
+            rf::UiButton* button = play ? play->get<rf::UiButton>() : nullptr;
+            if (button && button->clickable()) to(e, &DailyLauncher::PlayDailyChallenge)();
+        };
+    });
+}
+
+}  // namespace rowfall
