@@ -16,19 +16,9 @@
 #include "round/features.h"
 #include "round/target.h"
 
-#if defined(__APPLE__)
-#include <TargetConditionals.h>
-#endif
-
 namespace rowfall {
 
 namespace {
-
-#if defined(__APPLE__) && TARGET_OS_IPHONE
-constexpr bool kIsIOS = true;
-#else
-constexpr bool kIsIOS = false;
-#endif
 
 constexpr float kGameOverTimeScale = 0.25f;
 
@@ -233,7 +223,12 @@ void NormalGM::ShowRestart() {
 
 void NormalGM::onAppPause(bool paused) {
     rf::log::info("NormalGM.onAppPause:{}", paused);
-    if (paused && state != GameState::GAMEOVER && kIsIOS) HomeSaveProgress();
+    if (!paused || state == GameState::GAMEOVER) return;
+    // The window lost the focus or was minimised (or the phone went to the background): the game
+    // stops behind the pause window, and the board is kept as leaving keeps it, in case the program
+    // is closed from there.
+    if (state == GameState::RUNNING) OpenPauseModal();
+    HomeSaveProgress();
 }
 
 void NormalGM::onRoundFinished() {

@@ -465,7 +465,13 @@ Interface buildInterface(rf::Engine& e, rf::SceneObject& ball, DrawLine* aim) {
     // --- the windows, on their own canvas above the game interface; Escape pauses the game
     rf::SceneObject& modals = buildModalCanvas(e);
     buildGameSceneModals(modals);
-    modals.addWith<ScreenKeys>([&e](ScreenKeys& k) {
+    // C does what the Collect button does, while it shows.
+    rf::Ref<rf::UiButton> collectButton = &collect;
+    modals.addWith<ScreenKeys>([&e, collectButton](ScreenKeys& k) {
+        k.shortcuts.emplace_back(rf::Key::C, [collectButton] {
+            rf::UiButton* b = collectButton.get();
+            if (b && b->object().activeInHierarchy() && b->interactable && b->onClick) b->onClick();
+        });
         k.back = [&e] {
             GameAction* g = launcherOf(e);
             if (g && GM::getInstance() && GM::getInstance()->state == GameState::RUNNING) g->PauseGame();

@@ -256,7 +256,7 @@ TEST(HomeScreen, TheSceneLauncherIsTheOneTheVideoServiceTalksTo) {
     EXPECT_EQ(adListener(), s.gameAction());
 }
 
-TEST(HomeScreen, EscapeClosesTheTopWindowFirstThenLeaves) {
+TEST(HomeScreen, EscapeClosesTheTopWindowFirstThenAsksBeforeItLeaves) {
     Screens s;
     s.open(AG::Scenes::Launcher);
     s.click("HelpButton");
@@ -266,7 +266,40 @@ TEST(HomeScreen, EscapeClosesTheTopWindowFirstThenLeaves) {
     s.frames(20);
     EXPECT_EQ(s.topWindow(), "");
     EXPECT_FALSE(s.engine.quitting());
+
+    // Escape with nothing open asks; Escape again (or Cancel) keeps the game; the Quit button or
+    // Enter leaves.
     s.key(rf::Key::Escape);
+    s.frames(20);
+    EXPECT_FALSE(s.engine.quitting());
+    ASSERT_EQ(s.topWindow(), rowfall::kQuitConfirmName);
+    rf::SceneObject* card = s.engine.findByName(rowfall::kQuitConfirmName)->findChild("Card");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->findChild("TitleBar")->findChild("Title")->get<rf::UiLabel>()->text, "Quit Rowfall?");
+    s.key(rf::Key::Escape);
+    s.frames(20);
+    EXPECT_EQ(s.topWindow(), "");
+    EXPECT_FALSE(s.engine.quitting());
+    s.key(rf::Key::Escape);
+    s.frames(20);
+    s.click("QuitCancel");
+    s.frames(20);
+    EXPECT_EQ(s.topWindow(), "");
+    EXPECT_FALSE(s.engine.quitting());
+    s.key(rf::Key::Escape);
+    s.frames(20);
+    s.click("QuitConfirmButton");
+    EXPECT_TRUE(s.engine.quitting());
+}
+
+TEST(HomeScreen, EnterInTheQuitQuestionLeaves) {
+    Screens s;
+    s.open(AG::Scenes::Launcher);
+    s.key(rf::Key::Escape);
+    s.frames(20);
+    ASSERT_EQ(s.topWindow(), rowfall::kQuitConfirmName);
+    s.key(rf::Key::Enter);
+    s.frames(2);
     EXPECT_TRUE(s.engine.quitting());
 }
 
