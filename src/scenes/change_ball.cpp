@@ -18,6 +18,7 @@
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"
 #include "scenes/scenes.h"
+#include "screens/modal_holders.h"
 #include "screens/modal_windows.h"
 #include "screens/screen_keys.h"
 #include "shop/change_ball_launcher.h"
@@ -180,6 +181,14 @@ void buildChangeBall(rf::Engine& e) {
 
     rf::SceneObject& modals = buildModalCanvas(e);
     buildChangeBallSceneModals(modals);
+    // The purchase window shows a ball in its own colours (the opener leaves the tint alone), and
+    // asks about a ball rather than a booster.
+    if (rf::SceneObject* buy = e.findByName(AG::Modals::BuyConfirm)) {
+        if (auto* holder = buy->get<BuyConfirmHolder>(); holder && holder->image)
+            holder->image->color = rf::Color{1.0f, 1.0f, 1.0f, 1.0f};
+        if (rf::SceneObject* question = buy->findChild("Question"))
+            if (auto* label = question->get<rf::UiLabel>()) label->text = "Play with this ball for";
+    }
 
     // Escape (the back key) goes home, as the back button does.
     modals.addWith<ScreenKeys>([&e](ScreenKeys& k) {
