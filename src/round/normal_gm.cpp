@@ -44,7 +44,6 @@ void NormalGM::ConfigureGame() {
 
     currentCheckPoint = gameCheckpoint.getLastCheckpoint();
     gameCheckpoint.RemoveLastCheckpoint();
-    saveCheckpoint();
     currentLevel = std::max(currentCheckPoint, 1);
     // One ball per level, but no more than a saved game may hold.
     const int startBalls = std::min(currentLevel, GameSave::kMaxBallCount);
@@ -55,8 +54,10 @@ void NormalGM::ConfigureGame() {
     hazardSelection = std::make_unique<HazardSelection>(currentLevel);
     featureSelection = std::make_unique<FeatureSelection>(currentLevel);
     SpawnWaves();
-    // The checkpoint is used up already: keep the board at once, so a killed game comes back.
+    // The board is kept at once, and before the list without its used-up checkpoint: a game killed
+    // at any moment from here on comes back, and neither the game nor the checkpoint is lost.
     HomeSaveProgress();
+    saveCheckpoint();
 }
 
 void NormalGM::LoadGame() {
