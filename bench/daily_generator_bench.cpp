@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "daily/daily_challenge_generator.h"
+#include "foundation/utility.h"
 #include "platform/log/log.h"
 #include "platform/store/files.h"
 
@@ -22,12 +23,56 @@ void BM_GenerateYearOfLevels(benchmark::State& state) {
     rf::log::setEnabled(false);
     DailyChallengeGenerator generator;
     for (auto _ : state) {
+        // Into an empty folder, as a first generation is; replacing 366 existing files makes the
+        // file system flush each replaced file's data, which is the disk's time, not the generator's.
+        if (state.range(0) == 0) {
+            state.PauseTiming();
+            fs::remove_all(root / DailyChallengeGenerator::kDaysFolder);
+            state.ResumeTiming();
+        }
         if (!generator.GenerateAll()) state.SkipWithError("a level file could not be written");
     }
     state.SetItemsProcessed(state.iterations() * 366);
     fs::remove_all(root);
 }
-BENCHMARK(BM_GenerateYearOfLevels)->Unit(benchmark::kMillisecond);
+// Arg 0: into an empty folder (the goal: 100 ms or less); 1: over last run's files.
+BENCHMARK(BM_GenerateYearOfLevels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The parts of one day: building the level in memory, and its JSON text.
+void BM_BuildOneLevel(benchmark::State& state) {
+    rf::log::setEnabled(false);
+    DailyChallengeGenerator generator;
+    for (auto _ : state) {
+        generator.game = GameSave{};
+        generator.game.ballCount = 100;
+        generator.game.initialSpawnRowCount = 5;
+        generator.game.totalRowCount = 35;
+        generator.currentLevel = 100;
+        generator.Build();
+        benchmark::DoNotOptimize(generator.game.cells.data());
+    }
+}
+BENCHMARK(BM_BuildOneLevel)->Unit(benchmark::kMicrosecond);
+
+void BM_OneLevelToJson(benchmark::State& state) {
+    rf::log::setEnabled(false);
+    DailyChallengeGenerator generator;
+    generator.game.totalRowCount = 35;
+    generator.currentLevel = 100;
+    generator.Build();
+    for (auto _ : state) benchmark::DoNotOptimize(Utility::ToJson(generator.game));
+}
+BENCHMARK(BM_OneLevelToJson)->Unit(benchmark::kMicrosecond);
+
+void BM_OneLevelText(benchmark::State& state) {
+    rf::log::setEnabled(false);
+    DailyChallengeGenerator generator;
+    generator.game.totalRowCount = 35;
+    generator.currentLevel = 100;
+    generator.Build();
+    for (auto _ : state) benchmark::DoNotOptimize(DailyChallengeGenerator::LevelText(generator.game));
+}
+BENCHMARK(BM_OneLevelText)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -13,7 +13,8 @@ void AimClearance::onAfterFrame() {
     const rf::Vec3 anchor = parent->position();
     const float ballX = ball ? ball->position().x : anchor.x;
     float side = ballX > 0.0f ? -1.0f : 1.0f;  // towards the middle of the board
-    if (const DrawLine* a = aim.get(); a && a->isDownReadyForDrawLine && a->firstDirection.x != 0.0f)
+    if (const DrawLine* a = aim.get();
+        a && (a->isDownReadyForDrawLine || a->isKeyAiming) && a->firstDirection.x != 0.0f)
         side = a->firstDirection.x > 0.0f ? -1.0f : 1.0f;
     const float edge = AG::Instance().getCameraHalfWidth() - halfWidth;
     const float x = std::clamp(anchor.x + side * offset.x, -edge, edge);

@@ -1,5 +1,6 @@
 #include "aiming/draw_line.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -7,6 +8,7 @@
 #include "foundation/ag.h"
 #include "platform/log/log.h"
 #include "platform/scene/engine.h"
+#include "platform/ui/ui.h"
 #include "round/ball.h"
 #include "round/gm.h"
 
@@ -67,12 +69,14 @@ void DrawLine::onFrame() {
 
     const rf::Input& in = rf::input();
     const rf::Vec2 screen = in.pointerPosition();
+    if (!isDownReadyForDrawLine && !in.pointerPressed() && keyboard(in)) return;
 
     // 2. Touch-down: only inside the band between the two panels (either border counts as inside).
     if (in.pointerPressed()) {
         const AG& ag = AG::Instance();
         if (screen.y < ag.bottomPanelHeightInScreenCoordinate || screen.y > ag.topPanelHeightInScreenCoordinate) return;
         isDownReadyForDrawLine = true;
+        isKeyAiming = false;  // the pointer takes over
         rf::log::info("DrawLine.Down:({:.1f}, {:.1f})", screen.x, screen.y);
         start = cameraWorldPoint(screen);
         // A release in this very frame then measures a drag of zero, not one left from an old aim.
@@ -116,7 +120,54 @@ void DrawLine::aimWhileHeld() {
     // A flat or downward drag (or none) still shoots upward: only its sideways part is kept.
     diff = end.xy() - start.xy();
     if (diff.normalized().y <= 0.0f) diff.y = 0.3f;
+    predict(rf::distance(start.xy(), end.xy()) > MIN_DISTANCE);
+}
 
+bool DrawLine::keyboard(const rf::Input& in) {
+    const bool left = in.keyHeld(rf::Key::Left) || in.keyPressed(rf::Key::Left);
+    const bool right = in.keyHeld(rf::Key::Right) || in.keyPressed(rf::Key::Right);
+    const bool fire = in.keyPressed(rf::Key::Up) || in.keyPressed(rf::Key::Space) || in.keyPressed(rf::Key::Enter);
+    if (!left && !right && !fire && !isKeyAiming) return false;
+    // The keys belong to a window while one is open (its own Enter, Space and Escape).
+    if (rf::uiSystem().topWindow() != nullptr) return false;
+
+    if (left != right) {
+        if (!isKeyAiming) {
+            // Turning starts from the last aim, so a drag can be fine-tuned with the keys.
+            const rf::Vec2 d = diff.normalized();
+            keyAimAngle = std::atan2(d.y, d.x) * 180.0f / 3.14159265f;
+            isKeyAiming = true;
+            keyHeldSeconds_ = 0.0f;
+        }
+        const float dt = rf::time().delta();
+        const float speed = keyHeldSeconds_ >= kKeyRampSeconds ? kKeyTurnFastSpeed : kKeyTurnSpeed;
+        keyHeldSeconds_ += dt;
+        keyAimAngle += (left ? 1.0f : -1.0f) * speed * dt;
+    } else {
+        keyHeldSeconds_ = 0.0f;
+    }
+    keyAimAngle = std::clamp(keyAimAngle, kKeyMinElevation, 180.0f - kKeyMinElevation);
+    if (isKeyAiming) {
+        const float a = keyAimAngle * 3.14159265f / 180.0f;
+        diff = {std::cos(a), std::sin(a)};
+        if (ballTransform) {
+            ballStart = ballTransform->position();
+            ballStart.z = -1.0f;
+        }
+        if (ballLine) ballLine->start = ballStart;
+        predict(true);
+    }
+    if (fire) {
+        // Along the keyboard aim, or the last aim when there was none: the same request a release makes.
+        isFire = true;
+        isKeyAiming = false;
+        rf::log::info("DrawLine: fired from the keyboard at {:.1f} degrees",
+                      std::atan2(diff.y, diff.x) * 180.0f / 3.14159265f);
+    }
+    return true;
+}
+
+void DrawLine::predict(bool dots) {
     if (!ballTransform) {
         rf::log::error("DrawLine: no ball to aim from");
         return;
@@ -134,7 +185,7 @@ void DrawLine::aimWhileHeld() {
     }
     if (ballLine) ballLine->end = rf::Vec3{hitFirst->point, 0.0f};
 
-    if (rf::distance(start.xy(), end.xy()) <= MIN_DISTANCE) return;
+    if (!dots) return;
     DottedLine::DottedLine* dotted = DottedLine::DottedLine::Instance();
     if (dotted == nullptr) return;
     dotted->DrawDottedLine(ballStart.xy(), hitFirst->point);
@@ -155,6 +206,8 @@ void DrawLine::aimWhileHeld() {
 void DrawLine::report(rf::StateReport& r) const {
     r.object["isFire"] = isFire;
     r.object["isDownReadyForDrawLine"] = isDownReadyForDrawLine;
+    r.object["isKeyAiming"] = isKeyAiming;
+    r.object["keyAimAngle"] = keyAimAngle;
     r.object["start"] = toJson(start);
     r.object["end"] = toJson(end);
     r.object["diff"] = toJson(diff);

@@ -5,6 +5,10 @@
 // and the game manager takes that request with its direction (takeFireRequest) and hands the
 // direction to the volley.
 //
+// The keyboard aims too: Left and Right turn the aim about the launch point (faster the longer they
+// are held) with the same dotted path, and Up, Space or Enter fire along it, when no window is
+// open. A press of the pointer takes over from a keyboard aim at once; both always work.
+//
 // Lives on the scene object tagged "Liner". The game manager keeps that object inactive during a
 // volley, so no aim can start then.
 #include <cstdint>
@@ -56,6 +60,16 @@ class DrawLine : public rf::Script<DrawLine, AimInput> {
     /// A valid touch-down happened and the aim is in progress.
     bool isDownReadyForDrawLine = false;
 
+    /// Keyboard aiming: degrees per second of turn at first, after kKeyRampSeconds of holding, and
+    /// the flattest aim above the horizontal it turns to.
+    static constexpr float kKeyTurnSpeed = 40.0f;
+    static constexpr float kKeyTurnFastSpeed = 140.0f;
+    static constexpr float kKeyRampSeconds = 0.5f;
+    static constexpr float kKeyMinElevation = 6.0f;
+    /// A keyboard aim is shown; its direction, in degrees counter-clockwise from the right.
+    bool isKeyAiming = false;
+    float keyAimAngle = 90.0f;
+
     /// The unit vector of `diff`: the launch direction of every ball of a volley (always y > 0).
     [[nodiscard]] rf::Vec2 getDiffNormalized() const;
     /// isFire, taken: the request is cleared and its direction handed over.
@@ -72,6 +86,11 @@ class DrawLine : public rf::Script<DrawLine, AimInput> {
     /// The aimed ball's own radius, so the cast touches where the ball will.
     [[nodiscard]] float castRadius() const;
     void aimWhileHeld();
+    /// Casts along `diff` from the ball and draws the dots (unless `dots` is false).
+    void predict(bool dots);
+    /// Left, Right and the fire keys; true if the keyboard aimed or fired this frame.
+    bool keyboard(const rf::Input& in);
+    float keyHeldSeconds_ = 0.0f;
 };
 
 }  // namespace rowfall

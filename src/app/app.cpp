@@ -160,6 +160,14 @@ bool App::resizeWindow(int width, int height, std::string& error) {
     return window_->resize(engine_->input(), width, height, error);
 }
 
+bool App::windowChange(WindowChange change, std::string&) {
+    window_->simulate(change == WindowChange::FocusLost     ? rf::WindowEvent::FocusLost
+                      : change == WindowChange::FocusGained ? rf::WindowEvent::FocusGained
+                      : change == WindowChange::Minimise    ? rf::WindowEvent::Minimised
+                                                            : rf::WindowEvent::Restored);
+    return true;
+}
+
 void App::quit() { engine_->quit(); }
 
 bool App::quitting() const { return engine_->quitting(); }

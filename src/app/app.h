@@ -45,6 +45,7 @@ class App : public ScriptHost, private rf::WindowListener {
     [[nodiscard]] nlohmann::json dumpState() override;
     std::optional<rf::Vec2> clickPoint(const std::string& name, std::string& error) override;
     bool resizeWindow(int width, int height, std::string& error) override;
+    bool windowChange(WindowChange change, std::string& error) override;
     void quit() override;
     [[nodiscard]] bool quitting() const override;
 

@@ -146,6 +146,18 @@ class LineParser {
             }
             if (verb == "click") return make(ClickObject{std::string(rest("NAME"))});
             if (verb == "key") return make(KeyPress{key(argsExactly(1, "key NAME")[0])});
+            if (verb == "window") {
+                const std::string_view what = argsExactly(1, "window EVENT")[0];
+                if (what == "focus-lost") return make(WindowHappening{WindowChange::FocusLost});
+                if (what == "focus-gained") return make(WindowHappening{WindowChange::FocusGained});
+                if (what == "minimise") return make(WindowHappening{WindowChange::Minimise});
+                if (what == "restore") return make(WindowHappening{WindowChange::Restore});
+                throw Bad{"window: unknown event " + shown(what) + " (focus-lost, focus-gained, minimise, restore)"};
+            }
+            if (verb == "hold") {
+                const auto a = argsExactly(2, "hold NAME N");
+                return make(HoldKey{key(a[0]), frames(a[1], 1)});
+            }
             if (verb == "resize") {
                 const auto a = argsExactly(2, "resize W H");
                 return make(ResizeWindow{side(a[0]), side(a[1])});
@@ -219,10 +231,11 @@ class LineParser {
         return *v;
     }
 
-    static rf::Key key(std::string_view s) {
+    rf::Key key(std::string_view s) const {
         const rf::Key k = rf::keyFromName(s);
         if (k == rf::Key::Other)
-            throw Bad{"key: unknown key " + shown(s) + " (Escape, Enter, Space, Left, Right, Up, Down)"};
+            throw Bad{std::string(tokens_[0].text) + ": unknown key " + shown(s) +
+                      " (Escape, Enter, Space, Left, Right, Up, Down, C)"};
         return k;
     }
 
@@ -492,7 +505,20 @@ void ScriptRunner::execute(const ScriptCommand& command) {
                        if (!frame([&](rf::Input& in) { in.pointerDown(toEngine(*at)); })) return;
                        frame([&](rf::Input& in) { in.pointerUp(toEngine(*at)); });
                    },
-                   [&](const KeyPress& c) { frame([&](rf::Input& in) { in.keyDown(c.key); }); },
+                   [&](const KeyPress& c) {
+                       frame([&](rf::Input& in) { in.keyDown(c.key); });
+                       host_.input().keyUp(c.key);
+                   },
+                   [&](const WindowHappening& c) {
+                       std::string error;
+                       if (!host_.windowChange(c.change, error)) return fail(command, "window failed: " + error);
+                       frame(none);
+                   },
+                   [&](const HoldKey& c) {
+                       bool going = frame([&](rf::Input& in) { in.keyDown(c.key); });
+                       for (int i = 1; i < c.frames && going; ++i) going = frame(none);
+                       host_.input().keyUp(c.key);
+                   },
                    [&](const TakeScreenshot& c) {
                        std::string error;
                        if (!host_.screenshot(c.file, error))

@@ -7,8 +7,10 @@
 //   release                pointer up where it is, one frame
 //   drag X1 Y1 X2 Y2 N     press frame, N move frames ending at X2 Y2, release frame
 //   click NAME             press and release on the centre of the active UI object NAME (rest of the line)
-//   key NAME               a key (Escape, Enter, Space, Left, Right, Up, Down), one frame
+//   key NAME               a key (Escape, Enter, Space, Left, Right, Up, Down, C), one frame
+//   hold NAME N            a key held down for N frames, then let go
 //   resize W H             the window becomes W x H pixels (as a player drags its edge), one frame
+//   window EVENT           focus-lost, focus-gained, minimise or restore happens to the window, one frame
 //   screenshot FILE        PNG of the window
 //   dump FILE              the state as JSON
 //   expect PATH OP VALUE   a value of the state compared with ==, !=, < or >
@@ -90,14 +92,25 @@ struct ExpectValue {
 struct QuitGame {
     bool operator==(const QuitGame&) const = default;
 };
+enum class WindowChange { FocusLost, FocusGained, Minimise, Restore };
+struct WindowHappening {
+    WindowChange change = WindowChange::FocusLost;
+    bool operator==(const WindowHappening&) const = default;
+};
+struct HoldKey {
+    rf::Key key = rf::Key::Other;
+    int frames = 1;
+    bool operator==(const HoldKey&) const = default;
+};
 struct ResizeWindow {
     int width = 0;
     int height = 0;
     bool operator==(const ResizeWindow&) const = default;
 };
 
-using ScriptAction = std::variant<WaitFrames, PointerPress, PointerMove, PointerRelease, PointerDrag, ClickObject,
-                                  KeyPress, TakeScreenshot, WriteDump, ExpectValue, QuitGame, ResizeWindow>;
+using ScriptAction =
+    std::variant<WaitFrames, PointerPress, PointerMove, PointerRelease, PointerDrag, ClickObject, KeyPress,
+                 TakeScreenshot, WriteDump, ExpectValue, QuitGame, ResizeWindow, HoldKey, WindowHappening>;
 
 struct ScriptCommand {
     int line = 0;  // 1-based line in the script
@@ -151,6 +164,13 @@ class ScriptHost {
         (void)width;
         (void)height;
         error = "this run cannot resize its window";
+        return false;
+    }
+    /// Lets the window report `change` as if it had happened (the engine hears of it in the next
+    /// frame); false with `error` set if the host has no window to do it.
+    virtual bool windowChange(WindowChange change, std::string& error) {
+        (void)change;
+        error = "this run has no window";
         return false;
     }
     /// Same path as closing the window.

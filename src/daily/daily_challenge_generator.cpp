@@ -1,5 +1,7 @@
 #include "daily/daily_challenge_generator.h"
 
+#include <algorithm>
+
 #include "content/item.h"
 #include "foundation/utility.h"
 #include "platform/core/date.h"
@@ -44,18 +46,64 @@ bool DailyChallengeGenerator::GenerateOneGame(const std::string& filename) {
     return Generate(filename);
 }
 
+std::string DailyChallengeGenerator::LevelText(const GameSave& level) {
+    // The same text as Utility::ToJson, written directly: the general writer builds a JSON tree
+    // first, which is most of a year's generation time. Kind names are plain words; anything that
+    // would need escaping goes the general way.
+    const auto plain = [](const std::string& t) {
+        return std::all_of(t.begin(), t.end(),
+                           [](unsigned char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
+    };
+    for (const CellData& c : level.cells)
+        if (!plain(c.entity) || !plain(c.type)) return Utility::ToJson(level);
+    std::string out;
+    out.reserve(96 + level.cells.size() * 72);
+    const auto number = [&out](const char* key, int value) {
+        out += '"';
+        out += key;
+        out += "\":";
+        out += std::to_string(value);
+    };
+    out += '{';
+    number("ballCount", level.ballCount);
+    out += ',';
+    number("level", level.level);
+    out += ',';
+    number("initialSpawnRowCount", level.initialSpawnRowCount);
+    out += ',';
+    number("totalRowCount", level.totalRowCount);
+    out += ",\"cells\":[";
+    for (std::size_t i = 0; i < level.cells.size(); ++i) {
+        const CellData& c = level.cells[i];
+        if (i > 0) out += ',';
+        out += "{\"entity\":\"";
+        out += c.entity;
+        out += "\",\"type\":\"";
+        out += c.type;
+        out += "\",";
+        number("score", c.score);
+        out += ',';
+        number("row", c.row);
+        out += ',';
+        number("column", c.column);
+        out += '}';
+    }
+    out += "]}";
+    return out;
+}
+
 bool DailyChallengeGenerator::Generate(const std::string& filename) {
-    build();
+    Build();
     // A year of levels is regenerable output: each file is still replaced atomically, but without
     // waiting for the disk after each of the 366 (that wait is most of the time otherwise).
-    if (!rf::files::writeAllText(filename, Utility::ToJson(game), rf::files::Durability::Batch)) {
+    if (!rf::files::writeAllText(filename, LevelText(game), rf::files::Durability::Batch)) {
         rf::log::error("DailyChallengeGenerator: could not write '{}'", filename);
         return false;
     }
     return true;
 }
 
-void DailyChallengeGenerator::build() {
+void DailyChallengeGenerator::Build() {
     // A level of 100 holds only squares; the pick-up weights are the same at every level.
     if (!hazardSelection) hazardSelection.emplace(currentLevel);
     if (!featureSelection) featureSelection.emplace(currentLevel);

@@ -54,6 +54,10 @@ class DailyChallengeGenerator : public rf::Script<DailyChallengeGenerator> {
     bool GenerateOneGame(const std::string& filename);
     /// Builds the level of `game` and saves it under `filename`.
     bool Generate(const std::string& filename);
+    /// Builds the level of `game` from `currentLevel` on, without saving it.
+    void Build();
+    /// The level as the file store writes it (Utility::ToJson), byte for byte.
+    [[nodiscard]] static std::string LevelText(const GameSave& level);
 
     /// Frees the 10 cells of board row `start` - 1.
     void planTargetLocater(int start);
@@ -69,9 +73,6 @@ class DailyChallengeGenerator : public rf::Script<DailyChallengeGenerator> {
     CellData InitAndAddTemplate(const Item& target);
     /// Loads the calendar scene.
     void OpenDailyChallenge();
-
-  private:
-    void build();
 };
 
 }  // namespace rowfall

@@ -298,6 +298,7 @@ void GM::report(rf::StateReport& r) const {
         {"isCurrentRoundFinished", isCurrentRoundFinished},
         {"isCollectBallsClicked", isCollectBallsClicked},
         {"constantSpeed", tidy(shot.speed)},
+        {"shotDirection", {tidy(shot.direction.x), tidy(shot.direction.y)}},
         {"starCount", AG::Instance().pref.StarCount},
         {"levelTargetCount", levelTargetCount},
         {"levelTotalTargetScore", levelTotalTargetScore},

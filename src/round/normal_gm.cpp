@@ -16,19 +16,9 @@
 #include "round/features.h"
 #include "round/target.h"
 
-#if defined(__APPLE__)
-#include <TargetConditionals.h>
-#endif
-
 namespace rowfall {
 
 namespace {
-
-#if defined(__APPLE__) && TARGET_OS_IPHONE
-constexpr bool kIsIOS = true;
-#else
-constexpr bool kIsIOS = false;
-#endif
 
 constexpr float kGameOverTimeScale = 0.25f;
 
@@ -54,7 +44,6 @@ void NormalGM::ConfigureGame() {
 
     currentCheckPoint = gameCheckpoint.getLastCheckpoint();
     gameCheckpoint.RemoveLastCheckpoint();
-    saveCheckpoint();
     currentLevel = std::max(currentCheckPoint, 1);
     // One ball per level, but no more than a saved game may hold.
     const int startBalls = std::min(currentLevel, GameSave::kMaxBallCount);
@@ -65,8 +54,10 @@ void NormalGM::ConfigureGame() {
     hazardSelection = std::make_unique<HazardSelection>(currentLevel);
     featureSelection = std::make_unique<FeatureSelection>(currentLevel);
     SpawnWaves();
-    // The checkpoint is used up already: keep the board at once, so a killed game comes back.
+    // The board is kept at once, and before the list without its used-up checkpoint: a game killed
+    // at any moment from here on comes back, and neither the game nor the checkpoint is lost.
     HomeSaveProgress();
+    saveCheckpoint();
 }
 
 void NormalGM::LoadGame() {
@@ -233,7 +224,12 @@ void NormalGM::ShowRestart() {
 
 void NormalGM::onAppPause(bool paused) {
     rf::log::info("NormalGM.onAppPause:{}", paused);
-    if (paused && state != GameState::GAMEOVER && kIsIOS) HomeSaveProgress();
+    if (!paused || state == GameState::GAMEOVER) return;
+    // The window lost the focus or was minimised (or the phone went to the background): the game
+    // stops behind the pause window, and the board is kept as leaving keeps it, in case the program
+    // is closed from there.
+    if (state == GameState::RUNNING) OpenPauseModal();
+    HomeSaveProgress();
 }
 
 void NormalGM::onRoundFinished() {

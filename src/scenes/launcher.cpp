@@ -222,9 +222,12 @@ void buildLauncher(rf::Engine& e) {
     buildLauncherSceneModals(modals);
     buildGrowlModal(modals);  // the "coming soon" notes
 
-    // Escape at home leaves the game, as the back key does on a phone; Enter plays.
-    modals.addWith<ScreenKeys>([&e](ScreenKeys& k) {
-        k.back = [&e] { e.quit(); };
+    // Escape at home asks before it leaves the game (a stray press would end it at once); Enter plays.
+    rf::SceneObject& quitWindow = buildQuitConfirmModal(modals, [&e] { e.quit(); });
+    modals.addWith<ScreenKeys>([&e, &quitWindow](ScreenKeys& k) {
+        k.back = [&quitWindow] {
+            if (auto* w = quitWindow.get<rf::ModalWindow>()) w->open();
+        };
         k.confirm = toLauncher(e, &LauncherBase::StartNormalGame);
     });
 }

@@ -8,6 +8,7 @@ namespace rowfall {
 void registerScenes(rf::Engine& engine) {
     engine.registerScene("Main", buildMain);
     engine.registerScene(AG::Scenes::Launcher, buildLauncher);
+    engine.registerScene(AG::Scenes::ChangeBall, buildChangeBall);
     engine.registerScene(AG::Scenes::DailyChallenge, buildDailyChallenge);
     engine.registerScene(AG::Scenes::Start, buildStart);
     engine.registerScene("Showcase", buildShowcase);

@@ -17,6 +17,8 @@ void buildMain(rf::Engine& engine);
 /// The home screen.
 void buildLauncher(rf::Engine& engine);
 
+/// The ball shop.
+void buildChangeBall(rf::Engine& engine);
 /// The daily challenge's calendar.
 void buildDailyChallenge(rf::Engine& engine);
 

@@ -341,7 +341,9 @@ Interface buildInterface(rf::Engine& e, rf::SceneObject& ball, DrawLine* aim) {
     // The big number is the level; a caption says so, and so what "Best" under it counts.
     rf::SceneObject& levelCaption =
         rf::createUiObject(top, "LevelCaption", rf::UiRect::anchored({0.5f, 0.5f}, {0.0f, 88.0f}, {460.0f, 40.0f}));
-    levelCaption.add<rf::UiLabel>("LEVEL", 30.0f, pal::kTextMuted, true);
+    // The normal game counts levels there; the daily game shows its score (its rows are counted below).
+    const bool daily = AG::GameMode == AG::GAME_MODE::DAILY_CHALLANGE_MODE;
+    levelCaption.add<rf::UiLabel>(daily ? "SCORE" : "LEVEL", 30.0f, pal::kTextMuted, true);
     rf::SceneObject& score =
         rf::createUiObject(top, "ScoreText", rf::UiRect::anchored({0.5f, 0.5f}, {0.0f, 14.0f}, {460.0f, 110.0f}));
     score.add<rf::UiLabel>("1", 92.0f, pal::kText, true);
@@ -465,7 +467,13 @@ Interface buildInterface(rf::Engine& e, rf::SceneObject& ball, DrawLine* aim) {
     // --- the windows, on their own canvas above the game interface; Escape pauses the game
     rf::SceneObject& modals = buildModalCanvas(e);
     buildGameSceneModals(modals);
-    modals.addWith<ScreenKeys>([&e](ScreenKeys& k) {
+    // C does what the Collect button does, while it shows.
+    rf::Ref<rf::UiButton> collectButton = &collect;
+    modals.addWith<ScreenKeys>([&e, collectButton](ScreenKeys& k) {
+        k.shortcuts.emplace_back(rf::Key::C, [collectButton] {
+            rf::UiButton* b = collectButton.get();
+            if (b && b->object().activeInHierarchy() && b->interactable && b->onClick) b->onClick();
+        });
         k.back = [&e] {
             GameAction* g = launcherOf(e);
             if (g && GM::getInstance() && GM::getInstance()->state == GameState::RUNNING) g->PauseGame();

@@ -781,6 +781,22 @@ void buildGameSceneModals(SceneObject& canvas, LauncherBase* launcher) {
     buildGrowlModal(canvas);
 }
 
+SceneObject& buildQuitConfirmModal(SceneObject& canvas, std::function<void()> quit) {
+    Card c = card(canvas, kQuitConfirmName, {800.0f, 560.0f}, pal::kPink, "Quit Rowfall?");
+    auto& window = c.root;
+    message(c.card, "QuitText", fromTop(240.0f, {700.0f, 120.0f}), "Your stars and records are kept.", 44.0f,
+            pal::kText);
+    SceneObject& stay = pill(c.card, "QuitCancel", fromBottom(110.0f, {330.0f, kButtonHeight}, -185.0f), "Cancel",
+                             std::nullopt, pal::kGreen, kInkOnLight, [&window] {
+                                 if (auto* w = window.get<rf::ModalWindow>()) w->close();
+                             });
+    SceneObject& leave = pill(c.card, "QuitConfirmButton", fromBottom(110.0f, {330.0f, kButtonHeight}, 185.0f), "Quit",
+                              SpriteShape::Close, pal::kPink, kWhite, std::move(quit));
+    keys(c.root, &leave, &stay);
+    finish(c.root);
+    return c.root;
+}
+
 void buildLauncherSceneModals(SceneObject& canvas) {
     buildAdLoadModal(canvas);
     buildHowToPlayModal(canvas);

@@ -17,6 +17,7 @@
 //   "Message Modal"        MessageModalHolder
 //   "Reward Video"         ModalListener
 //   "Growl Modal"          GrowlModalHolder (a banner; a tap anywhere dismisses it early)
+//   "QuitConfirm"          ModalKeys only: the home screen asks before Escape leaves the game
 //   "Pause"                ModalListener, MyController, PauseModalController
 //
 // Buttons have names unique across the windows, for scripts that click by name:
@@ -25,11 +26,13 @@
 //   HowToPlayBack, HowToPlayNext, HowToPlayDone · GiftCollect · BuyConfirmCancel, BuyConfirmBuy ·
 //   FreeStarsClose, FreeStarsWatch · OneMoreChanceWatch, OneMoreChanceSkip · MessageOK ·
 //   RewardVideoClose, RewardVideoWatch · PauseClose, PauseSound, PauseMusic, PauseHelp,
-//   PauseResume, PauseQuit
+//   PauseResume, PauseQuit · QuitCancel, QuitConfirmButton
 //
 // The windows go on a canvas of their own above the screen's (buildModalCanvas), so a window's
 // dim backdrop covers the whole screen. Build the scene's launcher before the windows: a listener
 // remembers the home launcher it finds at its creation.
+#include <functional>
+
 #include "platform/scene/object.h"
 
 namespace rf {
@@ -60,6 +63,9 @@ rf::SceneObject& buildRewardVideoModal(rf::SceneObject& canvas);
 rf::SceneObject& buildGrowlModal(rf::SceneObject& canvas);
 /// `launcher` is the MyController's; left null, the scene's launcher is found when first needed.
 rf::SceneObject& buildPauseModal(rf::SceneObject& canvas, LauncherBase* launcher = nullptr);
+/// "Quit Rowfall?": Quit runs `quit`, Cancel (or Escape) closes the window.
+inline constexpr const char* kQuitConfirmName = "QuitConfirm";
+rf::SceneObject& buildQuitConfirmModal(rf::SceneObject& canvas, std::function<void()> quit);
 
 /// The game scene "Start": every window its launcher looks for, plus "Free Stars" (the boosters'
 /// star shortage) and the two that nothing opens.

@@ -15,6 +15,8 @@ void ScreenKeys::onFrame() {
     } else if (in.keyPressed(rf::Key::Enter) || in.keyPressed(rf::Key::Space)) {
         if (confirm) confirm();
     }
+    for (const auto& [key, action] : shortcuts)
+        if (in.keyPressed(key) && action) action();
 }
 
 }  // namespace rowfall

@@ -9,10 +9,10 @@
 
 #include "aiming/dotted_line.h"
 #include "aiming/draw_line.h"
+#include "common/screens_scene.h"
 #include "content/color_theme.h"
 #include "foundation/board_records.h"
 #include "platform/physics/physics.h"
-#include "screens/screens_scene.h"
 
 using namespace rowfall;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "aiming/dotted_line.h"
+#include "common/stub_gm.h"
 #include "foundation/ag.h"
 #include "platform/physics/physics.h"
 #include "platform/platform_test_support.h"
@@ -31,19 +32,7 @@ constexpr float kDelta = 0.5f;
 rf::Vec2 screenOf(rf::Vec2 world) { return {512.0f + kPpu * world.x, 1024.0f + kPpu * world.y}; }
 
 /// A game manager that only holds a state: the aim reads nothing else of it.
-class StateOnlyGM : public GM {
-  public:
-    void ShowRestart() override {}
-    void GameOver() override {}
-    void ConfigureGame() override {}
-    void injectNewRound() override {}
-    void UpdateScore() override {}
-    void UpdateBestText() override {}
-    void OnTargetKill() override {}
-    void LoadGame() override {}
-    void onFirstFrame() override {}
-    void onAfterFrame() override {}
-};
+using StateOnlyGM = rowfall::test::StubGM;
 
 class DrawLineTest : public ::testing::Test {
   protected:

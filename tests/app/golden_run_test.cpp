@@ -16,7 +16,7 @@
 namespace {
 
 constexpr std::uint64_t kGoldenSeed = 11;
-constexpr std::uint64_t kGoldenHash = 0x52539e8d6cd8f82dull;
+constexpr std::uint64_t kGoldenHash = 0x14806f814582b57aull;
 
 struct Aim {
     int x, y;  // where the drag from the launch area ends, window pixels

@@ -266,3 +266,21 @@ TEST_F(Options, RewardVideoSettingsComeFromTheFlagsOrTheEnvironmentAndNonsenseIs
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Options, TodayTakesARealDayAndGenerateDaysIsAFlag) {
+    EXPECT_EQ(parse({"--today", "29022020"}).options()->today, "29022020");
+    EXPECT_TRUE(parse({}).options()->today.empty());
+    for (const char* bad : {"30022020", "2902202", "29-02-2020", "00012020", "01132020"}) {
+        SCOPED_TRACE(bad);
+        const auto p = parse({"--today", bad});
+        EXPECT_NE(p.exitCode(), 0);
+        EXPECT_NE(p.err.find("ddMMyyyy"), std::string::npos) << p.err;
+    }
+    EXPECT_TRUE(parse({"--generate-days"}).options()->generateDays);
+    EXPECT_FALSE(parse({}).options()->generateDays);
+    EXPECT_NE(parse({"--help"}).out.find("--generate-days"), std::string::npos);
+}
+
+}  // namespace

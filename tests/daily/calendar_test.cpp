@@ -2,9 +2,9 @@
 // month, the selection, the play button's label and the month buttons.
 #include <gtest/gtest.h>
 
+#include "common/screens_scene.h"
 #include "daily/calendar_controller.h"
 #include "daily/daily_challenge_observer.h"
-#include "screens/screens_scene.h"
 
 using namespace rowfall;
 

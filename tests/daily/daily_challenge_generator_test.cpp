@@ -67,6 +67,21 @@ TEST(DailyChallengeGenerator, GenerateAllWritesThe366LevelsOf2020IntoDays) {
     EXPECT_NE(first, rf::files::readAllText("days/01012020"));
 }
 
+TEST(DailyChallengeGenerator, ItsDirectTextIsTheFileStoresTextByteForByte) {
+    rf::log::setEnabled(false);
+    DailyChallengeGenerator generator;
+    generator.game.totalRowCount = 35;
+    generator.currentLevel = 100;
+    generator.Build();
+    rf::log::setEnabled(true);
+    GameSave odd = generator.game;
+    odd.ballCount = -7;
+    odd.cells.front().type = "quote\" back\\ tab\t";  // not a kind name: written the general way
+    for (const GameSave& level : {generator.game, odd, GameSave{}}) {
+        EXPECT_EQ(DailyChallengeGenerator::LevelText(level), Utility::ToJson(level));
+    }
+}
+
 TEST(DailyChallengeGenerator, TheToolWritesAnyYearAndRefusesBadArguments) {
     rf::test::TempDataFolder folder;
     const auto run = [](const std::string& args) {

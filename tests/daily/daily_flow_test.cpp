@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "common/screens_scene.h"
 #include "daily/daily_challenge_downloader.h"
 #include "daily/daily_challenge_generator.h"
 #include "daily/daily_challenge_gm.h"
@@ -18,7 +19,6 @@
 #include "platform/http_test_server.h"
 #include "round/target.h"
 #include "screens/modal_holders.h"
-#include "screens/screens_scene.h"
 
 using namespace rowfall;
 

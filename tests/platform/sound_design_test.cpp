@@ -99,19 +99,41 @@ double attackMs(const std::vector<float>& s) {
     return 1e9;
 }
 
-/// Highest normalised correlation of two sounds over small shifts (how alike they sound, roughly).
-double likeness(const std::vector<float>& a, const std::vector<float>& b) {
-    const double norm = rms(a) * rms(b) * static_cast<double>(std::min(a.size(), b.size()));
-    double best = 0.0;
-    for (int shift = -200; shift <= 200; shift += 2) {
-        double sum = 0.0;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            const auto j = static_cast<std::ptrdiff_t>(i) + shift;
-            if (j >= 0 && j < static_cast<std::ptrdiff_t>(b.size())) sum += a[i] * b[static_cast<std::size_t>(j)];
+/// How alike two sounds are in colour: the correlation of their magnitude spectra, 50 Hz to 12 kHz.
+double spectralLikeness(const std::vector<float>& a, const std::vector<float>& b) {
+    const auto spectrum = [](const std::vector<float>& s) {
+        std::vector<double> m;
+        for (double hz = 50.0; hz < 12000.0; hz += 25.0) {
+            // One rotating phasor per frequency: a direct Fourier sum without a sine per sample.
+            const double w = 2.0 * std::numbers::pi * hz / kRate;
+            const double c = std::cos(w), sn = std::sin(w);
+            double x = 1.0, y = 0.0, re = 0.0, im = 0.0;
+            for (float v : s) {
+                re += v * x;
+                im -= v * y;
+                const double nx = x * c - y * sn;
+                y = x * sn + y * c;
+                x = nx;
+            }
+            m.push_back(std::hypot(re, im));
         }
-        best = std::max(best, std::fabs(sum) / norm);
+        return m;
+    };
+    const std::vector<double> p = spectrum(a), q = spectrum(b);
+    double mp = 0.0, mq = 0.0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        mp += p[i];
+        mq += q[i];
     }
-    return best;
+    mp /= static_cast<double>(p.size());
+    mq /= static_cast<double>(q.size());
+    double pq = 0.0, pp = 0.0, qq = 0.0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        pq += (p[i] - mp) * (q[i] - mq);
+        pp += (p[i] - mp) * (p[i] - mp);
+        qq += (q[i] - mq) * (q[i] - mq);
+    }
+    return pq / std::sqrt(pp * qq);
 }
 
 class SoundDesign : public ::testing::Test {
@@ -209,12 +231,12 @@ TEST_F(SoundDesign, EffectsKeepTheirBodyThroughASmallSpeaker) {
 
 TEST_F(SoundDesign, TheVolleyWhooshHitsAtOnceAndTheBreakSoundsUnlikeTheHit) {
     EXPECT_LT(attackMs(clip("whoosh")), 10.0);
-    EXPECT_LT(likeness(clip("pop"), clip("hit")), 0.4) << "a brick breaking must not sound like a hit";
-    // The hit's takes are the same knock at different pitches: alike, but not the same.
+    EXPECT_LT(spectralLikeness(clip("pop"), clip("hit")), 0.3) << "a brick breaking must not sound like a hit";
+    // The hit's takes are the same knock at different pitches: alike in kind, not in pitch.
     const std::vector<float> a = clip("hit"), b = clip("hit-2"), c = clip("hit-3");
-    EXPECT_LT(likeness(a, b), 0.9);
-    EXPECT_LT(likeness(a, c), 0.9);
-    EXPECT_LT(likeness(b, c), 0.9);
+    EXPECT_LT(spectralLikeness(a, b), 0.9);
+    EXPECT_LT(spectralLikeness(a, c), 0.9);
+    EXPECT_LT(spectralLikeness(b, c), 0.9);
 }
 
 // ---- the music loop
@@ -352,6 +374,37 @@ TEST_F(SoundDesign, TheWorstBurstStaysUnderMinusOneDbfsAndOneHitIsClearlyHeard) 
     // A single hit, with nothing else playing, is well above a whisper.
     EXPECT_GT(burst.run({{"hit", 1}}, false).peakDbfs, -16.0);
     EXPECT_GT(burst.run({{"pop", 1}}, false).peakDbfs, -16.0);
+}
+
+TEST(GainRamp, AStopFadesToSilenceAndStaysThereAndALoopRisesFromIt) {
+    const int frames = static_cast<int>(rf::kStopFadeSeconds * kRate);  // 661
+    // Handed over in device-sized buffers, as the mixer does.
+    auto run = [](rf::GainRamp& ramp, std::size_t count) {
+        std::vector<std::int16_t> stereo(2 * count, 10000);
+        for (std::size_t at = 0; at < stereo.size(); at += 2 * 256)
+            ramp.apply(std::span(stereo).subspan(at, std::min<std::size_t>(2 * 256, stereo.size() - at)), 2);
+        return stereo;
+    };
+    rf::GainRamp out(frames, false);
+    const std::vector<std::int16_t> fade = run(out, 2000);
+    EXPECT_EQ(fade[0], 10000);
+    EXPECT_NEAR(fade[2 * static_cast<std::size_t>(frames / 2)], 5000, 20);
+    EXPECT_EQ(fade[2 * static_cast<std::size_t>(frames / 2)], fade[2 * static_cast<std::size_t>(frames / 2) + 1])
+        << "both channels share the gain";
+    for (std::size_t i = 1; i < fade.size() / 2; ++i) {
+        ASSERT_LE(fade[2 * i], fade[2 * i - 2]) << "it only falls";
+        ASSERT_LE(fade[2 * i - 2] - fade[2 * i], 20) << "no step at frame " << i;
+    }
+    EXPECT_EQ(fade[2 * static_cast<std::size_t>(frames)], 0);
+    EXPECT_TRUE(out.finished());
+    const std::vector<std::int16_t> after = run(out, 100);
+    EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](std::int16_t v) { return v == 0; }));
+
+    rf::GainRamp in(frames, true);
+    const std::vector<std::int16_t> rise = run(in, 2000);
+    EXPECT_EQ(rise[0], 0);
+    EXPECT_EQ(rise[2 * static_cast<std::size_t>(frames)], 10000);
+    EXPECT_EQ(rise.back(), 10000) << "a finished fade-in leaves the sound alone";
 }
 
 TEST(MasterBus, RaisesQuietSoundAndHoldsLoudOnesUnderTheCeiling) {

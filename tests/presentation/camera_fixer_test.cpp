@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "common/stub_gm.h"
 #include "foundation/ag.h"
 #include "platform/platform_test_support.h"
 #include "platform/render/render.h"
@@ -18,19 +19,7 @@ using namespace rowfall;
 namespace {
 
 /// A game manager that only takes the launch height: the fitting reads nothing else of it.
-class LaunchHeightGM : public GM {
-  public:
-    void ShowRestart() override {}
-    void GameOver() override {}
-    void ConfigureGame() override {}
-    void injectNewRound() override {}
-    void UpdateScore() override {}
-    void UpdateBestText() override {}
-    void OnTargetKill() override {}
-    void LoadGame() override {}
-    void onFirstFrame() override {}
-    void onAfterFrame() override {}
-};
+using LaunchHeightGM = rowfall::test::StubGM;
 
 /// A game scene's pieces, placed anywhere: the fitting must move them.
 struct FitScene {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "aiming/draw_line.h"
+#include "common/stub_gm.h"
 #include "foundation/object_pool.h"
 #include "platform/physics/physics.h"
 #include "platform/platform_test_support.h"
@@ -29,18 +30,8 @@ constexpr float kEps = 1e-3f;
 
 /// The mode's operations, recorded. The test scene has none of the game screen's partners, so the
 /// first frame only starts a round; everything balls call on the game manager is the real code.
-class RecordingGM : public GM {
+class RecordingGM : public rowfall::test::StubGM {
   public:
-    int gameOvers = 0;
-    int newRounds = 0;
-    void ShowRestart() override {}
-    void GameOver() override { ++gameOvers; }
-    void ConfigureGame() override {}
-    void injectNewRound() override { ++newRounds; }
-    void UpdateScore() override {}
-    void UpdateBestText() override {}
-    void OnTargetKill() override {}
-    void LoadGame() override {}
     void onFirstFrame() override {
         state = GameState::RUNNING;
         isCurrentRoundFinished = false;

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <string>
 
+#include "common/round_scene.h"
 #include "platform/store/files.h"
 #include "platform/store/settings.h"
-#include "round/round_test_scene.h"
 
 using namespace rowfall;
 

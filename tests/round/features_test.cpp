@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/round_scene.h"
 #include "platform/store/settings.h"
-#include "round/round_test_scene.h"
 #include "screens/modal_holders.h"
 
 using namespace rowfall;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "round/round_test_scene.h"
+#include "common/round_scene.h"
 
 using namespace rowfall;
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/state_dump.h"
+#include "common/round_scene.h"
 #include "foundation/utility.h"
 #include "platform/store/files.h"
 #include "platform/store/settings.h"
-#include "round/round_test_scene.h"
 
 using namespace rowfall;
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/round_scene.h"
 #include "platform/store/settings.h"
-#include "round/round_test_scene.h"
 
 using namespace rowfall;
 

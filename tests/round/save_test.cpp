@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "common/round_scene.h"
 #include "foundation/utility.h"
 #include "platform/store/files.h"
-#include "round/round_test_scene.h"
 
 using namespace rowfall;
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "common/round_scene.h"
 #include "foundation/utility.h"
 #include "platform/store/files.h"
 #include "platform/store/settings.h"
-#include "round/round_test_scene.h"
 #include "screens/modal_holders.h"
 
 using namespace rowfall;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/stub_gm.h"
 #include "content/color_theme.h"
 #include "platform/physics/physics.h"
 #include "platform/platform_test_support.h"
@@ -27,18 +28,8 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr rf::Color kRowColor{0.1f, 0.2f, 0.3f, 1.0f};  // not a palette colour
 constexpr rf::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
-class RecordingGM : public GM {
+class RecordingGM : public rowfall::test::StubGM {
   public:
-    int gameOvers = 0;
-    int targetKills = 0;
-    void ShowRestart() override {}
-    void GameOver() override { ++gameOvers; }
-    void ConfigureGame() override {}
-    void injectNewRound() override {}
-    void UpdateScore() override {}
-    void UpdateBestText() override {}
-    void OnTargetKill() override { ++targetKills; }
-    void LoadGame() override {}
     // The test scene has none of the game screen's partners: the first frame only starts a round.
     void onFirstFrame() override {
         state = GameState::RUNNING;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "round/round_test_scene.h"
+#include "common/round_scene.h"
 
 using namespace rowfall;
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ads/rewarded_ads_component.h"
+#include "common/screens_scene.h"
 #include "content/my_resources.h"
 #include "daily/daily_challenge_gm.h"
 #include "foundation/board_records.h"
@@ -26,7 +27,6 @@
 #include "screens/modal_holders.h"
 #include "screens/modal_windows.h"
 #include "screens/my_progress_bar.h"
-#include "screens/screens_scene.h"
 #include "screens/watch_rewarded_video.h"
 
 using namespace rowfall;
@@ -74,8 +74,12 @@ TEST(Navigation, EveryMoveOfTheGameGoesWhereItShould) {
          AG::Scenes::DailyChallenge, AG::GAME_MODE::NORMAL_MODE},
         {"calendar, home", AG::Scenes::DailyChallenge, [](Screens& s) { s.click("HomeButton"); }, AG::Scenes::Launcher,
          AG::GAME_MODE::NORMAL_MODE},
-        {"home, ball shop (not in the game yet)", AG::Scenes::Launcher, [](Screens& s) { s.click("ShopButton"); },
-         AG::Scenes::Launcher, AG::GAME_MODE::NORMAL_MODE, "Growl Modal"},
+        {"home, ball shop", AG::Scenes::Launcher, [](Screens& s) { s.click("ShopButton"); }, AG::Scenes::ChangeBall,
+         AG::GAME_MODE::NORMAL_MODE},
+        {"ball shop, back button", AG::Scenes::ChangeBall, [](Screens& s) { s.click("BackButton"); },
+         AG::Scenes::Launcher, AG::GAME_MODE::NORMAL_MODE},
+        {"ball shop, Escape", AG::Scenes::ChangeBall, [](Screens& s) { s.key(rf::Key::Escape); }, AG::Scenes::Launcher,
+         AG::GAME_MODE::NORMAL_MODE},
         {"home, the title plays the title card", AG::Scenes::Launcher, [](Screens& s) { s.click("Title"); }, "Main",
          AG::GAME_MODE::NORMAL_MODE},
         {"title card, after its moment", "Main", [](Screens& s) { s.frames(120); }, AG::Scenes::Launcher,
@@ -189,7 +193,7 @@ TEST(Navigation, ScenesNotInTheGameYetAreNotLoaded) {
     Screens s;
     s.open(AG::Scenes::Launcher);
     rf::test::LogCapture log;
-    homeLauncher(s)->OpenChangeBallScene();
+    s.engine.loadScene(AG::Scenes::Help);  // declared, but no scene of that name is in the game
     s.settle();
     EXPECT_EQ(s.scene(), AG::Scenes::Launcher);
     EXPECT_TRUE(log.any(rf::log::Level::Error));
@@ -252,7 +256,7 @@ TEST(HomeScreen, TheSceneLauncherIsTheOneTheVideoServiceTalksTo) {
     EXPECT_EQ(adListener(), s.gameAction());
 }
 
-TEST(HomeScreen, EscapeClosesTheTopWindowFirstThenLeaves) {
+TEST(HomeScreen, EscapeClosesTheTopWindowFirstThenAsksBeforeItLeaves) {
     Screens s;
     s.open(AG::Scenes::Launcher);
     s.click("HelpButton");
@@ -262,7 +266,40 @@ TEST(HomeScreen, EscapeClosesTheTopWindowFirstThenLeaves) {
     s.frames(20);
     EXPECT_EQ(s.topWindow(), "");
     EXPECT_FALSE(s.engine.quitting());
+
+    // Escape with nothing open asks; Escape again (or Cancel) keeps the game; the Quit button or
+    // Enter leaves.
     s.key(rf::Key::Escape);
+    s.frames(20);
+    EXPECT_FALSE(s.engine.quitting());
+    ASSERT_EQ(s.topWindow(), rowfall::kQuitConfirmName);
+    rf::SceneObject* card = s.engine.findByName(rowfall::kQuitConfirmName)->findChild("Card");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->findChild("TitleBar")->findChild("Title")->get<rf::UiLabel>()->text, "Quit Rowfall?");
+    s.key(rf::Key::Escape);
+    s.frames(20);
+    EXPECT_EQ(s.topWindow(), "");
+    EXPECT_FALSE(s.engine.quitting());
+    s.key(rf::Key::Escape);
+    s.frames(20);
+    s.click("QuitCancel");
+    s.frames(20);
+    EXPECT_EQ(s.topWindow(), "");
+    EXPECT_FALSE(s.engine.quitting());
+    s.key(rf::Key::Escape);
+    s.frames(20);
+    s.click("QuitConfirmButton");
+    EXPECT_TRUE(s.engine.quitting());
+}
+
+TEST(HomeScreen, EnterInTheQuitQuestionLeaves) {
+    Screens s;
+    s.open(AG::Scenes::Launcher);
+    s.key(rf::Key::Escape);
+    s.frames(20);
+    ASSERT_EQ(s.topWindow(), rowfall::kQuitConfirmName);
+    s.key(rf::Key::Enter);
+    s.frames(2);
     EXPECT_TRUE(s.engine.quitting());
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/stub_gm.h"
 #include "foundation/ag.h"
 #include "platform/platform_test_support.h"
 #include "platform/render/render.h"
@@ -49,17 +50,8 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 /// A game manager that only records what the windows ask of it; its board is an empty 2x2 at
 /// level 3, a game in progress that can be saved.
-class RecordingGM : public GM {
+class RecordingGM : public rowfall::test::StubGM {
   public:
-    int restarts = 0;
-    void ShowRestart() override { ++restarts; }
-    void GameOver() override {}
-    void ConfigureGame() override {}
-    void injectNewRound() override {}
-    void UpdateScore() override {}
-    void UpdateBestText() override {}
-    void OnTargetKill() override {}
-    void LoadGame() override {}
     void onFirstFrame() override {
         rowCount = columnCount = 2;
         matrix.assign(2, std::vector<rf::Ref<SceneObject>>(2));

@@ -11,6 +11,18 @@ int mixerLevel(float volume) {
     return static_cast<int>(std::lround(v * 128.0f));
 }
 
+void GainRamp::apply(std::span<std::int16_t> samples, int channels) {
+    if (channels <= 0 || (rising_ && finished())) return;  // fully in: nothing left to do
+    const auto width = static_cast<std::size_t>(channels);
+    for (std::size_t frame = 0; frame + width <= samples.size(); frame += width) {
+        const float x = std::min(1.0f, static_cast<float>(done_) / static_cast<float>(frames_));
+        const float g = rising_ ? x : 1.0f - x;
+        for (std::size_t c = 0; c < width; ++c)
+            samples[frame + c] = static_cast<std::int16_t>(std::lround(static_cast<float>(samples[frame + c]) * g));
+        if (done_ < frames_) ++done_;
+    }
+}
+
 MasterBus::MasterBus(int sampleRate)
     : recover_(1.0f - std::exp(-1.0f / (kMasterReleaseSeconds * static_cast<float>(std::max(sampleRate, 1))))) {}
 

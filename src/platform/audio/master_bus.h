@@ -24,6 +24,24 @@ inline constexpr float kMasterReleaseSeconds = 0.08f;
 [[nodiscard]] int mixerLevel(float volume);
 
 /**
+ * A gain moving linearly between 0 and 1 over a number of frames: a voice's fade in or out, applied
+ * to its own sound before it is mixed. A finished fade-out stays at 0, a finished fade-in at 1.
+ */
+class GainRamp {
+  public:
+    GainRamp() = default;
+    GainRamp(int frames, bool rising) : frames_(frames > 0 ? frames : 1), rising_(rising) {}
+    /** scales interleaved 16-bit frames in place and moves the ramp on by their number */
+    void apply(std::span<std::int16_t> samples, int channels);
+    [[nodiscard]] bool finished() const { return done_ >= frames_; }
+
+  private:
+    int frames_ = 1;
+    int done_ = 0;
+    bool rising_ = false;
+};
+
+/**
  * The master stage: the gain, then a peak limiter that pulls the level down at once when a sample
  * would pass the ceiling and lets it recover smoothly. Channels of one frame share the gain, so the
  * stereo image stays put. Runs on the device thread; one object per output stream.

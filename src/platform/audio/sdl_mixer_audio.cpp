@@ -60,26 +60,14 @@ extern "C" void runMasterBus(void* bus, Uint8* stream, int len) {
 // the main thread changes one only after unregistering it, so the two never touch it at once.
 
 struct Ramp {
-    int frames = 1;  // the ramp's length
-    int done = 0;    // frames of it already applied
-    bool up = false;
+    GainRamp gain;
     int channels = 2;
 };
 
 extern "C" void applyRamp(int /*channel*/, void* stream, int len, void* udata) {
     auto* ramp = static_cast<Ramp*>(udata);
-    if (ramp->up && ramp->done >= ramp->frames) return;  // fully in: nothing left to do
-    auto* s = static_cast<std::int16_t*>(stream);
-    const int frames = len / static_cast<int>(sizeof(std::int16_t)) / ramp->channels;
-    for (int f = 0; f < frames; ++f) {
-        const float x = std::min(1.0f, static_cast<float>(ramp->done) / static_cast<float>(ramp->frames));
-        const float g = ramp->up ? x : 1.0f - x;
-        for (int c = 0; c < ramp->channels; ++c) {
-            std::int16_t& v = s[f * ramp->channels + c];
-            v = static_cast<std::int16_t>(std::lround(static_cast<float>(v) * g));
-        }
-        if (ramp->done < ramp->frames) ++ramp->done;
-    }
+    ramp->gain.apply({static_cast<std::int16_t*>(stream), static_cast<std::size_t>(len) / sizeof(std::int16_t)},
+                     ramp->channels);
 }
 
 // ---- rendered clips
@@ -292,7 +280,7 @@ class SdlMixerAudio final : public AudioBackend {
         // Registering takes the device lock, so the ramp is set before the device thread sees it.
         Mix_UnregisterAllEffects(ch);
         Ramp& ramp = rampFor(ch);
-        ramp = {framesOf(kStopFadeSeconds), 0, false, device_.channels};
+        ramp = {GainRamp(framesOf(kStopFadeSeconds), false), device_.channels};
         Mix_RegisterEffect(ch, applyRamp, nullptr, &ramp);
         // Halted once the fade has certainly gone through the device, a buffer or two later.
         const double bufferSeconds = static_cast<double>(kDeviceBufferFrames) / std::max(device_.rate, 1);
@@ -386,7 +374,7 @@ class SdlMixerAudio final : public AudioBackend {
         Mix_Volume(ch, mixerLevel(volume));
         if (slot->loop && rampsWork_) {
             Ramp& ramp = rampFor(ch);
-            ramp = {framesOf(kLoopFadeInSeconds), 0, true, device_.channels};
+            ramp = {GainRamp(framesOf(kLoopFadeInSeconds), true), device_.channels};
             Mix_RegisterEffect(ch, applyRamp, nullptr, &ramp);
         }
         if (Mix_PlayChannel(ch, chunk, slot->loop ? -1 : 0) < 0) {

@@ -487,15 +487,18 @@ std::vector<float> makeMusic(int rate, int) {
         const Bar& bar = kSong[static_cast<std::size_t>(b)];
         const int section = b / 4;
         const double start = kBar * b;
-        addPad(out, bar.chord, start, static_cast<float>(kBar + 0.9), 0.055f, Envelope{0.5f, 0.0f, 1.0f, 1.0f}, rate);
+        // The pad sits an octave above the chord's root position, clear of the bass.
+        std::array<int, 4> pad = bar.chord;
+        for (int& n : pad) n += 12;
+        addPad(out, pad, start, static_cast<float>(kBar + 0.9), 0.05f, Envelope{0.5f, 0.0f, 1.0f, 1.0f}, rate);
 
         // The bass on beats one and three, with its octave so small speakers still hear the line.
         const Envelope bassEnv{0.01f, 0.5f, 0.55f, 0.3f};
         for (int half = 0; half < 2; ++half) {
             const int n = half == 1 && section % 2 == 1 ? bar.bass + 7 : bar.bass;
             const double at = start + 2.0 * kBeat * half;
-            put({Wave::Sine, noteHz(n), 0.0f, 1.15f, 0.3f, bassEnv}, at);
-            put({Wave::Triangle, noteHz(n + 12), 0.0f, 1.15f, 0.1f, bassEnv}, at);
+            put({Wave::Sine, noteHz(n), 0.0f, 1.15f, 0.2f, bassEnv}, at);
+            put({Wave::Triangle, noteHz(n + 12), 0.0f, 1.15f, 0.12f, bassEnv}, at);
         }
 
         const auto& figure = kFigures[static_cast<std::size_t>(section)];
@@ -504,8 +507,8 @@ std::vector<float> makeMusic(int rate, int) {
             const int idx = figure[i];
             const int n = idx == 4 ? bar.chord[0] + 24 : bar.chord[static_cast<std::size_t>(idx)] + 12;
             const double at = start + kEighth * static_cast<double>(i);
-            put({Wave::Sine, noteHz(n), 0.0f, 0.34f, 0.16f, pluck(0.3f, 0.03f)}, at);
-            put({Wave::Triangle, noteHz(n), 0.0f, 0.2f, 0.05f, pluck(0.18f, 0.02f)}, at);
+            put({Wave::Sine, noteHz(n), 0.0f, 0.34f, 0.18f, pluck(0.3f, 0.03f)}, at);
+            put({Wave::Triangle, noteHz(n), 0.0f, 0.2f, 0.08f, pluck(0.18f, 0.02f)}, at);
         }
 
         for (std::size_t beat = 0; beat < bar.tune.size(); ++beat) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
@@ -18,33 +19,20 @@ constexpr std::array<std::string_view, 12> kMonthNames = {"January",   "February
 constexpr std::array<std::string_view, 7> kWeekdayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                            "Thursday", "Friday", "Saturday"};
 
-// Days from 1970-01-01 to y-m-d on the proleptic Gregorian calendar (Howard Hinnant's algorithm).
-constexpr std::int64_t daysFromCivil(std::int64_t y, int m, int d) {
-    y -= m <= 2 ? 1 : 0;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const std::int64_t yoe = y - era * 400;
-    const std::int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
+namespace chr = std::chrono;
+
+// The calendar arithmetic is the standard library's: a day is a chr::sys_days, counted from
+// 1 January 1970, and a chr::year_month_day names it on the proleptic Gregorian calendar.
+chr::year_month_day civil(int year, int month, int day) {
+    return chr::year_month_day{chr::year{year}, chr::month{static_cast<unsigned>(month)},
+                               chr::day{static_cast<unsigned>(day)}};
 }
 
-struct Civil {
-    std::int64_t year;
-    int month;
-    int day;
-};
-
-constexpr Civil civilFromDays(std::int64_t z) {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    return {yoe + era * 400 + (m <= 2 ? 1 : 0), m, d};
+std::int64_t daysFromCivil(int year, int month, int day) {
+    return chr::sys_days{civil(year, month, day)}.time_since_epoch().count();
 }
+
+chr::year_month_day civilFromDays(std::int64_t days) { return chr::year_month_day{chr::sys_days{chr::days{days}}}; }
 
 const std::int64_t kFirstDay = daysFromCivil(Date::kMinYear, 1, 1);
 const std::int64_t kLastDay = daysFromCivil(Date::kMaxYear, 12, 31);
@@ -107,25 +95,25 @@ std::optional<Date> Date::parse(std::string_view text, std::string_view pattern)
     return Date(y, m, d);
 }
 
-bool Date::isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool Date::isLeapYear(int year) { return chr::year{year}.is_leap(); }
 
 int Date::daysInMonth(int year, int month) {
-    static constexpr std::array<int, 12> kLengths = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month < 1 || month > 12) return 0;
-    if (month == 2 && isLeapYear(year)) return 29;
-    return kLengths[static_cast<std::size_t>(month - 1)];
+    const chr::year_month_day_last last{chr::year{year}, chr::month_day_last{chr::month{static_cast<unsigned>(month)}}};
+    return static_cast<int>(static_cast<unsigned>(last.day()));
 }
 
 bool Date::isValid(int year, int month, int day) {
-    return year >= kMinYear && year <= kMaxYear && month >= 1 && month <= 12 && day >= 1 &&
-           day <= daysInMonth(year, month);
+    if (year < kMinYear || year > kMaxYear || month < 1 || month > 12 || day < 1 || day > 31) return false;
+    return civil(year, month, day).ok();
 }
 
 std::int64_t Date::dayNumber() const { return daysFromCivil(year_, month_, day_); }
 
 Date Date::fromDayNumber(std::int64_t days, int hour, int minute, int second) {
-    const Civil c = civilFromDays(std::clamp(days, kFirstDay, kLastDay));
-    return Date(static_cast<int>(c.year), c.month, c.day, hour, minute, second);
+    const chr::year_month_day c = civilFromDays(std::clamp(days, kFirstDay, kLastDay));
+    return Date(static_cast<int>(c.year()), static_cast<int>(static_cast<unsigned>(c.month())),
+                static_cast<int>(static_cast<unsigned>(c.day())), hour, minute, second);
 }
 
 Date Date::addDays(int n) const { return fromDayNumber(dayNumber() + n, hour_, minute_, second_); }
@@ -147,9 +135,7 @@ Date Date::addYears(int n) const {
 }
 
 int Date::dayOfWeek() const {
-    // 1 January 1970 was a Thursday.
-    const std::int64_t w = (dayNumber() + 4) % 7;
-    return static_cast<int>(w < 0 ? w + 7 : w);
+    return static_cast<int>(chr::weekday{chr::sys_days{civil(year_, month_, day_)}}.c_encoding());
 }
 
 std::string_view Date::monthName(int month) {

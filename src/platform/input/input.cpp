@@ -7,7 +7,7 @@
 namespace rf {
 
 namespace {
-constexpr std::array<std::pair<Key, const char*>, 7> kKeyNames{{
+constexpr std::array<std::pair<Key, const char*>, 8> kKeyNames{{
     {Key::Escape, "Escape"},
     {Key::Enter, "Enter"},
     {Key::Space, "Space"},
@@ -15,6 +15,7 @@ constexpr std::array<std::pair<Key, const char*>, 7> kKeyNames{{
     {Key::Right, "Right"},
     {Key::Up, "Up"},
     {Key::Down, "Down"},
+    {Key::C, "C"},
 }};
 }  // namespace
 
@@ -54,6 +55,13 @@ void Input::pointerUp(Vec2 pos) {
     held_ = false;
 }
 
-void Input::keyDown(Key k) { keys_.push_back(k); }
+bool Input::keyHeld(Key k) const { return std::find(held_keys_.begin(), held_keys_.end(), k) != held_keys_.end(); }
+
+void Input::keyDown(Key k) {
+    keys_.push_back(k);
+    if (!keyHeld(k)) held_keys_.push_back(k);
+}
+
+void Input::keyUp(Key k) { held_keys_.erase(std::remove(held_keys_.begin(), held_keys_.end(), k), held_keys_.end()); }
 
 }  // namespace rf

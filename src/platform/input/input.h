@@ -10,9 +10,9 @@
 
 namespace rf {
 
-enum class Key { Escape, Enter, Space, Left, Right, Up, Down, Other };
+enum class Key { Escape, Enter, Space, Left, Right, Up, Down, C, Other };
 
-/// Parses a key name as scripts write it ("Escape", "Enter", "Space", "Left", ...).
+/// Parses a key name as scripts write it ("Escape", "Enter", "Space", "Left", ..., "C").
 Key keyFromName(std::string_view name);
 const char* keyName(Key key);
 
@@ -23,7 +23,10 @@ class Input {
     [[nodiscard]] bool pointerReleased() const { return released_; }
     /// Pointer position in window pixels, origin bottom-left, y up.
     [[nodiscard]] Vec2 pointerPosition() const { return position_; }
+    /// Went down this frame.
     [[nodiscard]] bool keyPressed(Key k) const;
+    /// Is down now (from its press until its release, the press frame included).
+    [[nodiscard]] bool keyHeld(Key k) const;
     /// Window size in pixels (the screen the pointer lives on).
     [[nodiscard]] Vec2 screenSize() const { return screen_; }
 
@@ -34,6 +37,7 @@ class Input {
     void pointerMove(Vec2 pos);
     void pointerUp(Vec2 pos);
     void keyDown(Key k);
+    void keyUp(Key k);
     void setScreenSize(Vec2 s) { screen_ = s; }
 
   private:
@@ -42,7 +46,8 @@ class Input {
     bool released_ = false;
     Vec2 position_{};
     Vec2 screen_{540.0f, 960.0f};
-    std::vector<Key> keys_;
+    std::vector<Key> keys_;  // pressed this frame
+    std::vector<Key> held_keys_;
 };
 
 }  // namespace rf

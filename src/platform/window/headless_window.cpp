@@ -1,6 +1,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/input/input.h"
 #include "platform/render/painter.h"
@@ -21,7 +23,13 @@ class HeadlessWindow final : public Window {
     }
 
     [[nodiscard]] bool headless() const override { return true; }
-    void pumpEvents(Input&, WindowListener&) override {}
+    void pumpEvents(Input&, WindowListener& listener) override {
+        const std::vector<WindowEvent> events = std::move(pending_);
+        pending_.clear();
+        for (const WindowEvent e : events)
+            if (const std::optional<bool> background = background_.apply(e)) listener.onWindowPause(*background);
+    }
+    void simulate(WindowEvent event) override { pending_.push_back(event); }
     float frameSeconds() override { return frameSeconds_; }
     [[nodiscard]] Painter* painter() override { return nullptr; }
     void present() override {}
@@ -52,6 +60,8 @@ class HeadlessWindow final : public Window {
 
   private:
     float frameSeconds_;
+    std::vector<WindowEvent> pending_;
+    BackgroundTracker background_;
     std::unique_ptr<SurfaceTarget> offscreen_;
     std::unique_ptr<Painter> offscreenPainter_;
 };

@@ -1,11 +1,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/input/input.h"
 #include "platform/log/log.h"
@@ -20,6 +22,9 @@ namespace {
 // Smallest window the board and both panels still fit in.
 constexpr int kMinWidth = 320;
 constexpr int kMinHeight = 480;
+// Frames a second without vsync: the display's rate when it tells one (up to the most), else this.
+constexpr int kPacedRate = 60;
+constexpr int kMaxPacedRate = 240;
 // A stall (window drag, debugger) must not jump the game.
 constexpr float kMaxFrameSeconds = 0.1f;
 
@@ -41,6 +46,8 @@ std::optional<Key> keyOf(SDL_Keycode sym) {
             return Key::Up;
         case SDLK_DOWN:
             return Key::Down;
+        case SDLK_c:
+            return Key::C;
         default:
             return std::nullopt;
     }
@@ -81,6 +88,19 @@ class SdlWindow final : public Window {
             return false;
         }
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        // Without vsync (a software renderer, a virtual display) nothing would hold the loop back
+        // and it would take a whole core: the frames are then paced to the display's rate.
+        SDL_RendererInfo info{};
+        // The software renderer reports vsync whether or not the display waits for it (on SDL's dummy
+        // driver it never does), so only an accelerated renderer's word is taken.
+        vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+                 (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+        SDL_DisplayMode mode{};
+        const int display = SDL_GetWindowDisplayIndex(window_);
+        const int rate = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+        framePeriod_ =
+            std::chrono::nanoseconds(1'000'000'000 / (rate > 0 ? std::min(rate, kMaxPacedRate) : kPacedRate));
+        if (!vsync_) log::info("no vsync: frames paced to {} a second", 1'000'000'000 / framePeriod_.count());
         painter_ = std::make_unique<Painter>(renderer_);
         lastCounter_ = SDL_GetPerformanceCounter();
         return true;
@@ -118,9 +138,13 @@ class SdlWindow final : public Window {
                     if (e.key.repeat) break;
                     if (const std::optional<Key> key = keyOf(e.key.keysym.sym)) in.keyDown(*key);
                     break;
+                case SDL_KEYUP:
+                    if (const std::optional<Key> key = keyOf(e.key.keysym.sym)) in.keyUp(*key);
+                    break;
                 case SDL_WINDOWEVENT:
-                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) listener.onWindowPause(true);
-                    if (e.window.event == SDL_WINDOWEVENT_RESTORED) listener.onWindowPause(false);
+                    if (const std::optional<WindowEvent> w = windowEventOf(e.window.event))
+                        if (const std::optional<bool> background = background_.apply(*w))
+                            listener.onWindowPause(*background);
                     break;
                 case SDL_APP_WILLENTERBACKGROUND:
                     listener.onWindowPause(true);
@@ -143,7 +167,21 @@ class SdlWindow final : public Window {
 
     [[nodiscard]] Painter* painter() override { return painter_.get(); }
 
-    void present() override { SDL_RenderPresent(renderer_); }
+    void present() override {
+        SDL_RenderPresent(renderer_);
+        if (!vsync_) pace();
+    }
+
+    void simulate(WindowEvent event) override {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(window_);
+        e.window.event = event == WindowEvent::FocusLost     ? SDL_WINDOWEVENT_FOCUS_LOST
+                         : event == WindowEvent::FocusGained ? SDL_WINDOWEVENT_FOCUS_GAINED
+                         : event == WindowEvent::Minimised   ? SDL_WINDOWEVENT_MINIMIZED
+                                                             : SDL_WINDOWEVENT_RESTORED;
+        SDL_PushEvent(&e);
+    }
 
     bool resize(Input&, int width, int height, std::string& error) override {
         SDL_SetWindowSize(window_, width, height);
@@ -164,11 +202,38 @@ class SdlWindow final : public Window {
     }
 
   private:
+    static std::optional<WindowEvent> windowEventOf(Uint8 event) {
+        switch (event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                return WindowEvent::FocusLost;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                return WindowEvent::FocusGained;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                return WindowEvent::Minimised;
+            case SDL_WINDOWEVENT_RESTORED:
+                return WindowEvent::Restored;
+            default:
+                return std::nullopt;
+        }
+    }
+
+    /// Sleeps until the next frame is due; a loop that fell behind starts counting afresh.
+    void pace() {
+        const auto now = std::chrono::steady_clock::now();
+        if (nextFrame_ + framePeriod_ < now) nextFrame_ = now;
+        nextFrame_ += framePeriod_;
+        std::this_thread::sleep_until(nextFrame_);
+    }
+
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<Painter> painter_;
     bool sdlStarted_ = false;
     std::uint64_t lastCounter_ = 0;
+    BackgroundTracker background_;
+    bool vsync_ = false;
+    std::chrono::nanoseconds framePeriod_{1'000'000'000 / kPacedRate};
+    std::chrono::steady_clock::time_point nextFrame_{};
 };
 
 }  // namespace

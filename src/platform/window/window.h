@@ -5,6 +5,7 @@
 // both: the headless twin draws into an offscreen image.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/math.h"
@@ -31,6 +32,30 @@ struct WindowConfig {
     int height = 960;
     /// Frame time of the headless twin, which has no clock to follow.
     float headlessFrameSeconds = 1.0f / 60.0f;
+};
+
+/// What happens to a desktop window besides input.
+enum class WindowEvent { FocusLost, FocusGained, Minimised, Restored };
+
+/// The program is in the background while its window has lost the focus or is minimised. Turns the
+/// window's events into changes of that, so a minimise (which also takes the focus) pauses once.
+class BackgroundTracker {
+  public:
+    /// The new background state if `event` changed it.
+    [[nodiscard]] std::optional<bool> apply(WindowEvent event) {
+        const bool before = background();
+        if (event == WindowEvent::FocusLost) focused_ = false;
+        if (event == WindowEvent::FocusGained) focused_ = true;
+        if (event == WindowEvent::Minimised) minimised_ = true;
+        if (event == WindowEvent::Restored) minimised_ = false;
+        if (background() == before) return std::nullopt;
+        return background();
+    }
+    [[nodiscard]] bool background() const { return !focused_ || minimised_; }
+
+  private:
+    bool focused_ = true;
+    bool minimised_ = false;
 };
 
 class Window {
@@ -64,6 +89,9 @@ class Window {
      * `error` set when the window keeps another size.
      */
     virtual bool resize(Input& input, int width, int height, std::string& error) = 0;
+
+    /** as if `event` had happened to the window (scripts use it): the listener hears at the next pumpEvents */
+    virtual void simulate(WindowEvent event) = 0;
 
     /**
      * Draws one frame with `draw` and writes it to `path` as PNG. The window draws at its own size;
