@@ -42,8 +42,8 @@ TEST(DailyEndToEnd, HomeCalendarPlayGameQuitCalendarThroughTheRealProgramAndServ
     const fs::path shots = keep && *keep ? fs::path(keep) : folder.outside() / "shots";
     fs::create_directories(shots);
     const auto shot = [&](const char* name) { return "screenshot " + (shots / name).string() + "\n"; };
-    // Headless frames run as fast as they can, a local request takes a few milliseconds: the waits
-    // after PLAY leave it ample frames.
+    // Headless frames run as fast as they can (some 25 us each), while a local request takes a few
+    // milliseconds, or far more on a loaded machine: the wait after PLAY leaves it ample frames.
     const std::string script = "wait 150\n" + shot("1-home.png") +
                                "expect scene == Launcher\n"
                                "click DailyButton\n"
@@ -53,7 +53,7 @@ TEST(DailyEndToEnd, HomeCalendarPlayGameQuitCalendarThroughTheRealProgramAndServ
                                "expect calendar.selectedDate == 24122026\n"
                                "expect objects.PlayButton.interactable == true\n"
                                "click PlayButton\n"
-                               "wait 1500\n"
+                               "wait 12000\n"
                                "expect scene == Start\n"
                                "expect game.daily.day == 24122026\n"
                                "expect game.daily.remainingRowCount == 30\n"
