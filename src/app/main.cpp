@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "app/generate_days.h"
+#include "app/icon.h"
 #include "app/options.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,8 @@ int main(int argc, char** argv) {
     if (const int* code = std::get_if<int>(&parsed)) return *code;
     if (!std::get<rowfall::AppOptions>(parsed).exportSoundsDir.empty())
         return rowfall::exportSounds(std::get<rowfall::AppOptions>(parsed).exportSoundsDir);
+    if (!std::get<rowfall::AppOptions>(parsed).exportIconsDir.empty())
+        return rowfall::exportIcons(std::get<rowfall::AppOptions>(parsed).exportIconsDir);
     if (std::get<rowfall::AppOptions>(parsed).generateDays)
         return rowfall::generateDays(std::get<rowfall::AppOptions>(parsed));
     rowfall::App app(std::get<rowfall::AppOptions>(std::move(parsed)));

@@ -107,6 +107,8 @@ std::variant<AppOptions, int> parseOptions(int argc, const char* const* argv, st
     app.add_option("--export-sounds", options.exportSoundsDir,
                    "Write every sound and the music as WAV into DIR, then exit")
         ->type_name("DIR");
+    app.add_option("--export-icons", options.exportIconsDir, "Write the icon as PNG at 64, 128 and 256 px, then exit")
+        ->type_name("DIR");
     app.add_option("--window", windowText, "Window size in pixels")
         ->type_name("WxH")
         ->default_str("540x960")

@@ -28,6 +28,7 @@ struct AppOptions {
     std::string script;                 // script file to run; empty = none
     bool dev = false;                   // log output on
     std::string exportSoundsDir;        // --export-sounds: write every sound as WAV there, then exit
+    std::string exportIconsDir;         // --export-icons: write the program's icons there, then exit
     int windowWidth = 540;
     int windowHeight = 960;
     std::string today;          // --today ddMMyyyy: the date the game takes as today (as ROWFALL_TODAY does)

@@ -1,5 +1,7 @@
 #include "app/script.h"
 
+#include <chrono>
+
 // Sections: text helpers, parsing, comparing, files, the runner.
 #include <algorithm>
 #include <charconv>
@@ -165,6 +167,7 @@ class LineParser {
             if (verb == "screenshot") return make(TakeScreenshot{std::string(rest("FILE"))});
             if (verb == "dump") return make(WriteDump{std::string(rest("FILE"))});
             if (verb == "expect") return make(expect());
+            if (verb == "until") return make(until());
             if (verb == "quit") {
                 argsExactly(0, "quit");
                 return make(QuitGame{});
@@ -265,6 +268,20 @@ class LineParser {
         if ((e.op == CompareOp::Less || e.op == CompareOp::Greater) && !parseDouble(e.value))
             throw Bad{std::string("expect: '") + compareOpText(e.op) + "' needs a number, got " + shown(e.written)};
         return e;
+    }
+
+    AwaitValue until() const {
+        if (tokens_.size() < 5) usage("SECONDS PATH OP VALUE");
+        const std::optional<double> seconds = parseDouble(tokens_[1].text);
+        if (!seconds || !(*seconds > 0.0) || *seconds > kMaxUntilSeconds)
+            throw Bad{"until: " + shown(tokens_[1].text) + " is not a number of seconds (more than 0, at most " +
+                      std::to_string(int(kMaxUntilSeconds)) + ")"};
+        // The rest reads as an expectation does.
+        const std::string asExpect = "expect" + std::string(text_.substr(tokens_[1].end));
+        AwaitValue a;
+        a.seconds = *seconds;
+        a.expect = LineParser(line_, asExpect).expect();
+        return a;
     }
 
     int line_;
@@ -530,6 +547,23 @@ void ScriptRunner::execute(const ScriptCommand& command) {
                        std::string error;
                        if (!writeFileReplacing(c.file, text, error))
                            fail(command, "dump " + c.file + " failed: " + error);
+                   },
+                   [&](const AwaitValue& c) {
+                       const auto start = std::chrono::steady_clock::now();
+                       std::string last;
+                       while (true) {
+                           const nlohmann::json state = host_.dumpState();
+                           std::string error;
+                           std::string why;
+                           const nlohmann::json* actual = findStateValue(state, c.expect.path, error);
+                           if (actual && compareStateValue(*actual, c.expect.op, c.expect.value, why)) return;
+                           last = actual ? "got " + jsonText(*actual) : "but " + error;
+                           const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
+                           if (waited.count() > c.seconds) break;
+                           if (!frame(none)) return;
+                       }
+                       fail(command, "waited " + std::to_string(int(c.seconds)) + " s for " + c.expect.path + " " +
+                                         compareOpText(c.expect.op) + " " + c.expect.written + ", " + last);
                    },
                    [&](const ExpectValue& c) {
                        const nlohmann::json state = host_.dumpState();

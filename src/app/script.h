@@ -108,9 +108,19 @@ struct ResizeWindow {
     bool operator==(const ResizeWindow&) const = default;
 };
 
+/// Frames until the expectation holds, for what takes real time (a download); fails after
+/// `seconds` of real time.
+struct AwaitValue {
+    double seconds = 0.0;
+    ExpectValue expect;
+    bool operator==(const AwaitValue&) const = default;
+};
+/// The longest an `until` may wait, in seconds.
+inline constexpr double kMaxUntilSeconds = 600.0;
+
 using ScriptAction =
     std::variant<WaitFrames, PointerPress, PointerMove, PointerRelease, PointerDrag, ClickObject, KeyPress,
-                 TakeScreenshot, WriteDump, ExpectValue, QuitGame, ResizeWindow, HoldKey, WindowHappening>;
+                 TakeScreenshot, WriteDump, ExpectValue, QuitGame, ResizeWindow, HoldKey, WindowHappening, AwaitValue>;
 
 struct ScriptCommand {
     int line = 0;  // 1-based line in the script

@@ -7,7 +7,7 @@
 
 namespace rowfall {
 
-void SpeedSteps::onFrame() {
+void SpeedSteps::onAfterFrame() {
     const int step = currentStep ? currentStep() : 1;
     shown_ = std::clamp(step, 0, static_cast<int>(pips.size()));
     for (std::size_t i = 0; i < pips.size(); ++i)

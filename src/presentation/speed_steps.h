@@ -22,8 +22,8 @@ class SpeedSteps : public rf::Script<SpeedSteps> {
     rf::Color lit{};
     rf::Color unlit{};
 
-    /** every frame: lights the pips up to the current step */
-    void onFrame() override;
+    /** after every frame's updates (a press of the tab included): lights the pips up to the current step */
+    void onAfterFrame() override;
     void report(rf::StateReport& r) const override;
 
   private:

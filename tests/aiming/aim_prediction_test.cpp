@@ -195,3 +195,40 @@ TEST_F(AimPrediction, OnAFullBoardTheBallGoesWhereTheDotsSay) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ball counter's label stands beside the launch point on the side the aim is not heading, so
+// the dotted path never runs through it; the ball counter object itself stays where the game puts it.
+TEST_F(AimPrediction, TheBallCounterStandsClearOfTheAim) {
+    rf::SceneObject* label = s.engine.findByName("BallCounterLabel");
+    ASSERT_NE(label, nullptr);
+    rf::SceneObject* ball = drawLine->ballTransform.get();
+    ASSERT_NE(ball, nullptr);
+    rf::Input& in = s.engine.input();
+    for (const float toX : {60.0f, 480.0f, 250.0f, 300.0f}) {
+        SCOPED_TRACE(toX);
+        in.beginFrame();
+        in.pointerDown(engineY(kPress));
+        s.engine.runFrame(screens_test::kDt);
+        in.beginFrame();
+        in.pointerMove(engineY({toX, 560.0f}));
+        s.engine.runFrame(screens_test::kDt);
+        const float aimSide = drawLine->firstDirection.x;
+        const float labelSide = label->position().x - ball->position().x;
+        EXPECT_LT(aimSide * labelSide, 0.0f) << "the label is on the aim's side";
+        // No dot comes near the label's box (about 0.7 wide, 0.3 high).
+        for (const rf::Vec2 dot : DottedLine::DottedLine::Instance()->positions)
+            EXPECT_FALSE(std::fabs(dot.x - label->position().x) < 0.4f && std::fabs(dot.y - label->position().y) < 0.2f)
+                << "a dot at (" << dot.x << ", " << dot.y << ")";
+        in.beginFrame();
+        in.pointerMove(engineY(kPress));  // back to a drag too short to fire
+        s.engine.runFrame(screens_test::kDt);
+        in.beginFrame();
+        in.pointerUp(engineY(kPress));
+        s.engine.runFrame(screens_test::kDt);
+        ASSERT_FALSE(drawLine->isFire);
+    }
+}
+
+}  // namespace

@@ -616,3 +616,32 @@ TEST(ScriptRunner, DrivesARealEngine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScriptRunner, UntilRunsFramesUntilTheValueHoldsOrItsTimeIsUp) {
+    {
+        FakeHost host;  // the fake's frame counter is its state: frame 7 comes after seven frames
+        const auto result = runOn(host, "until 30 frame == 7\nexpect frame == 7");
+        EXPECT_TRUE(result.ok) << result.reason;
+        EXPECT_EQ(host.frames.size(), 7u);
+    }
+    {
+        FakeHost host;
+        const auto result = runOn(host, "until 0.05 game.score == 1");
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.reason.find("script line 1"), std::string::npos) << result.reason;
+        EXPECT_NE(result.reason.find("game.score == 1, got 0"), std::string::npos) << result.reason;
+        EXPECT_GT(host.frames.size(), 0u);
+    }
+    for (const char* bad :
+         {"until 5", "until x scene == A", "until 0 scene == A", "until 601 scene == A", "until 5 scene => A"}) {
+        SCOPED_TRACE(bad);
+        const auto parsed = rowfall::parseScript(bad);
+        const auto* error = std::get_if<ScriptError>(&parsed);
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->line, 1);
+    }
+}
+
+}  // namespace

@@ -42,8 +42,7 @@ TEST(DailyEndToEnd, HomeCalendarPlayGameQuitCalendarThroughTheRealProgramAndServ
     const fs::path shots = keep && *keep ? fs::path(keep) : folder.outside() / "shots";
     fs::create_directories(shots);
     const auto shot = [&](const char* name) { return "screenshot " + (shots / name).string() + "\n"; };
-    // Headless frames run as fast as they can, a local request takes a few milliseconds: the waits
-    // after PLAY leave it ample frames.
+    // Headless frames run as fast as they can while the request takes real time: `until` waits for it.
     const std::string script = "wait 150\n" + shot("1-home.png") +
                                "expect scene == Launcher\n"
                                "click DailyButton\n"
@@ -53,8 +52,8 @@ TEST(DailyEndToEnd, HomeCalendarPlayGameQuitCalendarThroughTheRealProgramAndServ
                                "expect calendar.selectedDate == 24122026\n"
                                "expect objects.PlayButton.interactable == true\n"
                                "click PlayButton\n"
-                               "wait 1500\n"
-                               "expect scene == Start\n"
+                               "until 30 scene == Start\n"
+                               "wait 5\n"
                                "expect game.daily.day == 24122026\n"
                                "expect game.daily.remainingRowCount == 30\n"
                                "expect objects.MaxScoreText.text == Remain Rows: 30\n"
