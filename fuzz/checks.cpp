@@ -12,11 +12,13 @@
 #include "app/script.h"
 #include "daily/daily_challenge_observer.h"
 #include "daily/daily_level.h"
+#include "foundation/ag.h"
 #include "foundation/board_records.h"
 #include "foundation/preferences.h"
 #include "foundation/utility.h"
 #include "platform/store/files.h"
 #include "platform/store/settings.h"
+#include "shop/ball_stock.h"
 
 namespace rowfall::fuzz {
 
@@ -214,10 +216,38 @@ std::string checkDayLevel(std::string_view input) {
     return {};
 }
 
+std::string checkBallStock(std::string_view input) {
+    if (scratch().empty()) return "no scratch folder set";
+    const ScratchCleaner cleaner;
+    rf::files::setRoot(scratch());
+    const auto writeStock = [](std::string_view text) {
+        std::ofstream out(scratch() / AG::Files::BallStock, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    };
+    writeStock(input);
+    bool repaired = false;
+    const std::optional<BallStock> stock = LoadBallStock(&repaired);
+    if (!stock) return {};  // refused: set aside, the shop starts from "Default"
+    if (!stock->contains(Preferences::kDefaultBall)) return "\"Default\" is not owned";
+    if (stock->names.size() > BallStock::kMaxNames + 1) return "more names than its bound";
+    std::set<std::string> seen;
+    for (const std::string& name : stock->names) {
+        if (name.size() > BallStock::kMaxNameLength) return "an overlong name was kept";
+        if (!seen.insert(name).second) return "a name kept twice";
+    }
+    // What was kept, written back as the shop does, reads back unchanged and needs no repair.
+    writeStock(Utility::ToJson(*stock));
+    bool again = false;
+    const std::optional<BallStock> next = LoadBallStock(&again);
+    if (!next || next->names != stock->names || again) return "a kept stock does not read back as it is";
+    return {};
+}
+
 const std::vector<Target>& targets() {
     static const std::vector<Target> all{
-        {"settings", &checkSettings}, {"gamesave", &checkGameSave},     {"checkpoint", &checkCheckpoint},
-        {"script", &checkScript},     {"dayhistory", &checkDayHistory}, {"daylevel", &checkDayLevel},
+        {"settings", &checkSettings},   {"gamesave", &checkGameSave},     {"checkpoint", &checkCheckpoint},
+        {"script", &checkScript},       {"dayhistory", &checkDayHistory}, {"daylevel", &checkDayLevel},
+        {"ballstock", &checkBallStock},
     };
     return all;
 }
