@@ -2,13 +2,13 @@
 
 #include <cmath>
 #include <exception>
-#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "ads/main_thread_dispatcher.h"
 #include "foundation/ag.h"
 #include "platform/ads/ad_settings.h"
 #include "platform/ads/video_ad_system.h"
+#include "platform/core/saturating.h"
 #include "platform/log/log.h"
 #include "platform/scene/engine.h"
 #include "round/gm.h"
@@ -36,14 +36,6 @@ const char* stateName(const std::shared_ptr<RewardedAd>& ad) {
             return "Shown";
     }
     return "None";
-}
-
-/// a + b, held at the largest (or smallest) int instead of wrapping.
-int saturatingAdd(int a, int b) {
-    const long long sum = static_cast<long long>(a) + static_cast<long long>(b);
-    if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(sum);
 }
 
 }  // namespace
@@ -288,7 +280,7 @@ rf::Routine RewardedAdsComponent::handleEarnedReward(rf::ads::Reward reward) {
         co_return;
     }
     Preferences& pref = AG::Instance().pref;
-    pref.StarCount = saturatingAdd(pref.StarCount, StarsFor(reward.amount));
+    pref.StarCount = rf::addSaturated(pref.StarCount, StarsFor(reward.amount));
     pref.Save();
     if (IAdEventListener* l = listener()) l->OpenGetGiftPopupWindow();
     co_return;

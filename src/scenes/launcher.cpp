@@ -5,8 +5,8 @@
 //   4. the buttons: play, daily challenge, ball shop, free stars
 //   5. the launcher, then the windows on their own canvas above the screen, and the keys
 //
-// The daily challenge and the ball shop are later additions: until their scenes are registered
-// their buttons say so in a growl instead of loading a scene that is not there.
+// The daily challenge and the ball shop buttons load their scenes; in a build without one of those
+// scenes registered, its button says so in a growl instead.
 #include "screens/launcher.h"
 
 #include <functional>

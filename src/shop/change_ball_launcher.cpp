@@ -4,6 +4,7 @@
 
 #include "foundation/ag.h"
 #include "foundation/utility.h"
+#include "platform/core/saturating.h"
 #include "platform/log/log.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"
@@ -101,7 +102,7 @@ void ChangeBallLauncher::BuyConfirmed() {
     BallUnselected(pref.selectedBall);
     item->BallSelected(selectedBallBackgroundColor, selectedBallSprite);
     closeWindow(BuyConfirmModal, "BuyConfirmed");
-    pref.StarCount -= item->Cost;
+    pref.StarCount = rf::addSaturated(pref.StarCount, -item->Cost);
     pref.selectedBall = item->object().name();
     pref.Save();
     UpdateBallStock(pref.selectedBall);

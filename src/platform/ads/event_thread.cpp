@@ -57,6 +57,9 @@ void EventThread::post(std::function<void()> task, double delaySeconds) {
 void EventThread::sync() {
     if (onThread()) return;
     std::unique_lock lock(mutex_);
+    // Nothing due and nothing running: nothing to wait for. Waking the thread anyway cost two
+    // context switches on every frame of a headless run, a quarter of its time.
+    if (stopping_ || quietLocked()) return;
     ++released_;
     wake_.notify_all();
     quiet_.wait(lock, [this] { return stopping_ || quietLocked(); });

@@ -172,7 +172,7 @@ void PhysicsSystem::deliver(const PhysicsEvent& e) {
         const auto& comps = self.components();
         for (std::size_t i = 0; i < comps.size(); ++i) {
             Component* c = comps[i].get();
-            if (!(c->overriddenHooks() & hook) || !livePhysics(*c)) continue;
+            if (!(c->hooks() & hook) || !livePhysics(*c)) continue;
             switch (e.kind) {
                 case PhysicsEventKind::CollisionBegin:
                     c->onCollisionBegin(contact);

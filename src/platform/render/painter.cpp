@@ -103,23 +103,27 @@ const Painter::AtlasEntry* Painter::atlasEntry(SpriteId id, Vec2 sizePx, int w, 
     if (auto it = atlas_.find(key); it != atlas_.end()) return &it->second;
 
     // The level image filtered down to the drawn size, exactly as the renderer would scale it on
-    // every copy, done once.
+    // every copy, done once; inside a clear border of one pixel, uploaded with it, so that a page
+    // (reused after a reset) never needs clearing as a whole.
     const Image& img = catalogue_.image(id, level);
     SDL_Surface* levelSurface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(img.rgba.data()), img.w,
                                                                    img.h, 32, img.w * 4, SDL_PIXELFORMAT_RGBA8888);
     SDL_Surface* argb = levelSurface ? SDL_ConvertSurfaceFormat(levelSurface, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-    SDL_Surface* sized = argb && (argb->w != w || argb->h != h)
-                             ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)
-                             : nullptr;
-    SDL_Surface* picture = argb && (argb->w != w || argb->h != h) ? sized : argb;
-    bool ok = picture != nullptr;
-    if (ok && sized) ok = SDL_SoftStretchLinear(argb, nullptr, sized, nullptr) == 0;
+    SDL_Surface* framed =
+        argb ? SDL_CreateRGBSurfaceWithFormat(0, w + 2, h + 2, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    bool ok = framed != nullptr;  // new surfaces start cleared
+    SDL_Rect inner{1, 1, w, h};
+    if (ok && (argb->w != w || argb->h != h)) {
+        ok = SDL_SoftStretchLinear(argb, nullptr, framed, &inner) == 0;
+    } else if (ok) {
+        SDL_SetSurfaceBlendMode(argb, SDL_BLENDMODE_NONE);
+        ok = SDL_BlitSurface(argb, nullptr, framed, &inner) == 0;
+    }
     AtlasEntry entry;
     if (ok) ok = allocateInAtlas(w, h, entry);
-    const SDL_Rect place{entry.rect.x, entry.rect.y, entry.rect.w, entry.rect.h};
-    if (ok)
-        ok = SDL_UpdateTexture(pages_[std::size_t(entry.page)].texture, &place, picture->pixels, picture->pitch) == 0;
-    if (sized) SDL_FreeSurface(sized);
+    const SDL_Rect place{entry.rect.x - 1, entry.rect.y - 1, w + 2, h + 2};
+    if (ok) ok = SDL_UpdateTexture(pages_[std::size_t(entry.page)].texture, &place, framed->pixels, framed->pitch) == 0;
+    if (framed) SDL_FreeSurface(framed);
     if (argb) SDL_FreeSurface(argb);
     if (levelSurface) SDL_FreeSurface(levelSurface);
     if (!ok) return nullptr;
@@ -158,8 +162,6 @@ bool Painter::allocateInAtlas(int w, int h, AtlasEntry& out) {
         warnedTexture_ = true;
         return false;
     }
-    const std::vector<std::uint32_t> clearPixels(std::size_t(kAtlasPageSide) * kAtlasPageSide, 0u);
-    SDL_UpdateTexture(tex, nullptr, clearPixels.data(), kAtlasPageSide * 4);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
     pages_.push_back({tex, 0, 0, 0});

@@ -121,7 +121,7 @@ std::vector<SceneObject*> Engine::allObjects() const {
 
 void Engine::registerComponent(Component& c) {
     components_.push_back(&c);
-    const std::uint8_t hooks = c.overriddenHooks();
+    const std::uint8_t hooks = c.hooks_ = c.overriddenHooks();
     if (hooks & Component::kPhysicsStepHook) physicsStepHooks_.push_back(&c);
     if (hooks & Component::kFrameHook) frameHooks_.push_back(&c);
     if (hooks & Component::kAfterFrameHook) afterFrameHooks_.push_back(&c);

@@ -160,6 +160,8 @@ class Component {
         kAllHooks = 127
     };
     [[nodiscard]] virtual std::uint8_t overriddenHooks() const { return kAllHooks; }
+    /// overriddenHooks() as taken when the component joined its object.
+    [[nodiscard]] std::uint8_t hooks() const { return hooks_; }
 
   private:
     friend class Engine;
@@ -172,6 +174,7 @@ class Component {
     bool removed_ = false;
     bool wasActive_ = false;    // last state told through onEnabled/onDisabled
     bool queuedFirst_ = false;  // waits in the engine's first-frame queue
+    std::uint8_t hooks_ = kAllHooks;
 };
 
 /// Base for scene scripts: a component that is copied with its object (templates, clones).
