@@ -67,15 +67,6 @@ void Ball::makeFire(rf::Vec2 direction) {
     body->addForce(direction * static_cast<float>(coefficient));
 }
 
-void Ball::onAfterFrame() {
-    rf::BallBody* body = rb.get();
-    if (!body) return;
-    const rf::Vec2 v = body->velocity();
-    // A ball at rest stays at rest; a moving one always goes at the shared speed.
-    if (v.lengthSquared() <= 0.0f) return;
-    body->setVelocity(v.normalized() * constantSpeed());
-}
-
 void Ball::onFrame() {
     if (!isMoveToPosition) return;
     const rf::Vec3 next = rf::moveTowards(object().position(), firstBallPosition, kGlideSpeed * rf::time().delta());

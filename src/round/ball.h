@@ -55,7 +55,8 @@ class Ball : public rf::Script<Ball> {
     bool isFeatureMirrorUsedOnce = false;
     bool isFeatureMirrorClone = false;
 
-    /// Launch along `direction` (the volley's); the speed keeping sets the speed.
+    /// Launch along `direction` (the volley's); the physics world, given the volley's speed by the
+    /// game manager, sets the speed from the first step on.
     void makeFire(rf::Vec2 direction);
     /// The speed of every flying ball: the volley's (Shot::speed), INITIAL_SPEED without a game manager.
     [[nodiscard]] float constantSpeed() const;
@@ -78,8 +79,6 @@ class Ball : public rf::Script<Ball> {
     void onFirstFrame() override;
     /** every frame: the glide home while isMoveToPosition is set */
     void onFrame() override;
-    /** after every frame's updates: the speed keeping (direction from physics, size constantSpeed) */
-    void onAfterFrame() override;
     /** "WallBottom": spends a guard (the physics already bounced the ball) or lands */
     void onCollisionBegin(const rf::Contact& contact) override;
     /** zones and pick-ups, by the other object's tag; nothing while the round is over */

@@ -119,7 +119,7 @@ void FeatureMirror::Mirror(Ball& ball) {
         return;
     }
     // As the pool hands it out: placed and woken here, not launched (its speed comes from the
-    // shared speed keeping).
+    // volley speed the physics world keeps).
     const rf::Vec3 at = object().position();
     extra->object().setPosition({at.x, at.y, ball.object().position().z});
     extra->object().setActive(true);

@@ -18,6 +18,7 @@
 #include "foundation/engine_extensions.h"
 #include "platform/audio/audio_components.h"
 #include "platform/log/log.h"
+#include "platform/physics/physics.h"
 #include "platform/ui/ui.h"
 #include "round/ball.h"
 #include "round/cell.h"
@@ -72,7 +73,22 @@ void GM::onDestroy() {
     instanceHandle_.reset();
     // The pool's balls go with the scene; a stale pool must not outlive its game manager.
     BallPool.reset();
+    // Balls of a scene without a game manager move freely.
+    if (auto* p = engine().system<rf::PhysicsSystem>()) {
+        p->world().setLayerBallSpeed(rf::kLayerBall, 0.0f);
+        p->world().setLayerBallSpeed(rf::kLayerSmallBall, 0.0f);
+    }
 }
+
+void GM::keepBallSpeed() {
+    rf::PhysicsWorld& world = rf::physics().world();
+    world.setLayerBallSpeed(rf::kLayerBall, shot.speed);
+    world.setLayerBallSpeed(rf::kLayerSmallBall, shot.speed);
+}
+
+// shot.speed is written in several places (the accelerator, the end of a round, every new ball);
+// taking it before each step means none of them has to tell the physics itself.
+void GM::onPhysicsStep() { keepBallSpeed(); }
 
 // ---------------------------------------------------------------------------------------------
 // Creation and first frame

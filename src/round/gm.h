@@ -267,7 +267,9 @@ class GM : public rf::Component {
     void onFirstFrame() override;
     /** after every frame's updates: consumes the aim's fire request */
     void onAfterFrame() override;
-    /** clears the instance and the pool if they are this game manager's */
+    /** before every physics step: hands the volley's speed (shot.speed) to the physics world */
+    void onPhysicsStep() override;
+    /** clears the instance and the pool if they are this game manager's, and sets the balls free */
     void onDestroy() override;
     /** the game state under "game" in the script driver's dump */
     void report(rf::StateReport& r) const override;
@@ -281,6 +283,9 @@ class GM : public rf::Component {
     static void setLabel(const rf::Ref<rf::UiLabel>& label, const std::string& text);
 
   private:
+    /// The physics world keeps every moving ball, mirror-split ones too, at shot.speed; a change
+    /// applies to the balls in flight at once.
+    void keepBallSpeed();
     /// One booster of the shared purchase flow: its window, cost and action (gm_boosters.cpp).
     struct Booster;
     static const Booster kCleanLastRow;

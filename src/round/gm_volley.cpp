@@ -137,6 +137,7 @@ void GM::HideAccelerator() {
 void GM::AcceleratorClicked() {
     shot.speed = std::clamp(shot.speed + kAcceleratorStep, Ball::INITIAL_SPEED, kMaxBallSpeed);
     rf::log::info("AcceleratorClicked: speed {}", shot.speed);
+    keepBallSpeed();  // the balls in flight speed up now, not at the next step
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -250,6 +251,7 @@ void GM::enterAimingState() {
 
     isCurrentRoundFinished = true;
     shot.speed = Ball::INITIAL_SPEED;
+    keepBallSpeed();
     if (AcceleratorSlide* move = acceleratorMove.get()) move->slideIn = false;
 }
 

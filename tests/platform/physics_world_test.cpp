@@ -704,6 +704,89 @@ TEST(PhysicsWorld, ForcesAndGravityScaleChangeVelocity) {
     EXPECT_EQ(world.ballVelocity(ball), (Vec2{}));
 }
 
+// A layer's ball speed: a ball launched by a force, bent by gravity and bounced among bricks goes at
+// exactly that speed after every step; a resting ball stays put; a new speed reaches the balls in
+// flight at once; other layers and a speed of 0 leave balls free.
+TEST(PhysicsWorld, LayerBallSpeedHoldsThroughForcesGravityBouncesAndChanges) {
+    PhysicsWorld world;
+    Board board(world, 8, 12);
+    std::vector<Tag> tags(3);
+    add(world, Shape::box(0.45f, 0.45f), {2.5f, 8.5f}, 20, {1, 1}, 0, false, &tags[0]);
+    add(world, Shape::triangleTopRight(0.9f), {5.5f, 6.5f}, 0, {1, 1}, 0, false, &tags[1]);
+    add(world, Shape::circle(0.45f), {4.0f, 3.5f}, 0, {1, 1}, 0, false, &tags[2]);
+    world.setLayerBallSpeed(10, 15.0f);
+    world.setLayerBallSpeed(11, 15.0f);
+    EXPECT_EQ(world.layerBallSpeed(10), 15.0f);
+    EXPECT_EQ(world.layerBallSpeed(0), 0.0f);
+
+    const BallId big = world.createBall({4, 0.5f}, 0.25f, 10);
+    const BallId small = world.createBall({2, 1.5f}, 0.175f, 11);
+    const BallId resting = world.createBall({6, 0.25f}, 0.25f, 10);
+    const BallId free = world.createBall({1, 11}, 0.25f, 0);
+    world.addBallForce(big, Vec2{0.3f, 1}.normalized() * 1000.0f);  // 8.3 u/s in one step, if left alone
+    world.setBallVelocity(small, {-40, 3});
+    world.setBallGravityScale(resting, 0.0f);
+    world.setBallBounciness(free, 0.5f);
+
+    const auto expectSpeed = [&](BallId b, float speed, const std::string& what) {
+        EXPECT_NEAR(world.ballVelocity(b).length(), speed, speed * 1e-5f) << what;
+    };
+    int bounces = 0;
+    for (int i = 0; i < 10 * 120; ++i) {
+        world.step(kDt);
+        for (const PhysicsEvent& e : world.events()) bounces += e.kind == PhysicsEventKind::CollisionBegin;
+        expectSpeed(big, 15.0f, "big ball, step " + std::to_string(i));
+        expectSpeed(small, 15.0f, "small ball, step " + std::to_string(i));
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(bounces, 20) << "the balls really bounced";
+    EXPECT_EQ(world.ballVelocity(resting), (Vec2{}));
+    EXPECT_EQ(world.ballPosition(resting), (Vec2{6, 0.25f}));
+    EXPECT_LT(world.ballVelocity(free).length(), 12.0f) << "a ball on a free layer keeps losing speed";
+
+    // A faster volley: the balls in flight have the new speed before the next step, same direction.
+    const Vec2 before = world.ballVelocity(big);
+    world.setLayerBallSpeed(10, 35.0f);
+    expectSpeed(big, 35.0f, "at once");
+    expectNear(world.ballVelocity(big).normalized(), before.normalized(), 1e-5f, "direction kept");
+    expectSpeed(small, 15.0f, "another layer keeps its own");
+    EXPECT_EQ(world.ballVelocity(resting), (Vec2{}));
+
+    // Unusable settings change nothing.
+    world.setLayerBallSpeed(10, -1.0f);
+    world.setLayerBallSpeed(10, std::nanf(""));
+    world.setLayerBallSpeed(16, 5.0f);
+    world.setLayerBallSpeed(-1, 5.0f);
+    EXPECT_EQ(world.layerBallSpeed(10), 35.0f);
+    EXPECT_EQ(world.layerBallSpeed(16), 0.0f);
+
+    // Set free again: gravity changes the speed.
+    world.setLayerBallSpeed(10, 0.0f);
+    world.setBallVelocity(big, {0, 5});
+    world.step(kDt);
+    EXPECT_NEAR(world.ballVelocity(big).y, 5.0f - 9.81f * kDt, 1e-4f);
+}
+
+// With no bounce left (bounciness 0), a ball hitting a wall slantwise slides along it at the layer's
+// speed; one hitting it head-on stops and stays stopped.
+TEST(PhysicsWorld, LayerBallSpeedAfterADeadBounce) {
+    PhysicsWorld world;
+    world.setGravity({0, 0});
+    Tag floor;
+    add(world, Shape::box(20, 0.5f), {0, -0.5f}, 0, {1, 1}, 0, false, &floor);
+    world.setLayerBallSpeed(10, 15.0f);
+    const BallId slant = world.createBall({-5, 1}, 0.25f, 10);
+    const BallId headOn = world.createBall({5, 1}, 0.25f, 10);
+    world.setBallVelocity(slant, {3, -4});
+    world.setBallVelocity(headOn, {0, -15});
+    for (BallId b : {slant, headOn}) world.setBallBounciness(b, 0.0f);
+    ASSERT_TRUE(stepUntilHit(world, &floor, 60));
+    for (int i = 0; i < 30; ++i) world.step(kDt);
+    expectNear(world.ballVelocity(slant), {15, 0}, 1e-3f, "slides along the floor");
+    EXPECT_EQ(world.ballVelocity(headOn), (Vec2{}));
+    EXPECT_NEAR(world.ballPosition(headOn).y, 0.25f, 2e-3f);
+}
+
 }  // namespace
 
 namespace {

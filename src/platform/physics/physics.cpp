@@ -226,7 +226,7 @@ BallBody::BallBody(const BallBody& o)
 bool BallBody::live() const { return !id_.isNull(); }
 
 void BallBody::onCreate() {
-    // Kept: the speed keeping reads and writes the velocity of every ball every frame.
+    // Kept, so that the body reads and writes its velocity in the world without a look-up.
     system_ = &physics();
     system_->add(*this);
 }

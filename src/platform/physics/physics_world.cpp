@@ -99,7 +99,8 @@ struct PhysicsWorld::Impl {
     bool broadphaseMoved = false;
     Vec2 gravity{0.0f, -9.81f};
     std::array<std::uint16_t, kLayerCount> collideMask{};
-    std::vector<StaticRec> statics;  // slot i has id index i + 1
+    std::array<float, kLayerCount> layerSpeed{};  // 0: free
+    std::vector<StaticRec> statics;               // slot i has id index i + 1
     std::vector<std::uint32_t> freeStatics;
     std::vector<BallRec> balls;
     std::vector<std::uint32_t> freeBalls;
@@ -155,6 +156,12 @@ struct PhysicsWorld::Impl {
     }
 
     bool collides(int a, int b) const { return (collideMask[static_cast<std::size_t>(a)] >> b) & 1u; }
+
+    // A moving ball on a layer with a speed goes at exactly that speed; one at rest stays at rest.
+    void keepSpeed(BallRec& ball) const {
+        const float speed = layerSpeed[static_cast<std::size_t>(ball.layer)];
+        if (speed > 0.0f && ball.velocity.lengthSquared() > 0.0f) ball.velocity = ball.velocity.normalized() * speed;
+    }
 
     void query(const b2AABB& box) const {
         candidates.clear();
@@ -564,6 +571,7 @@ struct PhysicsWorld::Impl {
             }
             const Vec2 n = best->normal.normalized();
             ball.velocity -= n * ((1.0f + ball.bounciness) * dot(ball.velocity, n));
+            keepSpeed(ball);
             remaining *= 1.0f - best->fraction;
             // Out of bounces: wait here for the next step rather than risk passing through.
             if (++hits >= kMaxHitsPerStep || remaining <= 0.0f) break;
@@ -575,6 +583,7 @@ struct PhysicsWorld::Impl {
         BallRec& ball = balls[slot];
         if (!ball.kinematic) ball.velocity += (gravity * ball.gravityScale + ball.force / ball.mass) * dt;
         ball.force = {};
+        keepSpeed(ball);
         touchedSolids.clear();
         touchedTriggers.clear();
         endOverlaps.clear();
@@ -679,6 +688,27 @@ void PhysicsWorld::setLayersCollide(int layerA, int layerB, bool collide) {
     };
     set(a, b);
     set(b, a);
+}
+
+void PhysicsWorld::setLayerBallSpeed(int layer, float speed) {
+    if (layer < 0 || layer >= kLayerCount) {
+        log::warn("physics: ball speed for layer {} outside 0..{} ignored", layer, kLayerCount - 1);
+        return;
+    }
+    if (!std::isfinite(speed) || speed < 0.0f) {
+        log::warn("physics: ball speed {} for layer {} ignored", speed, layer);
+        return;
+    }
+    float& kept = m_impl->layerSpeed[static_cast<std::size_t>(layer)];
+    if (kept == speed) return;
+    kept = speed;
+    for (Impl::BallRec& ball : m_impl->balls)
+        if (ball.alive && ball.layer == layer) m_impl->keepSpeed(ball);
+}
+
+float PhysicsWorld::layerBallSpeed(int layer) const {
+    if (layer < 0 || layer >= kLayerCount) return 0.0f;
+    return m_impl->layerSpeed[static_cast<std::size_t>(layer)];
 }
 
 bool PhysicsWorld::layersCollide(int layerA, int layerB) const {

@@ -110,6 +110,12 @@ class PhysicsWorld {
     /// Layers 0..15; every pair collides by default. Also filters triggers and static pairs.
     void setLayersCollide(int layerA, int layerB, bool collide);
     [[nodiscard]] bool layersCollide(int layerA, int layerB) const;
+    /// A moving ball on `layer` keeps exactly `speed`: each step scales its velocity to it after
+    /// gravity and forces, and again after every bounce, whatever the bounciness. A ball at rest
+    /// stays at rest. A new speed applies at once to the moving balls on the layer. 0 (the default)
+    /// leaves the layer's balls free; a negative or non-finite speed is logged and ignored.
+    void setLayerBallSpeed(int layer, float speed);
+    [[nodiscard]] float layerBallSpeed(int layer) const;
 
     // ---- static bodies
     /// Returns a null id (and logs why) when the shape or transform is unusable.
