@@ -1,4 +1,6 @@
-// The modal windows, read top to bottom like scene files. Sections:
+// The modal windows, read top to bottom like scene files. It stays one file above the usual size on
+// purpose: the windows are scene data built from the one kit of shared pieces in section 1, and a
+// reader compares them side by side, as in a scene file. Sections:
 //   1. the shared pieces: card with its title bar, pill and round buttons, badges, text
 //   2. the windows, in the order of AG::Modals
 //   3. the sets of windows each scene carries

@@ -225,3 +225,29 @@ TEST(RewardedAds, AWatchedContinueVideoContinuesTheGameAndAnUnwatchedOneDoesNot)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RewardedAds, TheBoostersFreeStarsOfferPaysAndTheGiftResumesTheGame) {
+    AdScreens s;
+    s.open(AG::Scenes::Start);
+    s.fillAll();
+    AG::Instance().pref.StarCount = 9;
+    s.click("LastRowKiller");  // 10 stars needed: the offer of free stars
+    s.frames(2);
+    ASSERT_EQ(s.topWindow(), AG::Modals::FreeStars);
+    s.click("FreeStarsWatch");
+    s.frames(2);
+    ASSERT_EQ(s.net->showing().size(), 1u);
+    EXPECT_EQ(s.timeScale(), 0.0f);  // the game waits behind the video
+    s.net->finishShow(s.net->showing()[0], rf::ads::Reward{10.0, "Stars"});
+    s.frames(3);
+    EXPECT_EQ(s.stars(), 19);
+    ASSERT_EQ(s.topWindow(), AG::Modals::GetGift);
+    s.click("GiftCollect");
+    s.frames(20);
+    EXPECT_EQ(s.timeScale(), 1.0f);
+    EXPECT_EQ(s.gm()->state, GameState::RUNNING);
+}
+
+}  // namespace
