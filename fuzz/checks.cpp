@@ -4,15 +4,21 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <set>
 #include <utility>
 #include <variant>
 
 #include "app/script.h"
+#include "daily/daily_challenge_observer.h"
+#include "daily/daily_level.h"
+#include "foundation/ag.h"
 #include "foundation/board_records.h"
 #include "foundation/preferences.h"
 #include "foundation/utility.h"
+#include "platform/store/files.h"
 #include "platform/store/settings.h"
+#include "shop/ball_stock.h"
 
 namespace rowfall::fuzz {
 
@@ -54,7 +60,25 @@ std::string checkSanitized(const GameSave& read, int rowCount, int columnCount) 
     return {};
 }
 
+std::filesystem::path& scratch() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
+/// Empties the scratch folder after an input, so files set aside do not pile up.
+struct ScratchCleaner {
+    ~ScratchCleaner() {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch(), ec)) {
+            std::error_code ignored;
+            std::filesystem::remove_all(entry.path(), ignored);
+        }
+    }
+};
+
 }  // namespace
+
+void setScratchFolder(std::filesystem::path folder) { scratch() = std::move(folder); }
 
 std::string checkSettings(std::string_view input) {
     rf::Settings store("fuzz-settings.json");
@@ -149,12 +173,81 @@ std::string checkScript(std::string_view input) {
     return {};
 }
 
+std::string checkDayHistory(std::string_view input) {
+    if (scratch().empty()) return "no scratch folder set";
+    const ScratchCleaner cleaner;
+    rf::files::setRoot(scratch());
+    {
+        std::ofstream out(scratch() / DailyChallengeObserver::kFileName, std::ios::binary);
+        out.write(input.data(), static_cast<std::streamsize>(input.size()));
+    }
+    const DailyChallengeObserver observer;
+    std::set<std::string> days;
+    for (const DailyChallengeStatusData& d : observer.history.days) {
+        if (!days.insert(d.day).second) return "a day kept twice";
+        if (static_cast<int>(observer.GetDailyChallengeStatus(d.day)) != d.status)
+            return "a lookup differs from the history";
+    }
+    if (observer.history.days.size() > input.size()) return "more days than the file could hold";
+    // What the observer kept (and wrote back, when it repaired the file) is what the next one sees.
+    const DailyChallengeObserver next;
+    if (!observer.history.days.empty() && next.history != observer.history)
+        return "a second observer reads a different history";
+    return {};
+}
+
+std::string checkDayLevel(std::string_view input) {
+    std::string problem;
+    const std::optional<GameSave> level = ReadDailyLevel(input, &problem);
+    if (!level) return problem.empty() ? "refused without a reason" : badMessage(problem);
+    if (level->cells.size() > kMaxDailyLevelCells) return "more cells than a level may hold";
+    if (level->ballCount < 1 || level->ballCount > GameSave::kMaxBallCount) return "ball count out of range";
+    for (int v : {level->initialSpawnRowCount, level->totalRowCount})
+        if (v < 0 || v > GameSave::kMaxLevel) return "row count out of range";
+    std::set<std::pair<int, int>> used;
+    for (const CellData& c : level->cells) {
+        if (!c.defect(std::numeric_limits<int>::max(), kDailyColumns).empty())
+            return "a kept cell has a defect: " + c.toString().substr(0, 80);
+        if (c.entity == "Target" && c.score < 1) return "a brick without a counter was kept";
+        if (!used.emplace(c.row, c.column).second) return "two kept cells share a place";
+    }
+    const std::optional<GameSave> again = ReadDailyLevel(Utility::ToJson(*level));
+    if (!again || *again != *level) return "a level read does not read back as it is";
+    return {};
+}
+
+std::string checkBallStock(std::string_view input) {
+    if (scratch().empty()) return "no scratch folder set";
+    const ScratchCleaner cleaner;
+    rf::files::setRoot(scratch());
+    const auto writeStock = [](std::string_view text) {
+        std::ofstream out(scratch() / AG::Files::BallStock, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    };
+    writeStock(input);
+    bool repaired = false;
+    const std::optional<BallStock> stock = LoadBallStock(&repaired);
+    if (!stock) return {};  // refused: set aside, the shop starts from "Default"
+    if (!stock->contains(Preferences::kDefaultBall)) return "\"Default\" is not owned";
+    if (stock->names.size() > BallStock::kMaxNames + 1) return "more names than its bound";
+    std::set<std::string> seen;
+    for (const std::string& name : stock->names) {
+        if (name.size() > BallStock::kMaxNameLength) return "an overlong name was kept";
+        if (!seen.insert(name).second) return "a name kept twice";
+    }
+    // What was kept, written back as the shop does, reads back unchanged and needs no repair.
+    writeStock(Utility::ToJson(*stock));
+    bool again = false;
+    const std::optional<BallStock> next = LoadBallStock(&again);
+    if (!next || next->names != stock->names || again) return "a kept stock does not read back as it is";
+    return {};
+}
+
 const std::vector<Target>& targets() {
     static const std::vector<Target> all{
-        {"settings", &checkSettings},
-        {"gamesave", &checkGameSave},
-        {"checkpoint", &checkCheckpoint},
-        {"script", &checkScript},
+        {"settings", &checkSettings},   {"gamesave", &checkGameSave},     {"checkpoint", &checkCheckpoint},
+        {"script", &checkScript},       {"dayhistory", &checkDayHistory}, {"daylevel", &checkDayLevel},
+        {"ballstock", &checkBallStock},
     };
     return all;
 }

@@ -8,6 +8,10 @@
 //   gamesave    a saved board (or daily level) and the board built from it
 //   checkpoint  the checkpoint list
 //   script      the input script parser
+//   dayhistory  the daily challenge history, read by its observer from the data folder
+//   daylevel    a daily level as the server or the cache hands it over
+//   ballstock   the owned ball skins, read from the data folder
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +29,13 @@ std::string checkSettings(std::string_view input);
 std::string checkGameSave(std::string_view input);
 std::string checkCheckpoint(std::string_view input);
 std::string checkScript(std::string_view input);
+std::string checkDayHistory(std::string_view input);
+std::string checkDayLevel(std::string_view input);
+std::string checkBallStock(std::string_view input);
+
+/// The folder the checks that read real files work in; its contents are removed after each input.
+/// Set it to a throwaway folder before running them (the fuzz targets and the replay test do).
+void setScratchFolder(std::filesystem::path folder);
 
 /// Every target, in a fixed order.
 [[nodiscard]] const std::vector<Target>& targets();

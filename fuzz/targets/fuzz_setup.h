@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fuzz/checks.h"
 #include "platform/log/log.h"
 #include "platform/store/files.h"
 
@@ -14,7 +15,10 @@ inline void quietSetup() {
     rf::log::setEnabled(false);
     rf::log::setCapture([](rf::log::Level, std::string_view) {});
     std::string folder = (std::filesystem::temp_directory_path() / "rowfall-fuzz-XXXXXX").string();
-    if (::mkdtemp(folder.data()) != nullptr) rf::files::setRoot(folder);
+    if (::mkdtemp(folder.data()) != nullptr) {
+        rf::files::setRoot(folder);
+        setScratchFolder(folder);
+    }
 }
 
 }  // namespace rowfall::fuzz

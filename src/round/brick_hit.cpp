@@ -32,9 +32,10 @@ void Target::onCollisionBegin(const rf::Contact& contact) {
 void Target::CollisionWithBall() {
     // A ball still moving after the end of a round does no damage.
     if (const GM* g = gm(); g && g->isCurrentRoundFinished) return;
-    // Two balls in one step both report the hit while the broken brick still exists.
+    // Two balls in one step both report the hit while the broken brick still exists: expected, so
+    // an information line, not a warning for the player's terminal.
     if (isKilled) {
-        rf::log::warn("Already killed! Skip Collision!");
+        rf::log::info("Already killed! Skip Collision!");
         return;
     }
     --score;
@@ -71,7 +72,7 @@ void GM::KillTarget(rf::SceneObject* brick) {
     Target* target = brick->get<Target>();
     if (!target) return;
     if (target->isKilled) {
-        rf::log::warn("Already killed! Skip request!");
+        rf::log::info("Already killed! Skip request!");
         return;
     }
     target->isKilled = true;

@@ -92,7 +92,8 @@ TEST(DesktopHabits, TheKeyboardAimsAndFiresTheSameShotAsADrag) {
     const nlohmann::json keys = shotOf("hold Left 40\nwait 2\n");
     ASSERT_TRUE(keys["aim"]["isKeyAiming"].get<bool>()) << keys.dump();
     const float angle = keys["aim"]["keyAimAngle"];
-    EXPECT_GT(angle, 100.0f) << "held longer than the ramp, it turned faster";
+    // 30 frames at 40 degrees a second, then 10 at 140: 133 degrees (at one speed it would be 117).
+    EXPECT_NEAR(angle, 90.0f + 20.0f + 140.0f / 6.0f, 1.0f) << "held longer than the ramp, it turns faster";
     EXPECT_LT(angle, 174.0f + 1e-3f);
     // The dots show while the keys aim.
     EXPECT_TRUE(keys["aim"].contains("hitFirst"));

@@ -32,6 +32,7 @@ TEST(FuzzCorpusReplay, EveryStoredInputGivesABoundedValidResultOrARefusal) {
     // Loaders log what they refuse; a few thousand inputs would flood the test output.
     rf::test::LogCapture quiet;
     rf::test::TempDataFolder data;
+    rowfall::fuzz::setScratchFolder(data.root());
     for (const rowfall::fuzz::Target& target : rowfall::fuzz::targets()) {
         const std::vector<fs::path> inputs = inputsOf(target.name);
         EXPECT_GE(inputs.size(), 5u) << "the seed corpus of " << target.name << " is missing";
