@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,6 +87,38 @@ class KillTest : public ::testing::Test {
                 "--scene",    "Start",  "--script",           (dir / script).string()};
     }
 
+    /// Returns once the board file has been replaced `writes` times (each save renames a new file
+    /// into place, so its inode changes) or two seconds have passed; false if the program ended
+    /// first (it is then reaped already).
+    bool waitForBoardWrites(pid_t pid, int writes) const {
+        const std::string board = (data / AG_GameSave).string();
+        ino_t last = 0;
+        struct stat st {};
+        if (::stat(board.c_str(), &st) == 0) last = st.st_ino;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (writes > 0 && std::chrono::steady_clock::now() < deadline) {
+            if (::waitpid(pid, nullptr, WNOHANG) == pid) return false;
+            if (::stat(board.c_str(), &st) == 0 && st.st_ino != last) {
+                last = st.st_ino;
+                --writes;
+                continue;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+
+    /// Returns once a write has created its temp file in the data folder, or after two seconds.
+    void waitForTempFile(pid_t pid) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::error_code ec;
+            for (const auto& entry : fs::directory_iterator(data, ec))
+                if (entry.path().filename().string().starts_with(".write-")) return;
+            if (::kill(pid, 0) != 0) return;
+        }
+    }
+
     /// Every file of the data folder is one the game writes, whole and valid; returns how many
     /// temp files a killed write left.
     int checkFiles(int kill) const {
@@ -127,13 +160,21 @@ TEST_F(KillTest, FiftyKillsNeverLeaveADamagedFileAndTheNextStartResumesTheLastRo
     int progressKept = 0;  // kills after which the board on disk is further on than where the run began
     int startLevel = 1;
     for (int kill = 0; kill < kKills; ++kill) {
-        // Spread from the first frames to a few dozen rounds in: 20 ms to about 440 ms.
-        const auto after = std::chrono::milliseconds(20 + (kill * 37 % kKills) * 9);
+        // Kill moments follow the game's own saves, not the clock (a headless game can reach its
+        // game over in a fraction of a second on a fast machine): after the 2nd to 9th board
+        // written since the start, plus 0 to ~2 ms more, so some kills land in the next write.
         const pid_t pid = start(args("play.txt", kill));
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(after);
-        ::kill(pid, SIGKILL);
-        waitFor(pid);
+        if (waitForBoardWrites(pid, 2 + kill % 8)) {
+            // Every third kill waits for the next write to begin, so it lands between a temp
+            // file's creation and its rename.
+            if (kill % 3 == 0)
+                waitForTempFile(pid);
+            else
+                std::this_thread::sleep_for(std::chrono::microseconds((kill * 37 % kKills) * 40));
+            ::kill(pid, SIGKILL);
+            waitFor(pid);
+        }
 
         leftTemps += checkFiles(kill);
         // What the next start must come back to: the board of the last finished round, or (with

@@ -4,10 +4,12 @@
 #include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -1057,7 +1059,10 @@ TEST(UiShowcase, WritesSampleScreen) {
     auto& window = windowRoot.add<rf::ModalWindow>();
 
     const char* env = std::getenv("ROWFALL_UI_PNG");
-    const std::string path = env && *env ? env : "/tmp/rowfall_ui.png";
+    const std::string path =
+        env && *env
+            ? env
+            : (std::filesystem::temp_directory_path() / ("rowfall_ui_" + std::to_string(::getpid()) + ".png")).string();
     const std::string homePath = path.substr(0, path.size() - (path.ends_with(".png") ? 4 : 0)) + "_home.png";
 
     for (int i = 0; i < 2; ++i) {
@@ -1076,6 +1081,10 @@ TEST(UiShowcase, WritesSampleScreen) {
     ASSERT_FALSE(window.closing());
     render.draw(*painter);
     ASSERT_TRUE(rf::savePng(target->renderer(), path));
+    if (!env || !*env) {  // kept only when asked for
+        std::filesystem::remove(path);
+        std::filesystem::remove(homePath);
+    }
     if (!text.available()) GTEST_SKIP() << "written without text: no DejaVu font installed";
 }
 

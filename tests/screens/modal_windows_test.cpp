@@ -11,8 +11,10 @@
 #include "screens/modal_windows.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -644,9 +646,24 @@ void collect(SceneObject& o, const std::function<void(SceneObject&)>& fn) {
     for (SceneObject* child : o.children()) collect(*child, fn);
 }
 
+// The pictures go to ROWFALL_MODAL_PNG_DIR when it is set (to look at them), else to a folder of
+// this process's own, removed when the test program ends, so runs side by side never share files.
 std::string fileNameOf(std::string name) {
     for (char& ch : name) ch = ch == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return "/tmp/rowfall_modal_" + name + ".png";
+    namespace fs = std::filesystem;
+    if (const char* env = std::getenv("ROWFALL_MODAL_PNG_DIR"); env && *env) {
+        fs::create_directories(env);
+        return (fs::path(env) / ("rowfall_modal_" + name + ".png")).string();
+    }
+    static const struct OwnFolder {
+        fs::path path = fs::temp_directory_path() / ("rowfall_modal_" + std::to_string(::getpid()));
+        OwnFolder() { fs::create_directories(path); }
+        ~OwnFolder() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } own;
+    return (own.path / ("rowfall_modal_" + name + ".png")).string();
 }
 
 TEST(EveryModalWindow, IsAnActiveNamedWindowLaidOutInsideItsCardWithEveryButtonClickable) {
