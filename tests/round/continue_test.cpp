@@ -1,13 +1,15 @@
 // Continuing a lost game, through the game's real "One More Chance", "Game Over" and "Free Stars"
 // windows: for 30 stars or after a reward video, the three lowest brick rows go and the game runs
 // on; too few stars offer free stars instead. Also mended here: a round that ended during the game
-// over gives the aim back on continuing, and the brick that slid off the board goes too.
+// over gives the aim back on continuing, and the brick that slid off the board goes too. The
+// continues run in the game's real "Start" scene; the mended cases need the hand-built board's parts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
 #include "common/round_scene.h"
+#include "common/start_scene.h"
 #include "platform/store/files.h"
 #include "platform/store/settings.h"
 
@@ -17,6 +19,7 @@ namespace {
 
 using round_test::kLaunchY;
 using round_test::RoundScene;
+using start_test::StartScene;
 
 bool logged(const rf::test::LogCapture& log, const std::string& part) {
     return std::any_of(log.lines().begin(), log.lines().end(),
@@ -26,6 +29,14 @@ bool logged(const rf::test::LogCapture& log, const std::string& part) {
 /// A running game on an empty board, `stars` in the balance, with the real windows or without.
 void startWithWindows(RoundScene& s, int stars, bool windows = true) {
     s.withWindows = windows;
+    s.build();
+    s.frames(1);
+    s.clearBoard();
+    s.frames(1);
+    s.gm().updateStarCount(stars);
+}
+/// The same in the real scene, whose windows are the game's own.
+void startWithWindows(StartScene& s, int stars) {
     s.build();
     s.frames(1);
     s.clearBoard();
@@ -46,7 +57,7 @@ TEST(ContinueForStars, ThirtyStarsClearThreeBrickRowsAndResumeTwentyNineOfferFre
     for (int stars : {29, 30}) {
         SCOPED_TRACE(stars);
         const bool enough = stars == 30;
-        RoundScene s;
+        StartScene s;
         startWithWindows(s, stars);
         NormalGM& gm = s.gm();
         // Brick rows 0, 1, 2 and 4 (row 3 holds only a pick-up), a pick-up beside the bricks.
@@ -112,7 +123,7 @@ TEST(ContinueForStars, ThirtyStarsClearThreeBrickRowsAndResumeTwentyNineOfferFre
 }
 
 TEST(ContinueFromVideo, TheCountdownWindowClosesAndNeverEndsTheGameAfterwards) {
-    RoundScene s;
+    StartScene s;
     startWithWindows(s, 3);
     NormalGM& gm = s.gm();
     rf::Ref<rf::SceneObject> low = s.placeBrick(0, 2, 4);
