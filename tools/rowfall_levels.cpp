@@ -100,6 +100,11 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
-    if (*serveCmd) return serve(root, host, port);
-    return generate(year, out);
+    try {
+        if (*serveCmd) return serve(root, host, port);
+        return generate(year, out);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "rowfall-levels: stopped by an unexpected error: %s\n", e.what());
+        return 1;
+    }
 }

@@ -132,7 +132,8 @@ nlohmann::json dumpState(rf::Engine& engine) {
             try {
                 component->report(report);
             } catch (const std::exception& e) {
-                rf::log::error("state dump: a {} on '{}' failed to report: {}", typeid(*component).name(), obj->name(),
+                const rf::Component& failed = *component;
+                rf::log::error("state dump: a {} on '{}' failed to report: {}", typeid(failed).name(), obj->name(),
                                e.what());
             }
         }

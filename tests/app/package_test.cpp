@@ -16,12 +16,9 @@ namespace {
 namespace fs = std::filesystem;
 
 int shell(const std::string& command, std::string& output) {
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return -1;
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), int(buf.size()), pipe)) output += buf.data();
-    const int raw = ::pclose(pipe);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const auto run = rowfall::test::runShell(command);
+    output += run.output;
+    return run.status;
 }
 
 std::uint32_t pngSide(const std::string& png, std::size_t at) {

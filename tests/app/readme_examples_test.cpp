@@ -61,14 +61,10 @@ Example examplesOf(const fs::path& doc) {
 }
 
 int runIn(const fs::path& folder, const std::string& command, std::string& output) {
-    const std::string cmd =
-        "cd '" + folder.string() + "' && " + std::string(ROWFALL_BINARY) + command.substr(7) + " 2>&1";
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    if (!pipe) return -1;
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), int(buf.size()), pipe)) output += buf.data();
-    const int raw = ::pclose(pipe);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const auto run =
+        rowfall::test::runShell("cd '" + folder.string() + "' && " + std::string(ROWFALL_BINARY) + command.substr(7));
+    output += run.output;
+    return run.status;
 }
 
 TEST(DocumentedExamples, EveryScriptAndCommandRunsAsPrinted) {

@@ -27,14 +27,7 @@ class RowfallBinaryTest : public ::testing::Test {
 
 /// The program with exactly these options, no script: for the modes that do not start the game.
 rowfall::test::ProgramRun runWithOptions(const std::string& options) {
-    rowfall::test::ProgramRun run;
-    FILE* pipe = ::popen((std::string(ROWFALL_BINARY) + " " + options + " 2>&1").c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), int(buf.size()), pipe)) run.output += buf.data();
-    const int raw = ::pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
+    return rowfall::test::runShell(std::string(ROWFALL_BINARY) + " " + options);
 }
 
 TEST_F(RowfallBinaryTest, ExportSoundsWritesEveryClipAndRefusesAFolderItCannotMake) {

@@ -33,14 +33,11 @@ std::uint32_t bigEndian(const std::string& bytes, std::size_t at) {
 }
 
 int runScript(const fs::path& out, std::string& output) {
-    const std::string cmd = "ROWFALL_BIN='" + std::string(ROWFALL_BINARY) + "' '" + std::string(ROWFALL_SOURCE_DIR) +
-                            "/scripts/screenshots' '" + out.string() + "' 2>&1";
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    if (!pipe) return -1;
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), int(buf.size()), pipe)) output += buf.data();
-    const int raw = ::pclose(pipe);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const auto run =
+        rowfall::test::runShell("ROWFALL_BIN='" + std::string(ROWFALL_BINARY) + "' '" +
+                                std::string(ROWFALL_SOURCE_DIR) + "/scripts/screenshots' '" + out.string() + "'");
+    output += run.output;
+    return run.status;
 }
 
 TEST(ScreenshotsScript, WritesEveryPictureTheSameWayEachRun) {

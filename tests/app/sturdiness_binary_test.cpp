@@ -11,14 +11,13 @@
 #include <fstream>
 #include <string>
 
+#include "common/program_runner.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int status = -1;
-    std::string output;  // stdout and stderr together
-};
+using RunResult = rowfall::test::ProgramRun;
 
 /// The lines the program itself prints (its log lines start with a "[time]" stamp).
 int programLines(const std::string& output) {
@@ -53,15 +52,7 @@ class SturdinessBinaryTest : public ::testing::Test {
             std::string("exec '") + ROWFALL_BINARY + "' --headless --seed 3 --script '" + file.string() + "' " + args;
         // A file-size limit makes writes fail with "File too large" instead of killing the program.
         const std::string shell = "trap '' XFSZ; " + (limit.empty() ? "" : limit + "; ") + program;
-        const std::string cmd = "sh -c \"" + shell + "\" 2>&1";
-        RunResult r;
-        FILE* pipe = ::popen(cmd.c_str(), "r");
-        if (!pipe) return r;
-        std::array<char, 4096> buf{};
-        while (std::fgets(buf.data(), int(buf.size()), pipe)) r.output += buf.data();
-        const int raw = ::pclose(pipe);
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return r;
+        return rowfall::test::runShell("sh -c \"" + shell + "\"");
     }
     std::string dataArg() const { return "--data-dir '" + (dir / "data").string() + "'"; }
 

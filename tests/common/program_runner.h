@@ -56,6 +56,18 @@ struct ProgramOptions {
     bool windowed = false;          // a real window (with SDL_VIDEODRIVER=dummy it needs no display)
 };
 
+/// Runs a shell command line and collects its standard output and error together.
+inline ProgramRun runShell(const std::string& command) {
+    ProgramRun run;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buf{};
+    while (std::fgets(buf.data(), int(buf.size()), pipe)) run.output += buf.data();
+    const int raw = ::pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
 /// Writes `script` to `scriptFile` and runs `rowfall --headless` (or windowed) on it.
 inline ProgramRun runProgram(const std::filesystem::path& scriptFile, const std::string& script,
                              const ProgramOptions& options) {
@@ -67,15 +79,7 @@ inline ProgramRun runProgram(const std::filesystem::path& scriptFile, const std:
     if (!options.scene.empty()) cmd += " --scene " + options.scene;
     cmd += " --data-dir '" + options.dataDir.string() + "' --script '" + scriptFile.string() + "'";
     if (!options.extra.empty()) cmd += " " + options.extra;
-    cmd += " 2>&1";
-    ProgramRun run;
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), int(buf.size()), pipe)) run.output += buf.data();
-    const int raw = ::pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
+    return runShell(cmd);
 }
 
 /// The whole file as text; empty if it cannot be read.

@@ -1,4 +1,6 @@
 #pragma once
+// Tests whose numbers hang on this board's exact geometry (wall faces, launch line, cell spacing, the
+// paths balls fly through hand-placed bricks) stay here; the rest run in the real scene (start_scene.h).
 // A small game scene for the round tests: a normal board 8 wide between walls, a bottom wall, the
 // catalogue with the real brick, pick-up and ball templates, the aim, the launch-point drag, the
 // booster buttons, the labels and the launcher, which adds the real NormalGM. Files live in a

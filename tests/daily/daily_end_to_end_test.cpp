@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/program_runner.h"
 #include "level_server.h"
 #include "platform/platform_test_support.h"
 
@@ -20,13 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 
 int run(const std::string& cmd, std::string* output = nullptr) {
-    FILE* pipe = ::popen((cmd + " 2>&1").c_str(), "r");
-    if (!pipe) return -1;
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), int(buf.size()), pipe))
-        if (output) *output += buf.data();
-    const int raw = ::pclose(pipe);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const auto result = rowfall::test::runShell(cmd);
+    if (output) *output += result.output;
+    return result.status;
 }
 
 TEST(DailyEndToEnd, HomeCalendarPlayGameQuitCalendarThroughTheRealProgramAndServer) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "common/program_runner.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -40,16 +42,10 @@ class BoardFit : public ::testing::Test {
         std::ofstream(file) << script;
         const fs::path data = dir / ("data-" + name(start));
         const std::string cmd = std::string(ROWFALL_BINARY) + " --headless --seed 3 --scene Start --window " +
-                                name(start) + " --data-dir '" + data.string() + "' --script '" + file.string() +
-                                "' 2>&1";
-        std::string out;
-        FILE* pipe = ::popen(cmd.c_str(), "r");
-        if (!pipe) return "cannot run";
-        std::array<char, 4096> buf{};
-        while (std::fgets(buf.data(), int(buf.size()), pipe)) out += buf.data();
-        const int raw = ::pclose(pipe);
-        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << out;
-        return out;
+                                name(start) + " --data-dir '" + data.string() + "' --script '" + file.string() + "'";
+        const auto run = rowfall::test::runShell(cmd);
+        EXPECT_EQ(run.status, 0) << run.output;
+        return run.output;
     }
 
     nlohmann::json read(const std::string& file) {

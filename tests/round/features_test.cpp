@@ -1,6 +1,7 @@
 // Pick-ups and boosters in the real frame loop: real volleys through line, guard and mirror
 // pick-ups (the line's flash, its hits, removal at the next advance), the mirror split and its
 // return to the pool, and both boosters through the game's real purchase and free-stars windows.
+// The booster windows run in the game's real "Start" scene; the volleys fly in the hand-built board.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "common/round_scene.h"
+#include "common/start_scene.h"
 #include "platform/store/settings.h"
 #include "screens/modal_holders.h"
 
@@ -18,6 +20,7 @@ namespace {
 
 using round_test::kLaunchY;
 using round_test::RoundScene;
+using start_test::StartScene;
 
 int countLogged(const rf::test::LogCapture& log, const std::string& part) {
     return static_cast<int>(
@@ -330,7 +333,7 @@ TEST(FeatureMirrors, AMirrorEnteredByABallAlreadySplitChangesNothingButIsUsed) {
 
 enum class Booster { CleanLastRow, HalfBricks };
 
-void press(RoundScene& s, Booster b) {
+void press(StartScene& s, Booster b) {
     if (b == Booster::CleanLastRow) {
         s.gm().LastRowKiller();
     } else {
@@ -355,13 +358,12 @@ TEST(Boosters, TooFewStarsOfferFreeStarsAndChargeNothingEnoughOpenThePurchase) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message()
                      << (c.booster == Booster::CleanLastRow ? "Clean Last Row" : "Half Bricks") << " with " << c.stars);
-        RoundScene s;
-        s.withWindows = true;
+        StartScene s;  // its windows are the game's own
         s.build();
         s.frames(1);
         NormalGM& gm = s.gm();
         AG::Instance().pref.StarCount = c.stars;
-        const std::vector<Target*> before = RoundScene::bricksOf(s.row(8));
+        const std::vector<Target*> before = StartScene::bricksOf(s.row(8));
         ASSERT_FALSE(before.empty());
 
         press(s, c.booster);
@@ -383,7 +385,7 @@ TEST(Boosters, TooFewStarsOfferFreeStarsAndChargeNothingEnoughOpenThePurchase) {
         EXPECT_EQ(gm.state, GameState::RUNNING);
         EXPECT_EQ(s.engine.time().scale(), 1.0f);
         EXPECT_EQ(AG::Instance().pref.StarCount, c.stars);
-        EXPECT_EQ(RoundScene::bricksOf(s.row(8)), before);
+        EXPECT_EQ(StartScene::bricksOf(s.row(8)), before);
         for (Target* t : before) EXPECT_EQ(t->score, 1);
     }
 }
@@ -404,8 +406,7 @@ TEST(Boosters, ConfirmedBoostersChangeTheBoardAndChargeOnlyWhenThereWereBricks) 
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << (c.booster == Booster::CleanLastRow ? "Clean Last Row" : "Half Bricks")
                                           << (c.bricks ? " on bricks" : " on pick-ups only"));
-        RoundScene s;
-        s.withWindows = true;
+        StartScene s;  // its windows are the game's own
         s.build();
         s.frames(1);
         NormalGM& gm = s.gm();

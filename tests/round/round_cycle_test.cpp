@@ -1,7 +1,8 @@
 // The round cycle of GM through the real frame loop, real physics and the real balls and bricks:
 // the volley's timing and counter labels, refused shots, landing and the launch point, collecting
 // balls mid-volley, the accelerator, the end of a round and a round that ends after a game over;
-// then the first frame's set-up with partners missing, and the booster handlers.
+// then the first frame's set-up with partners missing, and the booster handlers. The set-up and
+// the confirmed boosters run in the game's real "Start" scene; the rest in the hand-built board.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "common/round_scene.h"
+#include "common/start_scene.h"
 #include "platform/store/settings.h"
 
 using namespace rowfall;
@@ -20,6 +22,7 @@ using round_test::kDt;
 using round_test::kLaunchY;
 using round_test::kOrigin;
 using round_test::RoundScene;
+using start_test::StartScene;
 
 bool logged(const rf::test::LogCapture& log, const std::string& part) {
     return std::any_of(log.lines().begin(), log.lines().end(),
@@ -337,7 +340,7 @@ TEST(RoundSetUp, AMissingBoosterButtonCircuitBreakerOrAcceleratorStopsTheSetUp) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
-        RoundScene s;
+        StartScene s;
         s.build();
         s.engine.findByTag(c.tag)->destroy();  // gone for the finds of the first frame
         rf::test::LogCapture log;
@@ -386,7 +389,7 @@ TEST(RoundBoosters, TooFewStarsOpenTheFreeStarsWindowEnoughOpenThePurchase) {
 }
 
 TEST(RoundBoosters, CleanLastRowChargesOnlyWhenABrickRowWasThere) {
-    RoundScene s;
+    StartScene s;
     s.build();
     s.frames(1);
     NormalGM& gm = s.gm();
@@ -411,7 +414,7 @@ TEST(RoundBoosters, CleanLastRowChargesOnlyWhenABrickRowWasThere) {
 }
 
 TEST(RoundBoosters, HalfBricksHalvesEveryCounterAndScoresTheDifference) {
-    RoundScene s;
+    StartScene s;
     s.build();
     s.frames(1);
     NormalGM& gm = s.gm();

@@ -1,7 +1,8 @@
 // Saving and resuming a normal game, with real files in a throwaway data folder: the file's exact
 // form, a save taken in the middle of a volley while the board slides (and the playable board it
 // rebuilds into), a hand-written three-row save, kinds without a template, and saves that are
-// truncated or hostile (set aside; the game starts from the checkpoint list).
+// truncated or hostile (set aside; the game starts from the checkpoint list). The file tests run in
+// the game's real "Start" scene; the mid-volley ones fly balls through the hand-built board.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "common/round_scene.h"
+#include "common/start_scene.h"
 #include "foundation/utility.h"
 #include "platform/store/files.h"
 
@@ -18,6 +20,7 @@ namespace {
 
 using round_test::kLaunchY;
 using round_test::RoundScene;
+using start_test::StartScene;
 
 int ballCount(const GM& gm) { return static_cast<int>(gm.balls.size() + gm.newBalls.size()); }
 
@@ -28,14 +31,16 @@ std::vector<std::string> cellTexts(const GameSave& save) {
 }
 
 /// Every live object of the board, row by row.
-std::vector<rf::SceneObject*> boardObjects(const RoundScene& s) {
+template <class Scene>
+std::vector<rf::SceneObject*> boardObjects(const Scene& s) {
     std::vector<rf::SceneObject*> out;
     for (int r = 0; r < s.gm().rowCount; ++r)
         for (rf::SceneObject* o : s.row(r)) out.push_back(o);
     return out;
 }
 
-bool setAside(const RoundScene& s) {
+template <class Scene>
+bool setAside(const Scene& s) {
     const std::vector<std::string> files = s.data.list();
     return std::any_of(files.begin(), files.end(),
                        [](const std::string& f) { return f.rfind("GameSave.bad-", 0) == 0; });
@@ -56,7 +61,7 @@ TEST(GameSaveFile, IsOneCompactLineWithTheMembersInOrderAndRebuildsToTheSameText
                              R"({"entity":"Target","type":"Square","score":10,"row":3,"column":7},)"
                              R"({"entity":"Target","type":"LTTriangle","score":8,"row":5,"column":2},)"
                              R"({"entity":"Feature","type":"FeatureCross","score":0,"row":5,"column":6}]})";
-    RoundScene s;
+    StartScene s;
     ASSERT_TRUE(rf::files::writeAllText(AG::Files::GameSave, text));
     ASSERT_TRUE(Utility::SaveFile(GameCheckpoint{{4}}, AG::Files::Checkpoint));
     s.build();
@@ -112,7 +117,7 @@ TEST(GameSaveFile, KindsWithoutATemplateAreSkippedAndTheRestIsBuilt) {
         {"entity":"Target","type":"FeatureBall","score":3,"row":1,"column":5},
         {"entity":"Target","type":"Triangle","score":6,"row":2,"column":3},
         {"entity":"Feature","type":"FeatureMirror","score":0,"row":2,"column":7}]})";
-    RoundScene s;
+    StartScene s;
     ASSERT_TRUE(rf::files::writeAllText(AG::Files::GameSave, text));
     rf::test::LogCapture log;
     s.build();
@@ -246,7 +251,7 @@ TEST(GameSaveHostile, ATruncatedOrHostileSaveIsSetAsideAndTheGameStartsFromTheCh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RoundScene s;
+        StartScene s;
         ASSERT_TRUE(rf::files::writeAllText(AG::Files::GameSave, c.text));
         ASSERT_TRUE(Utility::SaveFile(GameCheckpoint{{3, 8}}, AG::Files::Checkpoint));
         rf::test::LogCapture log;
@@ -257,7 +262,7 @@ TEST(GameSaveHostile, ATruncatedOrHostileSaveIsSetAsideAndTheGameStartsFromTheCh
         EXPECT_EQ(gm.currentCheckPoint, 8);
         EXPECT_EQ(ballCount(gm), 8);
         EXPECT_EQ(gm.state, GameState::RUNNING);
-        EXPECT_FALSE(RoundScene::bricksOf(s.row(8)).empty());
+        EXPECT_FALSE(StartScene::bricksOf(s.row(8)).empty());
         EXPECT_TRUE(log.any(rf::log::Level::Error));
         // The hostile file is set aside; the new game's own board now stands in its place.
         const std::optional<GameSave> fresh = Utility::LoadFile<GameSave>(AG::Files::GameSave);
@@ -269,7 +274,7 @@ TEST(GameSaveHostile, ATruncatedOrHostileSaveIsSetAsideAndTheGameStartsFromTheCh
 }
 
 TEST(GameSaveHostile, AHugeBallCountIsCappedToWhatTheGameCanHold) {
-    RoundScene s;
+    StartScene s;
     ASSERT_TRUE(rf::files::writeAllText(
         AG::Files::GameSave, R"({"ballCount":2147483647,"level":5,"initialSpawnRowCount":0,"totalRowCount":0,"cells":[)"
                              R"({"entity":"Target","type":"Square","score":5,"row":4,"column":4}]})"));
