@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr std::uint64_t kGoldenSeed = 4;
-constexpr std::uint64_t kGoldenHash = 0x523ffa0f7704c8caull;
+constexpr std::uint64_t kGoldenSeed = 11;
+constexpr std::uint64_t kGoldenHash = 0x8e823f92d1121571ull;
 
 struct Aim {
     int x, y;  // where the drag from the launch area ends, window pixels

@@ -100,7 +100,10 @@ struct PhysicsWorld::Impl {
     Vec2 gravity{0.0f, -9.81f};
     std::array<std::uint16_t, kLayerCount> collideMask{};
     std::array<float, kLayerCount> layerSpeed{};  // 0: free
-    std::vector<StaticRec> statics;               // slot i has id index i + 1
+    // How far a kept ball's squared speed may be off before it is scaled back: a few float steps,
+    // so the speed is never more than about one part in ten million off.
+    static constexpr float kSpeedSlack = 2e-7f;
+    std::vector<StaticRec> statics;  // slot i has id index i + 1
     std::vector<std::uint32_t> freeStatics;
     std::vector<BallRec> balls;
     std::vector<std::uint32_t> freeBalls;
@@ -157,10 +160,16 @@ struct PhysicsWorld::Impl {
 
     bool collides(int a, int b) const { return (collideMask[static_cast<std::size_t>(a)] >> b) & 1u; }
 
-    // A moving ball on a layer with a speed goes at exactly that speed; one at rest stays at rest.
+    // A moving ball on a layer with a speed goes at that speed; one at rest stays at rest. Most
+    // steps (no gravity, no bounce) leave it within rounding of the speed already: those skip the
+    // square root and the division.
     void keepSpeed(BallRec& ball) const {
         const float speed = layerSpeed[static_cast<std::size_t>(ball.layer)];
-        if (speed > 0.0f && ball.velocity.lengthSquared() > 0.0f) ball.velocity = ball.velocity.normalized() * speed;
+        if (speed <= 0.0f) return;
+        const float len2 = ball.velocity.lengthSquared();
+        const float target2 = speed * speed;
+        if (len2 <= 0.0f || std::abs(len2 - target2) <= target2 * kSpeedSlack) return;
+        ball.velocity = ball.velocity * (speed / std::sqrt(len2));
     }
 
     void query(const b2AABB& box) const {
