@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "content/color_theme.h"
 #include "foundation/ag.h"
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
@@ -124,8 +125,10 @@ void buildEmblem(rf::SceneObject& canvas) {
         const Vec2 at{(float(b.column) - 1.5f) * kCell, (float(b.row) - 1.0f) * kCell};
         rf::SceneObject& brick = make(emblem, "Brick", UiRect::anchored({0.5f, 0.5f}, at, {100, 100}));
         brick.add<rf::UiImage>(b.colour, 18.0f).shadow = rf::UiShadow{{0, -8}, rf::Color{0, 0, 0, 0.35f}, 8};
-        make(brick, "Count", UiRect::stretch()).add<rf::UiLabel>(b.count, 48.0f, pal::kText, true).shadow =
-            rf::UiShadow{{0, -3}, rf::Color{0, 0, 0, 0.3f}, 0};
+        // The same readable ink as the game's bricks: dark digits on the light colours.
+        make(brick, "Count", UiRect::stretch())
+            .add<rf::UiLabel>(b.count, 48.0f, My::ColorTheme::CounterColorOn(b.colour), true)
+            .shadow = rf::UiShadow{{0, -3}, rf::Color{0, 0, 0, 0.3f}, 0};
     }
     rf::SceneObject& ball =
         make(emblem, "EmblemBall", UiRect::anchored({0.5f, 0.5f}, {0.5f * kCell, -kCell}, {46, 46}));
