@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "aiming/draw_line.h"
+#include "common/board_helpers.h"
 #include "content/color_theme.h"
 #include "foundation/ag.h"
 #include "platform/core/random.h"
@@ -107,48 +108,17 @@ class StartScene {
         return *l;
     }
 
-    /// Empties the board (objects go at the end of the next frame) and its brick counts.
-    void clearBoard() {
-        NormalGM& g = gm();
-        for (int r = 0; r < g.rowCount; ++r)
-            for (int c = 0; c < g.columnCount; ++c)
-                if (rf::SceneObject* o = g.objectAt(r, c)) o->destroy();
-        g.levelTargetCount = 0;
-        g.levelTotalTargetScore = 0;
-    }
-
-    /// A brick built from a record, as a saved board is built; its colour is the theme's next one.
+    // The board helpers of board_helpers.h, on this scene's game manager.
+    void clearBoard() { test::clearBoard(gm()); }
     rf::SceneObject* placeBrick(int row, int column, int score, const char* type = AG::Hazards::Square) {
-        CellData c;
-        c.entity = AG::Entity::Target;
-        c.type = type;
-        c.score = score;
-        c.row = row;
-        c.column = column;
-        gm().rowTargetCount = 0;
-        gm().initiateOneCell(&c, My::ColorTheme::Instance()->GetRandomDifferentColor());
-        return gm().objectAt(row, column);
+        return test::placeBrick(gm(), row, column, score, type);
     }
     rf::SceneObject* placeFeature(int row, int column, const char* kind) {
-        CellData c(kind);
-        c.row = row;
-        c.column = column;
-        gm().initiateOneCell(&c, {});
-        return gm().objectAt(row, column);
+        return test::placeFeature(gm(), row, column, kind);
     }
-
-    /// The objects of one board row, bricks and pick-ups.
-    [[nodiscard]] std::vector<rf::SceneObject*> row(int r) const {
-        std::vector<rf::SceneObject*> out;
-        for (int c = 0; c < gm().columnCount; ++c)
-            if (rf::SceneObject* o = gm().objectAt(r, c)) out.push_back(o);
-        return out;
-    }
+    [[nodiscard]] std::vector<rf::SceneObject*> row(int r) const { return test::boardRow(gm(), r); }
     [[nodiscard]] static std::vector<Target*> bricksOf(const std::vector<rf::SceneObject*>& objects) {
-        std::vector<Target*> out;
-        for (rf::SceneObject* o : objects)
-            if (Target* t = o->get<Target>()) out.push_back(t);
-        return out;
+        return test::bricksOf(objects);
     }
 
     [[nodiscard]] GUIObjects& gui() const {
