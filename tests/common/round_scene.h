@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "aiming/draw_line.h"
-#include "common/board_helpers.h"
+#include "common/scene_helpers.h"
 #include "content/color_theme.h"
 #include "content/my_resources.h"
 #include "foundation/ag.h"
@@ -84,18 +84,9 @@ class RoundScene {
 
     /// A window of the scene by its name (AG::Modals), or null.
     [[nodiscard]] rf::SceneObject* window(const std::string& name) const { return engine.findByName(name); }
-    [[nodiscard]] bool isOpen(const std::string& name) const {
-        rf::SceneObject* w = window(name);
-        rf::ModalWindow* m = w ? w->get<rf::ModalWindow>() : nullptr;
-        return m && m->isOpen();
-    }
+    [[nodiscard]] bool isOpen(const std::string& name) const { return test::isWindowOpen(engine, name); }
     /// The click receiver of a window, to press its OK or close as the buttons do.
-    [[nodiscard]] ModalListener& listener(const std::string& name) const {
-        rf::SceneObject* w = window(name);
-        ModalListener* l = w ? w->get<ModalListener>() : nullptr;
-        EXPECT_NE(l, nullptr) << name;
-        return *l;
-    }
+    [[nodiscard]] ModalListener& listener(const std::string& name) const { return test::windowListener(engine, name); }
 
     /// Registers the scene "Start" and loads it. Loading it again (restart() or the game's own
     /// RestartGame) builds a fresh scene with a new game manager in the same data folder.
@@ -133,7 +124,7 @@ class RoundScene {
         aim.isFire = true;
     }
 
-    // The board helpers of board_helpers.h, on this scene's game manager.
+    // The board helpers of scene_helpers.h, on this scene's game manager.
     void clearBoard() { test::clearBoard(gm()); }
     rf::SceneObject* placeBrick(int row, int column, int score, const char* type = AG::Hazards::Square) {
         return test::placeBrick(gm(), row, column, score, type);

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "aiming/draw_line.h"
-#include "common/board_helpers.h"
+#include "common/scene_helpers.h"
 #include "content/color_theme.h"
 #include "foundation/ag.h"
 #include "platform/core/random.h"
@@ -95,20 +95,11 @@ class StartScene {
 
     /// A window of the scene by its name (AG::Modals), or null.
     [[nodiscard]] rf::SceneObject* window(const std::string& name) const { return engine.findByName(name); }
-    [[nodiscard]] bool isOpen(const std::string& name) const {
-        rf::SceneObject* w = window(name);
-        rf::ModalWindow* m = w ? w->get<rf::ModalWindow>() : nullptr;
-        return m && m->isOpen();
-    }
+    [[nodiscard]] bool isOpen(const std::string& name) const { return test::isWindowOpen(engine, name); }
     /// The click receiver of a window, to press its OK or close as the buttons do.
-    [[nodiscard]] ModalListener& listener(const std::string& name) const {
-        rf::SceneObject* w = window(name);
-        ModalListener* l = w ? w->get<ModalListener>() : nullptr;
-        EXPECT_NE(l, nullptr) << name;
-        return *l;
-    }
+    [[nodiscard]] ModalListener& listener(const std::string& name) const { return test::windowListener(engine, name); }
 
-    // The board helpers of board_helpers.h, on this scene's game manager.
+    // The board helpers of scene_helpers.h, on this scene's game manager.
     void clearBoard() { test::clearBoard(gm()); }
     rf::SceneObject* placeBrick(int row, int column, int score, const char* type = AG::Hazards::Square) {
         return test::placeBrick(gm(), row, column, score, type);

@@ -1,14 +1,20 @@
 #pragma once
-// Arranging and reading a board through its game manager, for the test scenes of tests/common/
-// (the real "Start" scene and the small hand-made one), so both offer the same helpers.
+// Arranging and reading a board through its game manager, and finding a scene's windows, for the
+// test scenes of tests/common/ (the real "Start" scene and the small hand-made one), so both offer
+// the same helpers.
+#include <gtest/gtest.h>
+
+#include <string>
 #include <vector>
 
 #include "content/color_theme.h"
 #include "foundation/ag.h"
 #include "platform/scene/engine.h"
+#include "platform/ui/modal_window.h"
 #include "round/cell.h"
 #include "round/normal_gm.h"
 #include "round/target.h"
+#include "screens/modal_listener.h"
 
 namespace rowfall::test {
 
@@ -55,6 +61,21 @@ inline rf::SceneObject* placeFeature(NormalGM& g, int row, int column, const cha
     for (rf::SceneObject* o : objects)
         if (Target* t = o->get<Target>()) out.push_back(t);
     return out;
+}
+
+/// Whether the window of that name (AG::Modals) exists and is open.
+[[nodiscard]] inline bool isWindowOpen(const rf::Engine& engine, const std::string& name) {
+    rf::SceneObject* w = engine.findByName(name);
+    rf::ModalWindow* m = w ? w->get<rf::ModalWindow>() : nullptr;
+    return m && m->isOpen();
+}
+
+/// The click receiver of a window, to press its OK or close as the buttons do.
+[[nodiscard]] inline ModalListener& windowListener(const rf::Engine& engine, const std::string& name) {
+    rf::SceneObject* w = engine.findByName(name);
+    ModalListener* l = w ? w->get<ModalListener>() : nullptr;
+    EXPECT_NE(l, nullptr) << name;
+    return *l;
 }
 
 }  // namespace rowfall::test
