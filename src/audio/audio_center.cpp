@@ -4,8 +4,8 @@
 
 #include "foundation/ag.h"
 #include "platform/log/log.h"
+#include "platform/resources/resources.h"
 #include "platform/scene/engine.h"
-#include "platform/scene/resources.h"
 
 namespace rowfall {
 

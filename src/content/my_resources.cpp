@@ -6,7 +6,7 @@
 
 #include "foundation/ag.h"
 #include "platform/log/log.h"
-#include "platform/scene/resources.h"
+#include "platform/resources/resources.h"
 
 namespace rowfall {
 

@@ -14,8 +14,9 @@
 
 namespace rowfall {
 
+// The build defines the server's address on this file alone (CMakeLists.txt holds its default).
 #ifndef ROWFALL_DAILY_BASE_URL
-#define ROWFALL_DAILY_BASE_URL "http://127.0.0.1:8765/dailychallenge"
+#error "ROWFALL_DAILY_BASE_URL is defined by CMakeLists.txt"
 #endif
 
 namespace {

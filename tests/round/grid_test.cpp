@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/round_scene.h"
+#include "platform/platform_test_support.h"
 
 using namespace rowfall;
 
@@ -16,11 +17,6 @@ namespace {
 using round_test::kDt;
 using round_test::kOrigin;
 using round_test::RoundScene;
-
-bool logged(const rf::test::LogCapture& log, const std::string& part) {
-    return std::any_of(log.lines().begin(), log.lines().end(),
-                       [&](const rf::test::LogCapture::Line& l) { return l.text.find(part) != std::string::npos; });
-}
 
 /// A started game whose first row has been cleared away, so a test arranges the board itself.
 class GridTest : public ::testing::Test {

@@ -6,6 +6,8 @@
 
 namespace rf {
 
+inline constexpr float kPi = 3.14159265358979f;
+
 struct Vec2 {
     float x = 0.0f;
     float y = 0.0f;

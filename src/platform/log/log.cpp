@@ -6,8 +6,9 @@
 #include <memory>
 #include <mutex>
 
+// The build defines it on this library alone; the game asks developmentBuild().
 #ifndef ROWFALL_DEV_BUILD
-#define ROWFALL_DEV_BUILD 0
+#error "ROWFALL_DEV_BUILD is defined by CMakeLists.txt"
 #endif
 
 namespace rf::log {
@@ -15,6 +16,8 @@ namespace rf::log {
 namespace detail {
 std::atomic<bool> gEnabled{ROWFALL_DEV_BUILD != 0};
 }  // namespace detail
+
+bool developmentBuild() { return ROWFALL_DEV_BUILD != 0; }
 
 namespace {
 

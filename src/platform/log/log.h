@@ -18,6 +18,9 @@ enum class Level { Info, Warn, Error };
 /// Receives each finished line instead of stderr. Called with the log lock held, so it must not log.
 using Capture = std::function<void(Level, std::string_view text)>;
 
+/// Whether this is a development build, whose information lines are on from the start.
+[[nodiscard]] bool developmentBuild();
+
 /// Switches the information lines on or off; warnings and errors are not affected.
 void setEnabled(bool on);
 [[nodiscard]] bool enabled();

@@ -10,7 +10,6 @@
 
 namespace rf::physics_internal {
 
-inline constexpr float kPi = 3.14159265358979f;
 // A hit counts only when the circle moves into the surface; this rejects a circle that
 // starts touching the surface it is leaving.
 inline constexpr float kApproachDot = -1e-3f;

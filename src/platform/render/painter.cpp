@@ -11,7 +11,6 @@ namespace rf {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kFeatherPx = 1.0f;  // width of the anti-aliased rim on geometry
 
 SDL_Color toSdl(Color c, float alphaScale = 1.0f) {
