@@ -102,8 +102,8 @@ void ModalListener::RestartDailyChallengeClicked() {
 
 void ModalListener::ChallengeFailedModalQuitClicked() {
     if (rf::ModalWindow* w = ownWindow("ChallengeFailedModalQuitClicked")) w->close();
-    // The daily game manager's QuitClicked opens the calendar; it arrives with the daily
-    // challenge, and until then the game-scene launcher opens the calendar itself.
+    // Back to the calendar, as DailyChallengeGM::QuitClicked does: the screens sit beside the daily
+    // folder and cannot call it, so the game-scene launcher opens the calendar itself.
     if (StartLauncher* l = gameSceneLauncher("ChallengeFailedModalQuitClicked")) l->OpenDailyChallenge();
 }
 
