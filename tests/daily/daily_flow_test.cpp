@@ -270,6 +270,8 @@ TEST(DailyLevel, HostileValuesAreDroppedOrRefused) {
         {"brick with counter 0", level(R"({"entity":"Target","type":"Square","score":0,"row":6,"column":2})"), true, 0},
         {"negative counter", level(R"({"entity":"Target","type":"Square","score":-4,"row":6,"column":2})"), true, 0},
         {"two cells in one place", level(cell + "," + cell), true, 1},
+        {"a row labelled as an earlier, not neighbouring row",
+         level(cell + R"(,{"entity":"Target","type":"Square","score":5,"row":7,"column":2},)" + cell), true, 3},
         {"absurd ball count", level(cell, R"("ballCount":2000000000)"), true, 1},
         {"more than 2,000 cells", level(many), false, 0},
         {"deep nesting", deep, false, 0},
@@ -335,6 +337,31 @@ TEST(DailyChallengeGame, AGeneratedLevelStartsWithFiveRowsAndCountsItsRowsDown) 
     EXPECT_EQ(g.gm().dailyChallengeGame->nextSpawnCellIndex, level.CellCount());
     g.gm().injectNewRound();  // nothing left: stays at 0
     EXPECT_EQ(g.remainLabel(), "Remain Rows: 0");
+}
+
+TEST(DailyChallengeGame, RowsThatShareALabelWithAnEarlierRowAllComeIn) {
+    // Rows labelled 6, 7, 6 with bricks in the same three columns: only neighbours must differ.
+    std::string cells;
+    for (int row : {6, 7, 6})
+        for (int column : {2, 4, 6})
+            cells += std::string(cells.empty() ? "" : ",") + R"({"entity":"Target","type":"Square","score":3,"row":)" +
+                     std::to_string(row) + R"(,"column":)" + std::to_string(column) + "}";
+    const std::optional<GameSave> level = ReadDailyLevel(
+        R"({"ballCount":3,"level":0,"initialSpawnRowCount":1,"totalRowCount":3,"cells":[)" + cells + "]}");
+    ASSERT_TRUE(level);
+    ASSERT_EQ(level->CellCount(), 9);
+
+    DailyGame g(*level);
+    EXPECT_EQ(g.bricks().size(), 3u);
+    EXPECT_EQ(g.remainLabel(), "Remain Rows: 2");
+    g.gm().currentRoundFinished();
+    g.s.frames(100);  // the slide ends before the next row enters
+    EXPECT_EQ(g.remainLabel(), "Remain Rows: 1");
+    g.gm().currentRoundFinished();
+    g.s.frames(100);
+    EXPECT_EQ(g.remainLabel(), "Remain Rows: 0");
+    EXPECT_EQ(g.bricks().size(), 9u);
+    EXPECT_EQ(g.gm().dailyChallengeGame->nextSpawnCellIndex, 9);
 }
 
 TEST(DailyChallengeGame, WinsOnlyWithTheLastBrickAfterTheLastRowAndPaysThroughTheGift) {
