@@ -155,7 +155,7 @@ std::string_view CellData::defect(int rowCount, int columnCount) const {
 // ---------------------------------------------------------------------------------------------
 // GameSave
 
-GameSave GameSave::sanitized(int rowCount, int columnCount) const {
+GameSave GameSave::sanitized(int rowCount, int columnCount, SharedPlace scope) const {
     GameSave out;
     out.ballCount = std::clamp(ballCount, 1, kMaxBallCount);
     out.level = std::clamp(level, 0, kMaxLevel);
@@ -171,6 +171,8 @@ GameSave GameSave::sanitized(int rowCount, int columnCount) const {
     out.cells.reserve(cells.size());
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const CellData& c = cells[i];
+        // A level's row ends where the row label changes: its places are free again for the next.
+        if (scope == SharedPlace::EachRow && i > 0 && c.row != cells[i - 1].row) used.clear();
         std::string_view why = c.defect(rowCount, columnCount);
         // Two objects in one cell would leave one outside the grid, never sliding and never cleared.
         if (why.empty() && !used.emplace(c.row, c.column).second) why = "cell already taken";

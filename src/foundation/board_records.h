@@ -81,12 +81,19 @@ struct GameSave {
     [[nodiscard]] const CellData& GetCell(int index) const { return cells[static_cast<std::size_t>(index)]; }
     void Clear() { cells.clear(); }
 
+    /// Where two cells may not share a (row, column): anywhere on the board (a saved game, whose
+    /// cells all stand on the grid at once), or only within one row of a level, a run of
+    /// consecutive cells with the same row label (a daily level may label two rows alike when
+    /// they are not neighbours: every later row enters at the top, whatever its label).
+    enum class SharedPlace { Board, EachRow };
+
     /// A copy that is safe to build a board from: every cell with a defect() on a `rowCount` x
-    /// `columnCount` grid, and every second cell on an already used row and column, is dropped with
-    /// a log line; ballCount is brought into 1..kMaxBallCount and the other numbers into 0..kMaxLevel.
-    /// A daily level stores row labels beyond the grid for rows that enter later: pass the largest
-    /// int as `rowCount` for it, and check each cell with defect() where it is actually placed.
-    [[nodiscard]] GameSave sanitized(int rowCount, int columnCount) const;
+    /// `columnCount` grid, and every second cell on an already used row and column (within
+    /// `scope`), is dropped with a log line; ballCount is brought into 1..kMaxBallCount and the
+    /// other numbers into 0..kMaxLevel. A daily level stores row labels beyond the grid for rows
+    /// that enter later: pass the largest int as `rowCount` and SharedPlace::EachRow for it, and
+    /// check each cell with defect() (and its place) where it is actually placed.
+    [[nodiscard]] GameSave sanitized(int rowCount, int columnCount, SharedPlace scope = SharedPlace::Board) const;
 
     bool operator==(const GameSave&) const = default;
 };

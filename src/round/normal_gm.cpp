@@ -202,7 +202,7 @@ void NormalGM::GameOver() {
     if (state == GameState::GAMEOVER) return;
     rf::log::info("Game Over!");
     state = GameState::GAMEOVER;
-    engine().time().setScale(kGameOverTimeScale);
+    setGameOverTimeScale(kGameOverTimeScale);
     IsContinueRewardAdWatched = false;
     if (RoundWindows* launcher = gameAction.get()) launcher->OpenOneMoreChanceModal();
     HandleMaxScore();
@@ -216,7 +216,7 @@ void NormalGM::ShowRestart() {
     if (IsContinueRewardAdWatched) return;
     AudioCenter::PlayGameOver();
     if (RoundWindows* launcher = gameAction.get()) launcher->OpenGameOverPopupWindow();
-    engine().time().setScale(0.0f);
+    setGameOverTimeScale(0.0f);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -395,6 +395,24 @@ TEST(GameSaveRecordTest, SanitizedUsesTheModeColumnCountAndKeepsTheFirstOfTwoInO
     EXPECT_EQ(s.sanitized(AG::CONF::Normal::ROW_COUNT, AG::CONF::Normal::COLUMN_COUNT).CellCount(), 0);
 }
 
+TEST(GameSaveRecordTest, ALevelChecksSharedPlacesWithinEachRowOnly) {
+    // Rows labelled 6, 7, 6: the third row's cells are free again; a clash inside one row is not.
+    GameSave level;
+    level.ballCount = 2;
+    level.AddCell(cell("Target", "Square", 1, 6, 0));
+    level.AddCell(cell("Target", "Square", 2, 6, 1));
+    level.AddCell(cell("Target", "Square", 3, 7, 0));
+    level.AddCell(cell("Target", "Square", 4, 6, 0));
+    level.AddCell(cell("Target", "Square", 5, 6, 1));
+    level.AddCell(cell("Target", "Square", 6, 6, 1));
+    const GameSave perRow = level.sanitized(INT_MAX, 10, GameSave::SharedPlace::EachRow);
+    std::vector<int> kept;
+    for (const CellData& c : perRow.cells) kept.push_back(c.score);
+    EXPECT_EQ(kept, (std::vector<int>{1, 2, 3, 4, 5}));
+    // A saved board stands on the grid at once: there a place is taken for the whole board.
+    EXPECT_EQ(level.sanitized(INT_MAX, 10).CellCount(), 3);
+}
+
 TEST(GameSaveRecordTest, SanitizedBringsNumbersIntoRange) {
     struct Case {
         GameSave in;
