@@ -45,8 +45,9 @@ struct Tree {
     std::vector<std::string> allowedLibraries;  // engine libraries this tree may include itself
 };
 
-// tools/ serves levels with cpp-httplib; bench/ measures Box2D against the engine's own sweep.
-const std::vector<Tree> kTrees = {{"src", {}}, {"tools", {"<httplib"}}, {"bench", {"<box2d/"}}};
+// bench/ measures Box2D against the engine's own sweep. (The level host's own server library is
+// not one of the engine's.)
+const std::vector<Tree> kTrees = {{"src", {}}, {"tools", {}}, {"bench", {"<box2d/"}}};
 
 struct Include {
     std::string where;  // file:line and the include, for the report
