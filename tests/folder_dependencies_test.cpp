@@ -81,7 +81,8 @@ std::vector<std::string> wrongIncludes(const fs::path& sourceRoot, const Tree& t
     if (!fs::is_directory(root)) return {std::string(tree.folder) + ": no such folder"};
     std::vector<std::string> wrong;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (!entry.is_regular_file()) continue;
+        const std::string ext = entry.path().extension().string();
+        if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
         const fs::path rel = fs::relative(entry.path(), root);
         const std::string shown = std::string(tree.folder) + "/" + rel.string();
         const bool inSrc = std::string(tree.folder) == "src";
@@ -167,9 +168,9 @@ TEST(FolderDependencies, TheCheckNamesEachKindOfWrongInclude) {
     write("src/round/gm.h", "#include \"screens/game_action.h\"");                      // up
     write("src/round/ball.h", "#include <box2d/box2d.h>");                              // engine library
     write("src/replays/r.h", "#include \"round/gm.h\"");                                // unplaced
-    write("tools/server.cpp", "#include <httplib.h>");                                  // its own library
-    write("tools/other.cpp", "#include <SDL.h>");                                       // not its own
-    write("bench/physics_bench.cpp", "#include <box2d/box2d.h>");                       // its own library
+    write("tools/server.cpp", "#include <microhttpd.h>");          // a library the engine does not own
+    write("tools/other.cpp", "#include <SDL.h>");                  // the engine's
+    write("bench/physics_bench.cpp", "#include <box2d/box2d.h>");  // its own library
 
     std::vector<std::string> wrong;
     for (const Tree& tree : kTrees) {
