@@ -86,7 +86,7 @@ void Ball::onCollisionBegin(const rf::Contact& contact) {
         isFeatureGuardUsedOnce = true;
         isFeatureGuardEnabled = false;
         showGuard(false);
-        rf::log::info("Ball:{} guard spent on the bottom wall", id);
+        rf::log::debug("Ball:{} guard spent on the bottom wall", id);
         return;
     }
     if (isStopped) return;
@@ -197,13 +197,13 @@ void Ball::report(rf::StateReport& r) const {
 // BottomWall and Zone
 
 void BottomWall::onTriggerBegin(const rf::Contact& contact) {
-    rf::log::info("BottomWall: {}", contact.otherTag);
+    rf::log::debug("BottomWall: {}", contact.otherTag);
     if (!contact.otherTag.starts_with("Feature")) return;
     contact.other->setActive(false);
     contact.other->destroy();
 }
 
-void Zone::onTriggerEnd(const rf::Contact& contact) { rf::log::info("Zone: {}", contact.otherTag); }
+void Zone::onTriggerEnd(const rf::Contact& contact) { rf::log::debug("Zone: {}", contact.otherTag); }
 
 // ---------------------------------------------------------------------------------------------
 // MoveBall
@@ -240,7 +240,7 @@ void MoveBall::onFrame() {
         start.z = ballPosition.z;
         const float d = rf::distance(start, ballPosition);
         if (d <= AG::CONF::MOVE_BALL_RADIUS) {
-            rf::log::info("Ball Selected!:{}", d);
+            rf::log::debug("Ball Selected!:{}", d);
             isMove = true;
             showHighlight(true);
         }
@@ -254,7 +254,7 @@ void MoveBall::onFrame() {
     if (isMove && in.pointerReleased()) {
         isUp = true;
         showHighlight(false);
-        rf::log::info("Move finished!");
+        rf::log::debug("Move finished!");
     }
 }
 

@@ -86,7 +86,7 @@ void Target::SetMaterialColor() {
 }
 
 void Target::onTriggerBegin(const rf::Contact& contact) {
-    rf::log::info("Target trigger: {}", contact.otherTag);
+    rf::log::debug("Target trigger: {}", contact.otherTag);
     if (contact.otherTag == AG::Tag::DangerZone) {
         if (DangerPulse* pulse = object().getInChildren<DangerPulse>()) {
             pulse->setEnabled(true);

@@ -12,7 +12,7 @@
 
 #include "ads/ad_screens.h"
 #include "round/gm.h"
-#include "screens/launcher.h"
+#include "screens/home_launcher.h"
 
 using namespace rowfall;
 

@@ -99,7 +99,7 @@ class ScopedEnv {
     std::optional<std::string> old_;
 };
 
-/// Turns logging on and collects the lines instead of printing them; restores both afterwards.
+/// Turns logging on (debug lines too) and collects the lines instead of printing them; restores both afterwards.
 class LogCapture {
   public:
     struct Line {
@@ -107,8 +107,9 @@ class LogCapture {
         std::string text;
     };
 
-    LogCapture() : wasEnabled_(rf::log::enabled()) {
+    LogCapture() : wasEnabled_(rf::log::enabled()), wasDebugEnabled_(rf::log::debugEnabled()) {
         rf::log::setEnabled(true);
+        rf::log::setDebugEnabled(true);
         rf::log::setCapture([this](rf::log::Level level, std::string_view text) {
             lines_.push_back({level, std::string(text)});
         });
@@ -116,6 +117,7 @@ class LogCapture {
     ~LogCapture() {
         rf::log::setCapture({});
         rf::log::setEnabled(wasEnabled_);
+        rf::log::setDebugEnabled(wasDebugEnabled_);
     }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
@@ -131,6 +133,7 @@ class LogCapture {
 
   private:
     bool wasEnabled_;
+    bool wasDebugEnabled_;
     std::vector<Line> lines_;
 };
 

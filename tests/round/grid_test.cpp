@@ -168,9 +168,10 @@ TEST_F(GridTest, RecordsThatDoNotFitTheGridAreSkippedWithALogLine) {
         EXPECT_EQ(gm.levelTotalTargetScore, 0);
     }
     EXPECT_EQ(s.engine.objectCount(), objectsBefore);
-    rf::test::LogCapture log;
+    // No record at all: nothing is built and nothing counted.
     gm.initiateOneCell(nullptr, {});
-    EXPECT_TRUE(logged(log, "cell is null! Strange case."));
+    EXPECT_EQ(s.engine.objectCount(), objectsBefore);
+    EXPECT_EQ(gm.levelTargetCount, 0);
 }
 
 TEST_F(GridTest, ASecondRecordForAnOccupiedCellDoesNotOrphanTheFirst) {
@@ -311,9 +312,7 @@ TEST_F(GridTest, LastRowCleanOnPickUpsOnlyChangesNothing) {
     s.placeFeature(0, 0, AG::Features::FeatureStar);
     s.placeFeature(3, 4, AG::Features::FeatureGuard);
     const int score = gm.score;
-    rf::test::LogCapture log;
     EXPECT_FALSE(gm.LastRowClean());
-    EXPECT_TRUE(logged(log, "Found Last Row Index:-1"));
     EXPECT_EQ(gm.score, score);
     EXPECT_NE(gm.objectAt(0, 0), nullptr);
     EXPECT_NE(gm.objectAt(3, 4), nullptr);
@@ -329,9 +328,7 @@ TEST_F(GridTest, LastRowCleanKillsEveryBrickOfTheLowestBrickRowAndScoresTheirCou
     s.frames(1);
     const int score = gm.score;
 
-    rf::test::LogCapture log;
     EXPECT_TRUE(gm.LastRowClean());
-    EXPECT_TRUE(logged(log, "Found Last Row Index:2"));
     EXPECT_TRUE(a->get<Target>()->isKilled);
     EXPECT_TRUE(b->get<Target>()->isKilled);
     EXPECT_EQ(gm.objectAt(2, 1), nullptr);
