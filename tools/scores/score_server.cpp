@@ -350,7 +350,8 @@ struct ScoreServer::Impl {
 
             const auto level = readLevel(options.levels, day);
             if (!level) return error(404, "no level for that day");
-            const Verified v = check(VerifyJob{std::move(request.replay), day, *level});
+            VerifyJob job{std::move(request.replay), day, *level};
+            const Verified v = check(job);
             if (!v.ok) return error(422, "the replay was refused: " + v.reason);
 
             const Claim& c = request.claim;
@@ -369,7 +370,7 @@ struct ScoreServer::Impl {
             e.name = request.name;
             e.outcome = o;
             e.submittedAt = std::int64_t(std::time(nullptr));
-            const Submission kept = store.submit(e, request.replay.empty() ? std::string() : request.replay);
+            const Submission kept = store.submit(e, job.replay);
             const auto ranked = store.entry(kept.entryId);
             Answer a;
             a.body = nlohmann::json{{"entry", kept.entryId},
