@@ -2,21 +2,26 @@
 // playback (a table of what each replay "reaches"), so these tests are about the server's rules:
 // who may submit, what is refused, limits, and that slow checks never hold up readers. The real
 // playback of real replays is in scores_program_test.cpp.
+#include "scores/score_server.h"
+
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
-#include <csignal>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
+#include <csignal>
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "scores/identity.h"
 #include "scores/result_request.h"
-#include "scores/score_server.h"
 #include "scores/score_store.h"
 #include "scores_test_support.h"
 
@@ -60,7 +65,8 @@ class ScoreServerTest : public ::testing::Test {
                 v.reached = reached;
                 return v;
             },
-            options, [this](const std::string& line) {
+            options,
+            [this](const std::string& line) {
                 std::lock_guard lock(logMutex);
                 log += line + "\n";
             });
@@ -82,6 +88,24 @@ class ScoreServerTest : public ::testing::Test {
         std::string body;
         const std::string type = encodeResultRequest(r, body);
         return client->Post(("/dailychallenge/" + day + "/results").c_str(), body, type.c_str());
+    }
+    /// Sends bytes on a fresh connection and reads what comes back until the server closes or 5 s pass.
+    std::string rawExchange(const std::string& request) const {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(std::uint16_t(port_));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        std::string got;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
+            timeval timeout{5, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+            char buf[4096];
+            for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) got.append(buf, std::size_t(n));
+        }
+        ::close(fd);
+        return got;
     }
     static Claim honest(const Outcome& o) { return {o.won, o.shots, o.remainingRows, o.score, o.millis}; }
 
@@ -167,20 +191,25 @@ TEST_F(ScoreServerTest, RefusedSubmissionsChangeNothing) {
     cases.push_back({"a name too long", post(fresh, "x", honest(reached), std::string(17, 'n')), 400});
     cases.push_back({"SQL in the name", post(fresh, "x", honest(reached), "'); DROP TABLE entries;--"), 400});
     cases.push_back({"not multipart", client->Post("/dailychallenge/01122026/results", "{}", "application/json"), 400});
-    cases.push_back({"truncated multipart",
-                     client->Post("/dailychallenge/01122026/results", "--b\r\nContent-Disposition: form-data; name=\"re",
-                                  "multipart/form-data; boundary=b"),
-                     400});
-    cases.push_back({"over 1 MiB", client->Post("/dailychallenge/01122026/results", std::string(2 << 20, 'x'),
-                                                "multipart/form-data; boundary=b"),
-                     413});
+    cases.push_back(
+        {"truncated multipart",
+         client->Post("/dailychallenge/01122026/results", "--b\r\nContent-Disposition: form-data; name=\"re",
+                      "multipart/form-data; boundary=b"),
+         400});
     cases.push_back({"SQL in the path", client->Post("/dailychallenge/0112'2026/results", "x", "text/plain"), 404});
-    cases.push_back({"SQL in the player id", client->Get("/dailychallenge/01122026/leaderboard?around=x'%20OR%201=1"), 400});
+    cases.push_back(
+        {"SQL in the player id", client->Get("/dailychallenge/01122026/leaderboard?around=x'%20OR%201=1"), 400});
     cases.push_back({"another path", client->Get("/dailychallenge/01122026"), 404});
     for (auto& c : cases) {
         ASSERT_TRUE(c.result) << c.what;
         EXPECT_EQ(c.result->status, c.status) << c.what << ": " << c.result->body;
     }
+    // A body declared over 1 MiB is refused from its headers, before any of it is read.
+    const std::string answer = rawExchange(
+        "POST /dailychallenge/01122026/results HTTP/1.1\r\nHost: x\r\n"
+        "Content-Type: multipart/form-data; boundary=b\r\n"
+        "Content-Length: 2097152\r\n\r\n");
+    EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer;
     EXPECT_EQ(store->count(kDay), 1);
     EXPECT_EQ(store->top(kDay, 10).at(0).entry.outcome.score, 480);
     EXPECT_NE(log.find("the claim differs from the playback"), std::string::npos) << log;
