@@ -45,6 +45,9 @@ std::string checkSanitized(const GameSave& read, int rowCount, int columnCount) 
     if (safe.ballCount < 1 || safe.ballCount > GameSave::kMaxBallCount) return "ball count out of range";
     for (int v : {safe.level, safe.initialSpawnRowCount, safe.totalRowCount})
         if (v < 0 || v > GameSave::kMaxLevel) return "level or row count out of range";
+    if (safe.score && *safe.score < 0) return "a negative score kept";
+    if (safe.launchX && !(std::abs(*safe.launchX) <= static_cast<float>(columnCount) / 2.0f))
+        return "a launch point off the board kept";
     if (safe.cells.size() > read.cells.size()) return "sanitizing added cells";
     std::set<std::pair<int, int>> used;
     for (const CellData& c : safe.cells) {
@@ -204,12 +207,15 @@ std::string checkDayLevel(std::string_view input) {
     if (level->ballCount < 1 || level->ballCount > GameSave::kMaxBallCount) return "ball count out of range";
     for (int v : {level->initialSpawnRowCount, level->totalRowCount})
         if (v < 0 || v > GameSave::kMaxLevel) return "row count out of range";
+    // Two cells may share a place only in different rows: a row is a run of cells with one label.
     std::set<std::pair<int, int>> used;
-    for (const CellData& c : level->cells) {
+    for (std::size_t i = 0; i < level->cells.size(); ++i) {
+        const CellData& c = level->cells[i];
         if (!c.defect(std::numeric_limits<int>::max(), kDailyColumns).empty())
             return "a kept cell has a defect: " + c.toString().substr(0, 80);
         if (c.entity == "Target" && c.score < 1) return "a brick without a counter was kept";
-        if (!used.emplace(c.row, c.column).second) return "two kept cells share a place";
+        if (i > 0 && c.row != level->cells[i - 1].row) used.clear();
+        if (!used.emplace(c.row, c.column).second) return "two kept cells share a place in one row";
     }
     const std::optional<GameSave> again = ReadDailyLevel(Utility::ToJson(*level));
     if (!again || *again != *level) return "a level read does not read back as it is";
