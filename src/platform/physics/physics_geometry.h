@@ -29,7 +29,6 @@ inline constexpr float kMinExtent = 1e-3f;
 
 inline b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
 inline Vec2 fromB2(const b2Vec2& v) { return {v.x, v.y}; }
-inline bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 inline float toRadians(float degrees) { return degrees * kPi / 180.0f; }
 
 inline b2AABB segmentBox(Vec2 a, Vec2 b, float grow) {

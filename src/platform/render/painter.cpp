@@ -20,8 +20,6 @@ SDL_Color toSdl(Color c, float alphaScale = 1.0f) {
 /// Rotation that looks counter-clockwise on a y-down screen.
 Vec2 turnOnScreen(Vec2 v, float cosA, float sinA) { return {v.x * cosA + v.y * sinA, -v.x * sinA + v.y * cosA}; }
 
-bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
-
 }  // namespace
 
 Painter::Painter(SDL_Renderer* renderer, SpriteCatalogue& catalogue)
