@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/ag.h"
+#include "foundation/engine_extensions.h"
 #include "platform/log/log.h"
 #include "platform/scene/engine.h"
 #include "round/gm.h"
@@ -16,12 +17,6 @@ namespace {
 constexpr float kGlideSpeed = 10.0f;
 constexpr float kArriveDistance = 0.01f;
 constexpr float kMirrorScale = 0.7f;
-
-bool isWithin(const rf::SceneObject* o, const rf::SceneObject& root) {
-    for (; o != nullptr; o = o->parent())
-        if (o == &root) return true;
-    return false;
-}
 
 nlohmann::json toJson(rf::Vec3 v) { return {v.x, v.y, v.z}; }
 

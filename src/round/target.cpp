@@ -8,22 +8,13 @@
 #include "audio/audio_center.h"
 #include "content/color_theme.h"
 #include "foundation/ag.h"
+#include "foundation/engine_extensions.h"
 #include "platform/log/log.h"
 #include "platform/scene/engine.h"
 #include "round/gm.h"
 #include "round/round_interfaces.h"
 
 namespace rowfall {
-
-namespace {
-
-bool isWithin(const rf::SceneObject* o, const rf::SceneObject& root) {
-    for (; o != nullptr; o = o->parent())
-        if (o == &root) return true;
-    return false;
-}
-
-}  // namespace
 
 GM* Target::gm() const {
     if (GM* g = gameManager.get()) return g;
