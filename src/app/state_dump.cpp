@@ -9,6 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/scene/engine.h"
 
@@ -154,6 +155,12 @@ void fillOwn(rf::Engine& engine, nlohmann::json& root) {
     root["scene"] = engine.activeSceneName();
     root["timeScale"] = tidy(engine.time().scale());
     root["frame"] = engine.time().frame();
+    const rf::Input& in = engine.input();
+    static constexpr const char* kFamilies[] = {"generic", "xbox", "playstation", "nintendo"};
+    root["input"] = {{"device", in.lastDevice() == rf::InputDevice::Pad ? "pad" : "keyboard"},
+                     {"padConnected", in.padConnected()},
+                     {"padFamily", kFamilies[static_cast<int>(in.padFamily())]},
+                     {"stick", {tidy(in.stick().x), tidy(in.stick().y)}}};
 }
 
 }  // namespace
@@ -172,7 +179,7 @@ nlohmann::json dumpState(rf::Engine& engine) {
 nlohmann::json dumpStateFor(rf::Engine& engine, std::string_view path) {
     const std::string_view first = path.substr(0, path.find('.'));
     nlohmann::json root = nlohmann::json::object();
-    if (first == "scene" || first == "timeScale" || first == "frame") {
+    if (first == "scene" || first == "timeScale" || first == "frame" || first == "input") {
         fillOwn(engine, root);
         return root;
     }

@@ -148,10 +148,10 @@ TEST_F(StateDump, TheStateForAPathIsTheWholeDumpAlongIt) {
 
     const nlohmann::json whole = rowfall::dumpState(engine);
     for (const char* path :
-         {"scene", "frame", "timeScale", "objects", "objects.ScoreText.text", "objects.ScoreText.parent",
-          "objects.ScoreText.position.0", "objects.Ball#2.position.0", "objects.v1.text", "objects.v1.2.text",
-          "objects.Broken.before", "game.score", "game.cells.1.counter", "objects.Nobody.text", "objects.Ball.nothing",
-          "game.cells.7", "nothing", "objects.Canvas.parent"}) {
+         {"scene", "frame", "timeScale", "input.device", "objects", "objects.ScoreText.text",
+          "objects.ScoreText.parent", "objects.ScoreText.position.0", "objects.Ball#2.position.0", "objects.v1.text",
+          "objects.v1.2.text", "objects.Broken.before", "game.score", "game.cells.1.counter", "objects.Nobody.text",
+          "objects.Ball.nothing", "game.cells.7", "nothing", "objects.Canvas.parent"}) {
         SCOPED_TRACE(path);
         std::string wholeError, partError;
         const nlohmann::json part = rowfall::dumpStateFor(engine, path);
