@@ -628,6 +628,13 @@ SceneObject& buildBuyConfirmModal(SceneObject& canvas) {
     holder.nameText = &c.title;
     holder.image = &picture;
     holder.costText = &cost;
+    holder.buyButton = buy.get<rf::UiImage>();
+    holder.buyLabel = buy.findChild("Label")->get<rf::UiLabel>();
+    holder.buyIcon = buy.findChild("Icon")->get<rf::UiImage>();
+    holder.affordableFill = pal::kGreen;
+    holder.affordableInk = kInkOnLight;
+    holder.shortFill = pal::kPanel;
+    holder.shortInk = pal::kText;
     keys(c.root, &buy, &cancel);
     finish(c.root);
     return c.root;
