@@ -15,6 +15,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/render/text.h"
+#include "platform/store/background_writes.h"
 #include "platform/store/files.h"
 #include "platform/store/settings.h"
 #include "platform/tween/tween.h"
@@ -91,7 +92,8 @@ App::App(AppOptions options) : options_(std::move(options)) {
 }
 
 App::~App() {
-    engine_.reset();  // the audio backend goes before SDL does
+    engine_.reset();            // the audio backend goes before SDL does
+    rf::files::finishWrites();  // the last round's save is on disk before the program ends
     text_.reset();
     window_.reset();
 }
