@@ -22,7 +22,8 @@ const std::map<std::string, int> kRank = {
 };
 
 // Headers of the libraries only the engine layer may use.
-const std::vector<std::string> kEngineLibraries = {"<SDL", "<box2d/", "<curl/", "<spdlog/", "<fmt/", "<httplib"};
+const std::vector<std::string> kEngineLibraries = {"<SDL",  "<box2d/",  "<curl/", "<spdlog/",
+                                                   "<fmt/", "<httplib", "<zlib"};
 
 TEST(FolderDependencies, EveryIncludeGoesDownTheFolderOrder) {
     const fs::path src = fs::path(ROWFALL_SOURCE_DIR) / "src";

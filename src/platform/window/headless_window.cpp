@@ -15,7 +15,8 @@ namespace {
 
 class HeadlessWindow final : public Window {
   public:
-    explicit HeadlessWindow(const WindowConfig& config) : frameSeconds_(config.headlessFrameSeconds) {}
+    explicit HeadlessWindow(const WindowConfig& config)
+        : frameSeconds_(config.headlessFrameSeconds), sequence_(config.headlessFrameSequence) {}
 
     ~HeadlessWindow() override {
         offscreenPainter_.reset();  // its textures belong to the offscreen renderer
@@ -30,7 +31,12 @@ class HeadlessWindow final : public Window {
             if (const std::optional<bool> background = background_.apply(e)) listener.onWindowPause(*background);
     }
     void simulate(WindowEvent event) override { pending_.push_back(event); }
-    float frameSeconds() override { return frameSeconds_; }
+    float frameSeconds() override {
+        if (sequence_.empty()) return frameSeconds_;
+        const float dt = sequence_[next_];
+        next_ = (next_ + 1) % sequence_.size();
+        return dt;
+    }
     [[nodiscard]] Painter* painter() override { return nullptr; }
     void present() override {}
     bool resize(Input& input, int width, int height, std::string&) override {
@@ -60,6 +66,8 @@ class HeadlessWindow final : public Window {
 
   private:
     float frameSeconds_;
+    std::vector<float> sequence_;
+    std::size_t next_ = 0;
     std::vector<WindowEvent> pending_;
     BackgroundTracker background_;
     std::unique_ptr<SurfaceTarget> offscreen_;
