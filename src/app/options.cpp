@@ -148,6 +148,9 @@ std::variant<AppOptions, int> parseOptions(int argc, const char* const* argv, st
         ->type_name("S1,S2,...");
     app.add_option("--replay", options.replay, "Play back the recorded game in FILE (a window, or --headless)")
         ->type_name("FILE");
+    // What the desktop passes when the player opens a replay file (Exec=rowfall %f).
+    std::string openedFile;
+    app.add_option("file", openedFile, "A replay file to play back, as --replay FILE")->type_name("FILE");
     std::vector<int> verifyValues;
     app.add_option("--verify", verifyValues, "With --replay: succeed only if the playback ends at LEVEL and SCORE")
         ->type_name("LEVEL SCORE")
@@ -168,6 +171,18 @@ std::variant<AppOptions, int> parseOptions(int argc, const char* const* argv, st
         return kUsageErrorStatus;
     }
 
+    if (!openedFile.empty()) {
+        if (!std::string_view(openedFile).ends_with(".rowfall-replay")) {
+            err << "rowfall: '" << echoInput(openedFile)
+                << "' is neither an option nor a replay file (NAME.rowfall-replay)\n";
+            return kUsageErrorStatus;
+        }
+        if (!options.replay.empty()) {
+            err << "rowfall: a replay file and --replay: give one of them\n";
+            return kUsageErrorStatus;
+        }
+        options.replay = openedFile;
+    }
     if (!frameSecondsText.empty()) {
         std::string_view rest = frameSecondsText;
         while (!rest.empty() || options.frameSeconds.empty()) {

@@ -146,6 +146,19 @@ class EventWriter {
             case K::KeyUp:
                 w_.byte(kind);
                 return w_.byte(static_cast<std::uint8_t>(e.input.key));
+            case K::PadDown:
+            case K::PadUp:
+                w_.byte(kind);
+                return w_.byte(static_cast<std::uint8_t>(e.input.button));
+            case K::PadConnected:
+            case K::PadGone:
+                w_.byte(kind);
+                return w_.byte(static_cast<std::uint8_t>(e.input.family));
+            case K::Stick:
+            case K::Triggers:
+                w_.byte(kind);
+                w_.f32(e.input.at.x);
+                return w_.f32(e.input.at.y);
             case K::PointerDown:
             case K::PointerMove:
             case K::PointerUp:
@@ -191,11 +204,31 @@ class EventReader {
             case K::KeyDown:
             case K::KeyUp: {
                 const std::uint8_t key = r_.byte();
-                if (key >= rf::kNamedKeyCount)
-                    throw Bad{"a key that does not exist (code " + std::to_string(key) + ")"};
+                if (!rf::isNamedKey(key)) throw Bad{"a key that does not exist (code " + std::to_string(key) + ")"};
                 e.input.key = static_cast<rf::Key>(key);
                 break;
             }
+            case K::PadDown:
+            case K::PadUp: {
+                const std::uint8_t button = r_.byte();
+                if (button >= static_cast<std::uint8_t>(rf::PadButton::None))
+                    throw Bad{"a controller button that does not exist (code " + std::to_string(button) + ")"};
+                e.input.button = static_cast<rf::PadButton>(button);
+                break;
+            }
+            case K::PadConnected:
+            case K::PadGone: {
+                const std::uint8_t family = r_.byte();
+                if (family >= rf::kPadFamilies) throw Bad{"a controller of unknown kind " + std::to_string(family)};
+                e.input.family = static_cast<rf::PadFamily>(family);
+                break;
+            }
+            case K::Stick:
+            case K::Triggers:
+                e.input.at = {r_.f32(), r_.f32()};
+                if (!(std::fabs(e.input.at.x) <= 1.0f && std::fabs(e.input.at.y) <= 1.0f))
+                    throw Bad{"a stick or trigger beyond its end"};
+                break;
             case K::PointerDown:
             case K::PointerMove:
             case K::PointerUp:
@@ -207,9 +240,9 @@ class EventReader {
                     throw Bad{"a window of " + std::to_string(e.input.at.x) + " x " + std::to_string(e.input.at.y)};
                 break;
         }
-        if (tag & kRawFloats && e.input.kind != K::PointerDown && e.input.kind != K::PointerMove &&
-            e.input.kind != K::PointerUp && e.input.kind != K::ScreenSize)
-            throw Bad{"an input of unknown kind " + std::to_string(tag)};
+        const bool positioned = e.input.kind == K::PointerDown || e.input.kind == K::PointerMove ||
+                                e.input.kind == K::PointerUp || e.input.kind == K::ScreenSize;
+        if (tag & kRawFloats && !positioned) throw Bad{"an input of unknown kind " + std::to_string(tag)};
         return e;
     }
 
@@ -402,6 +435,12 @@ ReplayInfo infoFrom(const json& j) {
     return i;
 }
 
+json buttons(const std::vector<rf::PadButton>& list) {
+    json out = json::array();
+    for (const rf::PadButton b : list) out.push_back(int(b));
+    return out;
+}
+
 json startJson(const ReplayStart& s) {
     json keys = json::array();
     for (const rf::Key k : s.input.keys) keys.push_back(int(k));
@@ -428,7 +467,15 @@ json startJson(const ReplayStart& s) {
           {"position", {s.input.position.x, s.input.position.y}},
           {"screen", {s.input.screen.x, s.input.screen.y}},
           {"keys", keys},
-          {"heldKeys", held}}},
+          {"heldKeys", held},
+          {"padPressed", buttons(s.input.padPressed)},
+          {"padHeld", buttons(s.input.padHeld)},
+          {"stick", {s.input.stick.x, s.input.stick.y}},
+          {"stickBefore", {s.input.stickBefore.x, s.input.stickBefore.y}},
+          {"triggers", {s.input.triggers.x, s.input.triggers.y}},
+          {"padConnected", s.input.padConnected},
+          {"padFamily", int(s.input.padFamily)},
+          {"lastDevice", int(s.input.lastDevice)}}},
         {"adStates", s.adStates},
         {"videoSeconds", s.videoSeconds},
     };
@@ -439,7 +486,7 @@ bool finite(double v) { return std::isfinite(v); }
 std::vector<rf::Key> keysFrom(const json& j, const char* key) {
     std::vector<rf::Key> out;
     for (const json& k : member<json>(j, key, "input")) {
-        if (!k.is_number_integer() || k.get<int>() < 0 || k.get<int>() >= rf::kNamedKeyCount)
+        if (!k.is_number_integer() || !rf::isNamedKey(k.get<int>()))
             throw Bad{"its starting input holds a key that does not exist"};
         out.push_back(static_cast<rf::Key>(k.get<int>()));
     }
@@ -494,6 +541,23 @@ ReplayStart startFrom(const json& j) {
         throw Bad{"a starting window no game has"};
     s.input.keys = keysFrom(input, "keys");
     s.input.heldKeys = keysFrom(input, "heldKeys");
+    for (const char* key : {"padPressed", "padHeld"})
+        for (const json& b : member<json>(input, key, "input")) {
+            if (!b.is_number_integer() || b.get<int>() < 0 || b.get<int>() >= int(rf::PadButton::None))
+                throw Bad{"its starting input holds a controller button that does not exist"};
+            (std::string(key) == "padPressed" ? s.input.padPressed : s.input.padHeld)
+                .push_back(static_cast<rf::PadButton>(b.get<int>()));
+        }
+    s.input.stick = pairFrom(input, "stick");
+    s.input.stickBefore = pairFrom(input, "stickBefore");
+    s.input.triggers = pairFrom(input, "triggers");
+    s.input.padConnected = member<bool>(input, "padConnected", "input");
+    const int family = member<int>(input, "padFamily", "input");
+    const int device = member<int>(input, "lastDevice", "input");
+    if (family < 0 || family >= rf::kPadFamilies || (device != 0 && device != 1))
+        throw Bad{"its starting input names a controller of unknown kind"};
+    s.input.padFamily = static_cast<rf::PadFamily>(family);
+    s.input.lastDevice = static_cast<rf::InputDevice>(device);
     s.adStates = member<std::vector<std::string>>(j, "adStates", "start");
     if (s.adStates.size() > 16) throw Bad{"too many video slots"};
     s.videoSeconds = member<float>(j, "videoSeconds", "start");

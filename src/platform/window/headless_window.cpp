@@ -16,7 +16,9 @@ namespace {
 class HeadlessWindow final : public Window {
   public:
     explicit HeadlessWindow(const WindowConfig& config)
-        : frameSeconds_(config.headlessFrameSeconds), sequence_(config.headlessFrameSequence) {}
+        : frameSeconds_(config.headlessFrameSeconds),
+          sequence_(config.headlessFrameSequence),
+          fullscreen_(config.fullscreen) {}
 
     ~HeadlessWindow() override {
         offscreenPainter_.reset();  // its textures belong to the offscreen renderer
@@ -31,6 +33,8 @@ class HeadlessWindow final : public Window {
             if (const std::optional<bool> background = background_.apply(e)) listener.onWindowPause(*background);
     }
     void simulate(WindowEvent event) override { pending_.push_back(event); }
+    [[nodiscard]] bool fullscreen() const override { return fullscreen_; }
+    void setFullscreen(bool on) override { fullscreen_ = on; }
     float frameSeconds() override {
         if (sequence_.empty()) return frameSeconds_;
         const float dt = sequence_[next_];
@@ -68,6 +72,7 @@ class HeadlessWindow final : public Window {
     float frameSeconds_;
     std::vector<float> sequence_;
     std::size_t next_ = 0;
+    bool fullscreen_ = false;
     std::vector<WindowEvent> pending_;
     BackgroundTracker background_;
     std::unique_ptr<SurfaceTarget> offscreen_;
