@@ -348,6 +348,10 @@ nlohmann::json App::dumpState() {
     if (bar_) state["playback"] = bar_->report();
     return state;
 }
+nlohmann::json App::stateFor(std::string_view path) {
+    if (bar_ && path.starts_with("playback")) return dumpState();
+    return rowfall::dumpStateFor(*engine_, path);
+}
 
 std::optional<rf::Vec2> App::clickPoint(const std::string& name, std::string& error) {
     if (bar_) {

@@ -24,6 +24,11 @@ namespace rowfall {
 /// replace them. A component whose report throws is logged and skipped.
 [[nodiscard]] nlohmann::json dumpState(rf::Engine& engine);
 
+/// As much of dumpState() as `path` needs, the same as the whole dump along that path (the value,
+/// or the same error from findStateValue): the dump's own entries alone, one object's entry, or the
+/// game-wide entries without the objects. What `until` looks at every frame.
+[[nodiscard]] nlohmann::json dumpStateFor(rf::Engine& engine, std::string_view path);
+
 /// The dump as the script's `dump` writes it: indented by two, invalid UTF-8 replaced, a newline at the end.
 [[nodiscard]] std::string stateDumpText(const nlohmann::json& state);
 
