@@ -58,7 +58,9 @@ void installEngineSystems(rf::Engine& engine, bool withSound) {
 }
 
 App::App(AppOptions options) : options_(std::move(options)) {
+    if (options_.verbose) options_.dev = true;
     if (options_.dev) rf::log::setEnabled(true);
+    rf::log::setDebugEnabled(options_.verbose);
     AG::KeepDebugLog = options_.dev;  // AG switches the log off in release builds unless asked not to
     if (!options_.dataDir.empty()) {
         rf::files::setRoot(options_.dataDir);
