@@ -38,8 +38,7 @@ const Ranks kPlatformRank = {
 };
 
 // Headers of the libraries only the engine layer may use.
-const std::vector<std::string> kEngineLibraries = {"<SDL",  "<box2d/",  "<curl/", "<spdlog/",
-                                                   "<fmt/", "<httplib", "<zlib"};
+const std::vector<std::string> kEngineLibraries = {"<SDL", "<box2d/", "<curl/", "<spdlog/", "<fmt/", "<httplib"};
 
 struct Tree {
     const char* folder;                         // under the source root

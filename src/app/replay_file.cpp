@@ -21,7 +21,6 @@ constexpr std::string_view kMagic = "RFREPLAY";
 // The info is a few hundred bytes; a start holds the data folder's small files.
 constexpr std::size_t kMaxInfoBytes = 64 * 1024;
 constexpr std::size_t kMaxStartBytes = 16 * 1024 * 1024;
-constexpr std::size_t kMaxStartFileBytes = 2 * 1024 * 1024;
 constexpr std::size_t kMaxMessageBytes = 1024;
 constexpr std::uint64_t kMaxAdKey = 1'000'000;
 constexpr float kMaxCoordinate = 100'000.0f;
@@ -517,7 +516,7 @@ ReplayStart startFrom(const json& j) {
     s.files = member<std::map<std::string, std::string>>(j, "files", "start");
     for (const auto& [name, text] : s.files) {
         if (!isReplayStartFileName(name)) throw Bad{"a starting file named '" + echoInput(name) + "'"};
-        if (text.size() > kMaxStartFileBytes) throw Bad{"a starting file '" + name + "' that is too big"};
+        if (text.size() > kMaxReplayStartFileBytes) throw Bad{"a starting file '" + name + "' that is too big"};
     }
     const json clock = member<json>(j, "clock", "start");
     s.clock.frame = member<std::uint64_t>(clock, "frame", "clock");

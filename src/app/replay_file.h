@@ -29,6 +29,8 @@ namespace rowfall {
 inline constexpr std::size_t kMaxReplayFileBytes = std::size_t{64} * 1024 * 1024;
 /// The most a body may unpack to (a game of many hours is a few MB).
 inline constexpr std::size_t kMaxReplayBodyBytes = std::size_t{256} * 1024 * 1024;
+/// A file a replay starts from (a save, a level) may be at most this.
+inline constexpr std::size_t kMaxReplayStartFileBytes = std::size_t{2} * 1024 * 1024;
 /// A frame's time step may be at most this (the window clamps its own to 0.1 s).
 inline constexpr float kMaxReplayFrameSeconds = 1.0f;
 /// The layout's own number; a new layout gets a new one.

@@ -19,7 +19,6 @@ namespace rowfall {
 
 namespace {
 
-constexpr std::size_t kMaxStartFileBytes = 2 * 1024 * 1024;
 
 const char* stateName(rf::ads::RewardedAd::State s) {
     using S = rf::ads::RewardedAd::State;
@@ -79,7 +78,7 @@ void ReplayRecorder::begin() {
     if (daily && isReplayStartFileName(AG::Day)) names.push_back(AG::Day);
     for (const std::string& name : names) {
         if (!rf::files::exists(name)) continue;
-        if (auto text = rf::files::readAllText(name, kMaxStartFileBytes)) start.files[name] = std::move(*text);
+        if (auto text = rf::files::readAllText(name, kMaxReplayStartFileBytes)) start.files[name] = std::move(*text);
     }
     start.clock = engine_.clockState();
     start.input = engine_.input().state();
