@@ -21,6 +21,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/render/text.h"
+#include "platform/store/background_writes.h"
 #include "platform/store/files.h"
 #include "platform/store/settings.h"
 #include "platform/tween/tween.h"
@@ -147,7 +148,12 @@ void App::tearDownEngine() {
 }
 
 App::~App() {
+<<<<<<< HEAD
     tearDownEngine();  // the audio backend goes before SDL does
+=======
+    engine_.reset();            // the audio backend goes before SDL does
+    rf::files::finishWrites();  // the last round's save is on disk before the program ends
+>>>>>>> main
     text_.reset();
     window_.reset();
 }

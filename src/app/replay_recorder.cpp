@@ -19,7 +19,6 @@ namespace rowfall {
 
 namespace {
 
-
 const char* stateName(rf::ads::RewardedAd::State s) {
     using S = rf::ads::RewardedAd::State;
     switch (s) {
