@@ -140,6 +140,7 @@ void App::tearDownEngine() {
     if (recorder_) recorder_->finish();
     recorder_ = nullptr;
     engine_.reset();
+    rf::files::finishWrites();
     if (!playbackFolder_.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(playbackFolder_, ec);
@@ -148,12 +149,7 @@ void App::tearDownEngine() {
 }
 
 App::~App() {
-<<<<<<< HEAD
-    tearDownEngine();  // the audio backend goes before SDL does
-=======
-    engine_.reset();            // the audio backend goes before SDL does
-    rf::files::finishWrites();  // the last round's save is on disk before the program ends
->>>>>>> main
+    tearDownEngine();  // the audio backend goes before SDL does; the last round's save reaches the disk
     text_.reset();
     window_.reset();
 }
