@@ -93,7 +93,13 @@ struct GameSave {
     /// other numbers into 0..kMaxLevel. A daily level stores row labels beyond the grid for rows
     /// that enter later: pass the largest int as `rowCount` and SharedPlace::EachRow for it, and
     /// check each cell with defect() (and its place) where it is actually placed.
-    [[nodiscard]] GameSave sanitized(int rowCount, int columnCount, SharedPlace scope = SharedPlace::Board) const;
+    /// One cell sanitized() left out: its place in `cells` and why.
+    struct Skipped {
+        std::size_t index = 0;
+        std::string why;
+    };
+    [[nodiscard]] GameSave sanitized(int rowCount, int columnCount, SharedPlace scope = SharedPlace::Board,
+                                     std::vector<Skipped>* skipped = nullptr) const;
 
     bool operator==(const GameSave&) const = default;
 };
