@@ -45,6 +45,9 @@ std::string checkSanitized(const GameSave& read, int rowCount, int columnCount) 
     if (safe.ballCount < 1 || safe.ballCount > GameSave::kMaxBallCount) return "ball count out of range";
     for (int v : {safe.level, safe.initialSpawnRowCount, safe.totalRowCount})
         if (v < 0 || v > GameSave::kMaxLevel) return "level or row count out of range";
+    if (safe.score && *safe.score < 0) return "a negative score kept";
+    if (safe.launchX && !(std::abs(*safe.launchX) <= static_cast<float>(columnCount) / 2.0f))
+        return "a launch point off the board kept";
     if (safe.cells.size() > read.cells.size()) return "sanitizing added cells";
     std::set<std::pair<int, int>> used;
     for (const CellData& c : safe.cells) {

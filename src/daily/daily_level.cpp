@@ -64,6 +64,10 @@ std::optional<GameSave> ReadDailyLevel(std::string_view text, std::string* probl
         clamp("level", level->level, safe.level);
         clamp("initialSpawnRowCount", level->initialSpawnRowCount, safe.initialSpawnRowCount);
         clamp("totalRowCount", level->totalRowCount, safe.totalRowCount);
+        if (level->score && safe.score) clamp("score", *level->score, *safe.score);
+        if (level->launchX && safe.launchX != level->launchX)
+            report->clamped.push_back(safe.launchX ? "launchX brought onto the board"
+                                                   : "launchX is no number; dropped");
     }
     return safe;
 }

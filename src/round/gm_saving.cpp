@@ -40,6 +40,9 @@ void GM::HomeSaveProgress() {
     }
     gameSave.level = currentLevel;
     gameSave.ballCount = rf::countSaturated(balls.size() + newBalls.size());
+    // The run resumes with its score and from where its balls last came home.
+    gameSave.score = score;
+    gameSave.launchX = firstBallPosition.x;
     gameSave.Clear();
     for (int i = 0; i < rowCount; ++i) {
         for (int j = 0; j < columnCount; ++j) {

@@ -805,6 +805,7 @@ void buildLauncherSceneModals(SceneObject& canvas) {
     buildGetGiftModal(canvas);
     buildFreeStarsModal(canvas);
     buildMessageModal(canvas);
+    buildGrowlModal(canvas);  // notices: a video closed early, a save that failed
 }
 
 void buildChangeBallSceneModals(SceneObject& canvas) {
@@ -813,6 +814,7 @@ void buildChangeBallSceneModals(SceneObject& canvas) {
     buildBuyConfirmModal(canvas);
     buildFreeStarsModal(canvas);
     buildMessageModal(canvas);
+    buildGrowlModal(canvas);
 }
 
 }  // namespace rowfall

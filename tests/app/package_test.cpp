@@ -159,6 +159,9 @@ TEST_F(DebianPackages, ServerPackageHoldsTheHostWithoutTheGame) {
     EXPECT_FALSE(fs::exists(root / "usr/share/applications"));
     EXPECT_TRUE(fs::exists(root / "usr/share/man/man1/rowfall-levels.1.gz"));
     EXPECT_TRUE(fs::exists(root / "usr/lib/sysusers.d/rowfall-server.conf"));
+    const std::string unit = rowfall::test::readText(root / "usr/lib/systemd/system/rowfall-levels.service");
+    EXPECT_NE(unit.find("ExecStart=/usr/bin/rowfall-levels serve"), std::string::npos) << unit;
+    EXPECT_NE(unit.find("User=_rowfall"), std::string::npos);
     EXPECT_EQ(field("rowfall-server", "Depends").find("fonts-dejavu"), std::string::npos);
 
     // The unpacked host writes a year of levels.

@@ -70,6 +70,11 @@ TEST(GameStaysOver, EveryWindowThatClosesOverALostGameLeavesItOverAndContinuable
              s.click("GameOverFreeStars");
              s.frames(2);
              endTheVideo(s, false);
+             // It paid nothing and says why, for a few seconds of real time over the frozen game.
+             ASSERT_EQ(s.topWindow(), AG::Modals::GrowlModal);
+             EXPECT_EQ(s.engine.findByName(AG::Modals::GrowlModal)->get<GrowlModalHolder>()->MessageText->text,
+                       "Watch to the end to earn the reward");
+             s.frames(190);
          },
          0},
         {"no video to be had: the wait window's Cancel", false,
