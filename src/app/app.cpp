@@ -1,11 +1,15 @@
 #include "app/app.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "app/state_dump.h"
+#include "daily/level_editor.h"
 #include "foundation/ag.h"
 #include "platform/ads/video_ad_system.h"
 #include "platform/audio/audio_components.h"
@@ -54,8 +58,20 @@ void installEngineSystems(rf::Engine& engine, bool withSound) {
 App::App(AppOptions options) : options_(std::move(options)) {
     if (options_.dev) rf::log::setEnabled(true);
     AG::KeepDebugLog = options_.dev;  // AG switches the log off in release builds unless asked not to
+    if (!options_.levelsDir.empty()) LevelEditorSession::levelsFolder = options_.levelsDir;
+    if (!options_.editLevel.empty()) {
+        std::error_code ec;
+        const std::filesystem::path file = std::filesystem::absolute(options_.editLevel, ec);
+        LevelEditorSession::open(ec ? std::filesystem::path(options_.editLevel) : file, "");
+    }
     if (!options_.dataDir.empty()) {
         rf::files::setRoot(options_.dataDir);
+    } else if (!options_.editLevel.empty()) {
+        // Editing a level touches none of the player's data: the game runs on a throwaway folder.
+        std::error_code ec;
+        scratchRoot_ = std::filesystem::temp_directory_path(ec) / ("rowfall-editor-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(scratchRoot_, ec);
+        rf::files::setRoot(scratchRoot_);
     } else {
         rf::files::setRoot(rf::files::defaultRoot());
     }
@@ -89,6 +105,10 @@ App::App(AppOptions options) : options_(std::move(options)) {
 }
 
 App::~App() {
+    if (!scratchRoot_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(scratchRoot_, ec);
+    }
     engine_.reset();  // the audio backend goes before SDL does
     text_.reset();
     window_.reset();
@@ -114,6 +134,7 @@ bool App::openWindow() {
 }
 
 std::string App::firstScene() const {
+    if (!options_.editLevel.empty()) return AG::Scenes::LevelEditor;
     if (!options_.scene.empty()) return options_.scene;
     return kFirstScene;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The rowfall program around the engine: the window (or none when headless), the frame loop, the
 // systems every scene uses, and the host the script driver runs against.
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -60,6 +61,7 @@ class App : public ScriptHost, private rf::WindowListener {
     [[nodiscard]] std::string firstScene() const;
 
     AppOptions options_;
+    std::filesystem::path scratchRoot_;  // the throwaway data folder of --edit-level, removed at the end
     std::unique_ptr<rf::Engine> engine_;
     std::unique_ptr<rf::TextSystem> text_;
     // The headless twin until run() opens a real window.
