@@ -56,7 +56,9 @@ void installEngineSystems(rf::Engine& engine, bool withSound) {
 }
 
 App::App(AppOptions options) : options_(std::move(options)) {
+    if (options_.verbose) options_.dev = true;
     if (options_.dev) rf::log::setEnabled(true);
+    rf::log::setDebugEnabled(options_.verbose);
     AG::KeepDebugLog = options_.dev;  // AG switches the log off in release builds unless asked not to
     if (!options_.levelsDir.empty()) LevelEditorSession::levelsFolder = options_.levelsDir;
     if (!options_.editLevel.empty()) {

@@ -32,12 +32,12 @@ bool Utility::writeText(const std::string& text, std::string_view filename) {
         rf::log::error("SaveFile: could not write '{}'", filename);
         return false;
     }
-    rf::log::info("SaveFile:{}", filename);
+    rf::log::debug("SaveFile:{}", filename);
     return true;
 }
 
 std::optional<std::string> Utility::readText(std::string_view filename, LoadStatus* status) {
-    rf::log::info("loadFile");
+    rf::log::debug("loadFile");
     if (!rf::files::exists(filename)) {
         rf::log::info("There is no file:{}", filename);
         if (status) *status = LoadStatus::Missing;
