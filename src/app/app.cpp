@@ -19,6 +19,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/render/text.h"
+#include "platform/store/background_writes.h"
 #include "platform/store/files.h"
 #include "platform/store/settings.h"
 #include "platform/tween/tween.h"
@@ -107,11 +108,12 @@ App::App(AppOptions options) : options_(std::move(options)) {
 }
 
 App::~App() {
+    engine_.reset();            // the audio backend goes before SDL does
+    rf::files::finishWrites();  // the last round's save is on disk before the program ends
     if (!scratchRoot_.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(scratchRoot_, ec);
     }
-    engine_.reset();  // the audio backend goes before SDL does
     text_.reset();
     window_.reset();
 }

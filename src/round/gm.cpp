@@ -19,6 +19,7 @@
 #include "platform/audio/audio_components.h"
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
+#include "platform/store/background_writes.h"
 #include "platform/ui/ui.h"
 #include "round/ball.h"
 #include "round/cell.h"
@@ -68,6 +69,8 @@ void GM::resetStatics() {
 }
 
 void GM::onDestroy() {
+    // A scene change or a quit: the round's save in flight reaches the disk first.
+    rf::files::finishWrites();
     if (instance != this) return;
     instance = nullptr;
     instanceHandle_.reset();

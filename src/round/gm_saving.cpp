@@ -55,7 +55,9 @@ void GM::HomeSaveProgress() {
             gameSave.AddCell(std::move(c));
         }
     }
-    if (!Utility::SaveFile(gameSave, AG::Files::GameSave)) rf::log::error("HomeSaveProgress: the board was not saved");
+    // Written on the store's writer thread: the fsync stays off the frame. A failure is logged there
+    // and shown to the player through the write-failure notice.
+    Utility::SaveFileLater(gameSave, AG::Files::GameSave);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/log/log.h"
+#include "platform/store/background_writes.h"
 #include "platform/store/files.h"
 #include "platform/store/settings.h"
 
@@ -46,6 +47,7 @@ class TempDataFolder {
         rf::Settings::resetForRoot();
     }
     ~TempDataFolder() {
+        rf::files::finishWrites();
         rf::files::testing::setBeforeRename({});
         rf::Settings::resetForRoot();
         std::error_code ec;
