@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "common/platform_test_support.h"
 #include "common/program_runner.h"
-#include "platform/platform_test_support.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "common/platform_test_support.h"
 #include "common/program_runner.h"
 #include "daily/daily_level.h"
 #include "daily/level_draft.h"
-#include "platform/platform_test_support.h"
 
 namespace {
 
