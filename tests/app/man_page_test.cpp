@@ -62,12 +62,12 @@ std::vector<std::string> section(const std::string& page, const std::string& hea
     bool inside = false;
     const std::string level = heading.substr(0, 3);
     for (std::string line; std::getline(lines, line);) {
+        for (std::size_t at; (at = line.find("\\-")) != std::string::npos;) line.replace(at, 2, "-");
         if (line.rfind(".SH", 0) == 0 || (level == ".SS" && line.rfind(".SS", 0) == 0)) {
             inside = line == heading;
             continue;
         }
         if (!inside) continue;
-        for (std::size_t at; (at = line.find("\\-")) != std::string::npos;) line.replace(at, 2, "-");
         out.push_back(line);
     }
     return out;
