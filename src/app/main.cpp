@@ -1,7 +1,12 @@
 // rowfall: the game's entry point. See the README for the options and the script format.
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
+#include <thread>
 #include <variant>
 
 #include "app/app.h"
@@ -10,8 +15,43 @@
 #include "app/options.h"
 #include "app/replay_playback.h"
 #include "app/replay_shelf.h"
+#include "platform/net/http.h"
+#include "platform/store/files.h"
 
 namespace {
+
+/// `--replay URL` (a leaderboard entry's replay): fetched into a temporary file first, which goes
+/// with the returned holder. Nothing, with one line on stderr, if it cannot be had.
+struct FetchedReplay {
+    std::filesystem::path path;
+    ~FetchedReplay() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove(path, ec);
+    }
+};
+
+bool fetchReplay(std::string& replay, FetchedReplay& holder) {
+    if (replay.rfind("http://", 0) != 0 && replay.rfind("https://", 0) != 0) return true;
+    rf::net::HttpOptions options;
+    options.maxBodyBytes = rowfall::kMaxReplayFileBytes;
+    auto request = rf::net::HttpRequest::get(replay, options);
+    while (!request->done()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const rf::net::HttpResult& r = request->result();
+    if (!r.ok) {
+        std::fprintf(stderr, "rowfall: replay %s: %s\n", rowfall::echoInput(replay).c_str(), r.error.c_str());
+        return false;
+    }
+    holder.path = std::filesystem::temp_directory_path() /
+                  ("rowfall-fetched-" + std::to_string(::getpid()) + std::string(rowfall::kReplayExtension));
+    std::string error;
+    if (!rf::files::writeFileAtomically(holder.path, r.body, error)) {
+        std::fprintf(stderr, "rowfall: replay %s: %s\n", rowfall::echoInput(replay).c_str(), error.c_str());
+        holder.path.clear();
+        return false;
+    }
+    replay = holder.path.string();
+    return true;
+}
 
 int runGame(int argc, char** argv) {
     auto parsed = rowfall::parseOptions(argc, argv);
@@ -24,6 +64,8 @@ int runGame(int argc, char** argv) {
         return rowfall::generateDays(std::get<rowfall::AppOptions>(parsed));
     rowfall::AppOptions& options = std::get<rowfall::AppOptions>(parsed);
     if (options.exportReplay) return rowfall::exportReplay(options);
+    FetchedReplay fetched;
+    if (!options.replay.empty() && !fetchReplay(options.replay, fetched)) return 1;
     if (!options.replay.empty()) {
         if (options.headless && options.script.empty())
             return rowfall::runHeadlessPlayback(options.replay, options.verify, options.dev);

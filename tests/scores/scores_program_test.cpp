@@ -176,6 +176,17 @@ TEST_F(ScoresProgramTest, AnHonestReplayIsStoredWithWhatItsPlaybackReachedAndEve
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->body, *replay_);
     EXPECT_NE(server.log().find("the claim differs from the playback"), std::string::npos);
+
+    // Anyone can watch how an entry was played: the game fetches and plays it.
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/replays/" +
+                            std::to_string(table["top"][0]["entry"].get<int>());
+    const auto watched = rowfall::test::runShell(std::string(ROWFALL_BINARY) + " --replay " + url + " --headless");
+    EXPECT_EQ(watched.status, 0) << watched.output;
+    EXPECT_NE(watched.output.find("daily"), std::string::npos) << watched.output;
+    const auto missing = rowfall::test::runShell(std::string(ROWFALL_BINARY) + " --replay http://127.0.0.1:" +
+                                                 std::to_string(server.port()) + "/replays/999 --headless");
+    EXPECT_EQ(missing.status, 1) << missing.output;
+    EXPECT_NE(missing.output.find("404"), std::string::npos) << missing.output;
 }
 
 TEST_F(ScoresProgramTest, AReplayPastTheBudgetIsRefusedWithoutHoldingUpOthers) {
