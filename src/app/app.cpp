@@ -3,8 +3,12 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
 
+#include "app/autoplay.h"
 #include "app/state_dump.h"
 #include "foundation/ag.h"
 #include "platform/ads/video_ad_system.h"
@@ -53,6 +57,13 @@ void installEngineSystems(rf::Engine& engine, bool withSound) {
 
 App::App(AppOptions options) : options_(std::move(options)) {
     if (options_.dev) rf::log::setEnabled(true);
+    // A bot never plays in the player's own folder unless told to: its games are not the player's.
+    if (!options_.autoplay.empty() && options_.dataDir.empty()) {
+        char folder[] = "/tmp/rowfall-autoplay-XXXXXX";
+        if (::mkdtemp(folder) != nullptr) scratchDataDir_ = options_.dataDir = folder;
+        rf::files::setBatchWritesOnly(true);  // nobody keeps these files
+    }
+    if (!options_.autoplayDaily.empty() && options_.today.empty()) options_.today = options_.autoplayDaily;
     AG::KeepDebugLog = options_.dev;  // AG switches the log off in release builds unless asked not to
     if (!options_.dataDir.empty()) {
         rf::files::setRoot(options_.dataDir);
@@ -89,9 +100,14 @@ App::App(AppOptions options) : options_(std::move(options)) {
 }
 
 App::~App() {
+    bot_.reset();
     engine_.reset();  // the audio backend goes before SDL does
     text_.reset();
     window_.reset();
+    if (!scratchDataDir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(scratchDataDir_, ec);
+    }
 }
 
 rf::WindowConfig App::windowConfig() const {
@@ -115,6 +131,8 @@ bool App::openWindow() {
 
 std::string App::firstScene() const {
     if (!options_.scene.empty()) return options_.scene;
+    if (!options_.autoplayDaily.empty()) return AG::Scenes::DailyChallenge;
+    if (!options_.autoplay.empty()) return AG::Scenes::Start;
     return kFirstScene;
 }
 
@@ -133,6 +151,7 @@ void App::runFrame() {
     window_->pumpEvents(engine_->input(), *this);
     const float dt = window_->frameSeconds();
     if (quitting()) return;
+    if (bot_) bot_->beforeFrame();
     engine_->runFrame(dt);
     if (!scripted_) engine_->input().beginFrame();
     present();
@@ -201,6 +220,7 @@ int App::run() {
         return kUsageErrorStatus;
     }
     engine_->loadSceneNow(scene);
+    if (!options_.autoplay.empty()) return runAutoplay();
 
     if (runner) {
         while (runner->step()) {
@@ -226,6 +246,59 @@ int App::run() {
     }
     while (!quitting()) runFrame();
     return 0;
+}
+
+int App::runAutoplay() {
+    BotOptions bot;
+    bot.strategy = *parseStrategy(options_.autoplay);
+    bot.aims = options_.autoplayAims;
+    bot.boosters = options_.autoplayBoosters;
+    bot.continueWith = parseContinueWith(options_.autoplayContinue).value_or(ContinueWith::None);
+    bot.maxContinues = options_.autoplayMaxContinues;
+    bot.maxLevel = options_.autoplayMaxLevel;
+    bot.seed = options_.seed ? *options_.seed : rf::Random::entropySeed();
+    bot.daily = !options_.autoplayDaily.empty();
+    bot.newGameAfterEnd = !options_.headless;
+    bot.trialJobs = options_.autoplayTrialJobs > 0 ? options_.autoplayTrialJobs
+                    : options_.headless            ? 1
+                                        : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    bot_ = std::make_unique<Autoplay>(*engine_, bot);
+    if (!options_.headless) {
+        // A demo in a window: game after game until the window closes.
+        while (!quitting()) runFrame();
+        return 0;
+    }
+    while (!quitting() && !bot_->finished()) {
+        if (g_signalQuit.exchange(false)) quit();
+        engine_->input().beginFrame();
+        bot_->beforeFrame();
+        engine_->runFrame(kHeadlessFrameSeconds);
+    }
+    const bool done = bot_->finished();
+    if (!quitting()) quit();
+    if (!done) return 1;  // stopped before the game ended: no report
+    writeAutoplayReport();
+    const GameRecord& r = bot_->record();
+    std::printf("rowfall: autoplay %s: level %d, score %d, %d shots (%s)\n", r.strategy.c_str(), r.finalLevel, r.score,
+                r.shots, r.cause.c_str());
+    return 0;
+}
+
+void App::writeAutoplayReport() const {
+    if (options_.autoplayReport.empty()) return;
+    nlohmann::json j = toJson(bot_->record());
+    if (!options_.autoplayDaily.empty()) j["day"] = options_.autoplayDaily;
+    const std::string tmp = options_.autoplayReport + ".part";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << j.dump() << "\n";
+        if (!out) {
+            std::fprintf(stderr, "rowfall: cannot write the report '%s'\n", echoInput(options_.autoplayReport).c_str());
+            return;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, options_.autoplayReport, ec);
 }
 
 }  // namespace rowfall

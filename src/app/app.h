@@ -17,6 +17,8 @@ class TextSystem;
 
 namespace rowfall {
 
+class Autoplay;
+
 /// Adds the systems every scene relies on: physics, tweens, audio (silent unless `withSound`), the
 /// user interface and drawing.
 void installEngineSystems(rf::Engine& engine, bool withSound);
@@ -58,6 +60,9 @@ class App : public ScriptHost, private rf::WindowListener {
     bool openWindow();
     void present();
     [[nodiscard]] std::string firstScene() const;
+    /// --autoplay: the bot plays one game headless (then the report), or game after game in a window.
+    int runAutoplay();
+    void writeAutoplayReport() const;
 
     AppOptions options_;
     std::unique_ptr<rf::Engine> engine_;
@@ -65,6 +70,9 @@ class App : public ScriptHost, private rf::WindowListener {
     // The headless twin until run() opens a real window.
     std::unique_ptr<rf::Window> window_;
     bool scripted_ = false;
+    std::unique_ptr<Autoplay> bot_;
+    // The data folder an autoplay run made for itself (no --data-dir), removed at the end.
+    std::string scratchDataDir_;
 };
 
 }  // namespace rowfall

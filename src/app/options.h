@@ -37,6 +37,16 @@ struct AppOptions {
     int adsLoadMs = 1500;     // from a load request to its outcome
     double adsFill = 0.9;     // share of loads that succeed; a failed one reports "No fill"
     int adsVideoSeconds = 5;  // length of a sponsor clip
+    // --autoplay: the bot plays (see autoplay.h); empty = a person plays.
+    std::string autoplay;                   // random, greedy, careful or human
+    int autoplayAims = 24;                  // --aims: aims the greedy strategies try
+    bool autoplayBoosters = false;          // --boosters: the bot may buy boosters
+    std::string autoplayContinue = "none";  // --continue stars|video|none
+    int autoplayMaxContinues = 1;           // --max-continues
+    int autoplayMaxLevel = 0;               // --max-level: stop a game there (0: no cap)
+    std::string autoplayDaily;              // --daily ddMMyyyy: play that day's level (from the data folder's cache)
+    std::string autoplayReport;             // --report FILE: the game as JSON when it ends (headless)
+    int autoplayTrialJobs = 0;  // --trial-jobs: trial processes at once (0: 1 headless, every core in a window)
 };
 
 /// Parses the command line. Returns the options, or the exit code the program should end with after

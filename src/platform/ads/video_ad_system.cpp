@@ -26,7 +26,9 @@ VideoAdSystem& VideoAdSystem::installSimulated(Engine& engine, SimulatedNetworkC
 
 SponsorClip* VideoAdSystem::clip() const { return clip_.get(); }
 
-void VideoAdSystem::frameTick() { network_->tick(engine_.time().unscaledDelta()); }
+void VideoAdSystem::frameTick() {
+    if (!frozen_) network_->tick(engine_.time().unscaledDelta());
+}
 
 bool VideoAdSystem::present(ClipRequest clip) {
     if (!clip_) clip_ = &SponsorClip::create(engine_);
