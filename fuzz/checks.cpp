@@ -18,6 +18,7 @@
 #include "foundation/utility.h"
 #include "platform/store/files.h"
 #include "platform/store/settings.h"
+#include "scores/result_request.h"
 #include "shop/ball_stock.h"
 
 namespace rowfall::fuzz {
@@ -45,6 +46,9 @@ std::string checkSanitized(const GameSave& read, int rowCount, int columnCount) 
     if (safe.ballCount < 1 || safe.ballCount > GameSave::kMaxBallCount) return "ball count out of range";
     for (int v : {safe.level, safe.initialSpawnRowCount, safe.totalRowCount})
         if (v < 0 || v > GameSave::kMaxLevel) return "level or row count out of range";
+    if (safe.score && *safe.score < 0) return "a negative score kept";
+    if (safe.launchX && !(std::abs(*safe.launchX) <= static_cast<float>(columnCount) / 2.0f))
+        return "a launch point off the board kept";
     if (safe.cells.size() > read.cells.size()) return "sanitizing added cells";
     std::set<std::pair<int, int>> used;
     for (const CellData& c : safe.cells) {
@@ -204,12 +208,15 @@ std::string checkDayLevel(std::string_view input) {
     if (level->ballCount < 1 || level->ballCount > GameSave::kMaxBallCount) return "ball count out of range";
     for (int v : {level->initialSpawnRowCount, level->totalRowCount})
         if (v < 0 || v > GameSave::kMaxLevel) return "row count out of range";
+    // Two cells may share a place only in different rows: a row is a run of cells with one label.
     std::set<std::pair<int, int>> used;
-    for (const CellData& c : level->cells) {
+    for (std::size_t i = 0; i < level->cells.size(); ++i) {
+        const CellData& c = level->cells[i];
         if (!c.defect(std::numeric_limits<int>::max(), kDailyColumns).empty())
             return "a kept cell has a defect: " + c.toString().substr(0, 80);
         if (c.entity == "Target" && c.score < 1) return "a brick without a counter was kept";
-        if (!used.emplace(c.row, c.column).second) return "two kept cells share a place";
+        if (i > 0 && c.row != level->cells[i - 1].row) used.clear();
+        if (!used.emplace(c.row, c.column).second) return "two kept cells share a place in one row";
     }
     const std::optional<GameSave> again = ReadDailyLevel(Utility::ToJson(*level));
     if (!again || *again != *level) return "a level read does not read back as it is";
@@ -243,11 +250,35 @@ std::string checkBallStock(std::string_view input) {
     return {};
 }
 
+std::string checkResultRequest(std::string_view input) {
+    const std::size_t eol = input.find('\n');
+    const std::string_view type = input.substr(0, eol);
+    const std::string_view body = eol == std::string_view::npos ? std::string_view{} : input.substr(eol + 1);
+    const auto parsed = scores::parseResultRequest(type, body);
+    if (const auto* why = std::get_if<std::string>(&parsed))
+        return why->empty() || why->size() > 200 ? "a refusal without a short reason" : "";
+    const auto& r = std::get<scores::ResultRequest>(parsed);
+    if (r.replay.empty() || r.replay.size() > scores::kMaxResultBodyBytes) return "a replay of impossible size";
+    for (const std::string* field : {&r.player, &r.secret, &r.name})
+        if (field->size() > 256) return "a field longer than its limit";
+    if (r.claim.shots < 0 || r.claim.remainingRows < 0 || r.claim.score < 0) return "a negative count";
+    // What was accepted reads back the same once written again.
+    std::string again;
+    const std::string againType = scores::encodeResultRequest(r, again);
+    const auto reread = scores::parseResultRequest(againType, again);
+    const auto* back = std::get_if<scores::ResultRequest>(&reread);
+    if (!back || back->replay != r.replay || back->player != r.player || back->secret != r.secret ||
+        back->name != r.name || back->claim.shots != r.claim.shots || back->claim.won != r.claim.won ||
+        back->claim.millis != r.claim.millis)
+        return "an accepted submission does not read back the same";
+    return "";
+}
+
 const std::vector<Target>& targets() {
     static const std::vector<Target> all{
         {"settings", &checkSettings},   {"gamesave", &checkGameSave},     {"checkpoint", &checkCheckpoint},
         {"script", &checkScript},       {"dayhistory", &checkDayHistory}, {"daylevel", &checkDayLevel},
-        {"ballstock", &checkBallStock},
+        {"ballstock", &checkBallStock}, {"result", &checkResultRequest},
     };
     return all;
 }

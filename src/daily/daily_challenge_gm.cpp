@@ -145,7 +145,7 @@ void DailyChallengeGM::GameOver() {
     if (state == GameState::GAMEOVER) return;
     state = GameState::GAMEOVER;
     rf::log::info("Game Over!");
-    engine().time().setScale(kGameOverTimeScale);
+    setGameOverTimeScale(kGameOverTimeScale);
     IsContinueRewardAdWatched = false;
     if (RoundWindows* launcher = gameAction.get()) launcher->OpenOneMoreChanceModal();
     UpdateDailyChallengeHistory(AG::DAILY_CHALLENGE_STATUS::CHALLANGE_FAILED);

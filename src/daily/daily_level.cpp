@@ -20,8 +20,10 @@ std::optional<GameSave> ReadDailyLevel(std::string_view text, std::string* probl
         return std::nullopt;
     }
     // Later rows carry row labels beyond the board (they enter at the top), so only the columns
-    // and row 0 bound them here; each cell is checked again where it is placed.
-    GameSave safe = level->sanitized(std::numeric_limits<int>::max(), AG::CONF::DailyChallenge::COLUMN_COUNT);
+    // and row 0 bound them here, and two cells clash only within one row; each cell is checked
+    // again where it is placed.
+    GameSave safe = level->sanitized(std::numeric_limits<int>::max(), AG::CONF::DailyChallenge::COLUMN_COUNT,
+                                     GameSave::SharedPlace::EachRow);
     std::erase_if(safe.cells, [](const CellData& c) {
         const bool dead = c.entity == AG::Entity::Target && c.score < 1;
         if (dead) rf::log::warn("daily level: brick skipped (counter below 1): {}", c.toString());

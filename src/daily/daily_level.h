@@ -5,8 +5,9 @@
 // Refused: text that is not a GameSave (see Utility::FromJson: not JSON, nested too deeply, wrong
 // member types, numbers beyond int) and levels of more than kMaxCells cells.
 // Repaired with a log line: cells outside the 10-wide board or below row 0, unknown kinds, two
-// cells in one place, bricks with a counter below 1 are dropped; the ball count is brought into
-// 1..5,000 and the row counts into 0..1,000,000.
+// cells in one place of one row (a row is a run of cells with the same row label: rows that are
+// not neighbours may share a label), bricks with a counter below 1 are dropped; the ball count is
+// brought into 1..5,000 and the row counts into 0..1,000,000.
 #include <optional>
 #include <string>
 #include <string_view>

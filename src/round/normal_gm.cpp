@@ -75,6 +75,10 @@ void NormalGM::LoadGame() {
         if (BallPool) BallPool->Enlarge(2 * gameSave.ballCount);
         for (int i = 0; i < gameSave.ballCount - 1; ++i) AddNewBall();
 
+        // A save from before the score and launch point were kept starts at 0, in the middle.
+        if (gameSave.score) score = *gameSave.score;
+        if (gameSave.launchX) MoveBall({*gameSave.launchX, firstBallPosition.y, firstBallPosition.z});
+
         rf::Color color = nextRowColor();
         int row = -1;
         for (const CellData& cell : gameSave.cells) {
@@ -202,7 +206,7 @@ void NormalGM::GameOver() {
     if (state == GameState::GAMEOVER) return;
     rf::log::info("Game Over!");
     state = GameState::GAMEOVER;
-    engine().time().setScale(kGameOverTimeScale);
+    setGameOverTimeScale(kGameOverTimeScale);
     IsContinueRewardAdWatched = false;
     if (RoundWindows* launcher = gameAction.get()) launcher->OpenOneMoreChanceModal();
     HandleMaxScore();
@@ -216,7 +220,7 @@ void NormalGM::ShowRestart() {
     if (IsContinueRewardAdWatched) return;
     AudioCenter::PlayGameOver();
     if (RoundWindows* launcher = gameAction.get()) launcher->OpenGameOverPopupWindow();
-    engine().time().setScale(0.0f);
+    setGameOverTimeScale(0.0f);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -117,6 +117,15 @@ void LauncherBase::UpdateScreen() {
 
 void LauncherBase::AdClosed() {}
 
+void LauncherBase::WaitForAdTimedOut() {
+    const auto* window = componentOn<rf::ModalWindow>(AdLoadModal);
+    const bool showing = window && window->isOpen();
+    CloseWaitPopupWindow();
+    if (showing) OpenMessageModal(RewardedAdsComponent::kUnavailableTitle, RewardedAdsComponent::kUnavailableMessage);
+}
+
+void LauncherBase::VideoClosedEarly() { ShowNotice(RewardedAdsComponent::kClosedEarlyNotice); }
+
 // ---------------------------------------------------------------------------------------------
 // Scene navigation
 
@@ -233,6 +242,14 @@ void LauncherBase::ConfigureAndOpenGrowlModal(const std::string& message) {
         holder->OpenWindow(message);
     } else {
         rf::log::error("LauncherBase.ConfigureAndOpenGrowlModal: the growl window is missing ({})", message);
+    }
+}
+
+void LauncherBase::ShowNotice(const std::string& message) {
+    if (auto* holder = componentOn<GrowlModalHolder>(GrowlModal)) {
+        holder->OpenNotice(message);
+    } else {
+        rf::log::error("LauncherBase.ShowNotice: the growl window is missing ({})", message);
     }
 }
 

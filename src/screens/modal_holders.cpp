@@ -56,6 +56,19 @@ void GrowlModalHolder::OpenWindow(const std::string& message) {
     callLater(kShowSeconds, [this] { CloseWindow(); });
 }
 
+void GrowlModalHolder::OpenNotice(const std::string& message) {
+    rf::log::info("GrowlModalHolder.OpenNotice({})", message);
+    setText(MessageText, message, "GrowlModalHolder", "MessageText");
+    if (rf::ModalWindow* w = windowOf(*this, "GrowlModalHolder")) w->open();
+    noticeLeft_ = kShowSeconds;
+}
+
+void GrowlModalHolder::onFrame() {
+    if (noticeLeft_ <= 0.0f) return;
+    noticeLeft_ -= engine().time().unscaledDelta();
+    if (noticeLeft_ <= 0.0f) CloseWindow();
+}
+
 void GrowlModalHolder::CloseWindow() {
     if (rf::ModalWindow* w = windowOf(*this, "GrowlModalHolder")) w->close();
 }

@@ -46,7 +46,15 @@ class GrowlModalHolder : public rf::Script<GrowlModalHolder> {
     /// opening schedules its own close, so a second growl within that time goes with the first
     /// one's timer.
     void OpenWindow(const std::string& message);
+    /// The same, closing after kShowSeconds of real time: a notice that is not part of the game
+    /// (it also shows over a paused or lost game, whose time stands).
+    void OpenNotice(const std::string& message);
     void CloseWindow();
+    /** every frame: ends a notice whose real time is up */
+    void onFrame() override;
+
+  private:
+    float noticeLeft_ = 0.0f;
 };
 
 /// "Message Modal": a title and a message; game time stands still while it is open.

@@ -312,13 +312,13 @@ SceneObject& buildGameOverModal(SceneObject& canvas) {
 
     pill(c.card, "GameOverFreeStars", fromTop(770.0f, {780.0f, kButtonHeight}), "Free Stars", SpriteShape::Video,
          pal::kViolet, kWhite, call(listener, &ModalListener::GameOverFreeStarsClicked));
-    SceneObject& home =
-        pill(c.card, "GameOverHome", fromTop(940.0f, {380.0f, kButtonHeight}, -200.0f), "Home", SpriteShape::Home,
-             pal::kPanel, pal::kText, call(listener, &ModalListener::GameOverBackHomeClicked), 46.0f);
-    SceneObject& again = pill(c.card, "GameOverTryAgain", fromTop(940.0f, {380.0f, kButtonHeight}, 200.0f), "Try Again",
-                              SpriteShape::Replay, pal::kGreen, kInkOnLight,
-                              call(listener, &ModalListener::GameOverTryAgainClicked), 44.0f);
-    keys(c.root, &again, &home);
+    pill(c.card, "GameOverHome", fromTop(940.0f, {380.0f, kButtonHeight}, -200.0f), "Home", SpriteShape::Home,
+         pal::kPanel, pal::kText, call(listener, &ModalListener::GameOverBackHomeClicked), 46.0f);
+    pill(c.card, "GameOverTryAgain", fromTop(940.0f, {380.0f, kButtonHeight}, 200.0f), "Try Again", SpriteShape::Replay,
+         pal::kGreen, kInkOnLight, call(listener, &ModalListener::GameOverTryAgainClicked), 44.0f);
+    // A key never throws the board away: Enter continues (or offers free stars when the stars are
+    // short); leaving or starting over takes a click. Escape does nothing here.
+    keys(c.root, &cont, nullptr);
     finish(c.root);
     return c.root;
 }
@@ -805,6 +805,7 @@ void buildLauncherSceneModals(SceneObject& canvas) {
     buildGetGiftModal(canvas);
     buildFreeStarsModal(canvas);
     buildMessageModal(canvas);
+    buildGrowlModal(canvas);  // notices: a video closed early, a save that failed
 }
 
 void buildChangeBallSceneModals(SceneObject& canvas) {
@@ -813,6 +814,7 @@ void buildChangeBallSceneModals(SceneObject& canvas) {
     buildBuyConfirmModal(canvas);
     buildFreeStarsModal(canvas);
     buildMessageModal(canvas);
+    buildGrowlModal(canvas);
 }
 
 }  // namespace rowfall

@@ -270,6 +270,8 @@ TEST(DailyLevel, HostileValuesAreDroppedOrRefused) {
         {"brick with counter 0", level(R"({"entity":"Target","type":"Square","score":0,"row":6,"column":2})"), true, 0},
         {"negative counter", level(R"({"entity":"Target","type":"Square","score":-4,"row":6,"column":2})"), true, 0},
         {"two cells in one place", level(cell + "," + cell), true, 1},
+        {"a row labelled as an earlier, not neighbouring row",
+         level(cell + R"(,{"entity":"Target","type":"Square","score":5,"row":7,"column":2},)" + cell), true, 3},
         {"absurd ball count", level(cell, R"("ballCount":2000000000)"), true, 1},
         {"more than 2,000 cells", level(many), false, 0},
         {"deep nesting", deep, false, 0},
@@ -337,6 +339,31 @@ TEST(DailyChallengeGame, AGeneratedLevelStartsWithFiveRowsAndCountsItsRowsDown) 
     EXPECT_EQ(g.remainLabel(), "Remain Rows: 0");
 }
 
+TEST(DailyChallengeGame, RowsThatShareALabelWithAnEarlierRowAllComeIn) {
+    // Rows labelled 6, 7, 6 with bricks in the same three columns: only neighbours must differ.
+    std::string cells;
+    for (int row : {6, 7, 6})
+        for (int column : {2, 4, 6})
+            cells += std::string(cells.empty() ? "" : ",") + R"({"entity":"Target","type":"Square","score":3,"row":)" +
+                     std::to_string(row) + R"(,"column":)" + std::to_string(column) + "}";
+    const std::optional<GameSave> level = ReadDailyLevel(
+        R"({"ballCount":3,"level":0,"initialSpawnRowCount":1,"totalRowCount":3,"cells":[)" + cells + "]}");
+    ASSERT_TRUE(level);
+    ASSERT_EQ(level->CellCount(), 9);
+
+    DailyGame g(*level);
+    EXPECT_EQ(g.bricks().size(), 3u);
+    EXPECT_EQ(g.remainLabel(), "Remain Rows: 2");
+    g.gm().currentRoundFinished();
+    g.s.frames(100);  // the slide ends before the next row enters
+    EXPECT_EQ(g.remainLabel(), "Remain Rows: 1");
+    g.gm().currentRoundFinished();
+    g.s.frames(100);
+    EXPECT_EQ(g.remainLabel(), "Remain Rows: 0");
+    EXPECT_EQ(g.bricks().size(), 9u);
+    EXPECT_EQ(g.gm().dailyChallengeGame->nextSpawnCellIndex, 9);
+}
+
 TEST(DailyChallengeGame, WinsOnlyWithTheLastBrickAfterTheLastRowAndPaysThroughTheGift) {
     DailyGame g(smallLevel(4, 2));
     const int stars = AG::Instance().pref.StarCount;
@@ -367,7 +394,8 @@ TEST(DailyChallengeGame, WinsOnlyWithTheLastBrickAfterTheLastRowAndPaysThroughTh
 }
 
 TEST(DailyChallengeGame, ALossIsRecordedAtOnceAndAContinuedWinOverwritesIt) {
-    DailyGame g(smallLevel(1, 1));
+    // Five rows on the board: the continue clears the lowest three and the game plays on.
+    DailyGame g(smallLevel(5, 5));
     g.gm().GameOver();
     EXPECT_EQ(statusOf(kDay), Status::CHALLANGE_FAILED);
     g.s.frames(30);
@@ -376,6 +404,54 @@ TEST(DailyChallengeGame, ALossIsRecordedAtOnceAndAContinuedWinOverwritesIt) {
     EXPECT_EQ(g.gm().state, GameState::RUNNING);
     g.killAll();
     EXPECT_EQ(statusOf(kDay), Status::CHALLANGE_SUCCESSED);
+}
+
+TEST(DailyChallengeGame, AContinueThatClearsTheLastBricksWinsAndTheGameStaysWon) {
+    DailyGame g(smallLevel(2, 2));  // every row on the board: the continue clears them all
+    const int stars = AG::Instance().pref.StarCount;
+    g.gm().GameOver();
+    g.s.frames(30);
+    ASSERT_TRUE(g.s.isOpen(AG::Modals::OneMoreChanceModal));
+    g.gm().ContinueAfterGameOverFromAd();  // the continue video's reward
+    g.s.frames(1);
+    EXPECT_TRUE(g.bricks().empty());
+    EXPECT_TRUE(g.gm().isWon());
+    EXPECT_EQ(statusOf(kDay), Status::CHALLANGE_SUCCESSED);
+    // The video then closes (AdClosed), and a second reward arrives: the game stays won, in slow
+    // motion under its gift window.
+    g.s.gameAction()->AdClosed();
+    g.gm().ContinueAfterGameOverFromAd();
+    g.s.frames(60);
+    EXPECT_EQ(g.gm().state, GameState::GAMEOVER);
+    EXPECT_EQ(g.s.timeScale(), 0.25f);
+    EXPECT_FALSE(g.s.isOpen(AG::Modals::OneMoreChanceModal));
+    ASSERT_EQ(g.s.topWindow(), AG::Modals::GetGift);
+    g.s.click("GiftCollect");
+    g.s.settle();
+    EXPECT_EQ(AG::Instance().pref.StarCount, stars + 30);
+    EXPECT_EQ(g.s.scene(), AG::Scenes::DailyChallenge);
+}
+
+TEST(DailyChallengeGame, AWonDayPlayedAgainAndLostKeepsItsWinOnTheCalendar) {
+    rf::test::ScopedEnv today("ROWFALL_TODAY", std::string(kDay));
+    DailyGame g(smallLevel(1, 1));
+    g.killAll();
+    ASSERT_EQ(statusOf(kDay), Status::CHALLANGE_SUCCESSED);
+    g.s.frames(60);
+    g.s.click("GiftCollect");
+    g.s.settle();
+    ASSERT_EQ(g.s.scene(), AG::Scenes::DailyChallenge);
+
+    AG::GameMode = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
+    g.s.open(AG::Scenes::Start);
+    g.gm().GameOver();
+    g.gm().ShowRestart();
+    g.s.frames(30);
+    g.s.click("ChallengeFailedQuit");
+    g.s.settle();
+    ASSERT_EQ(g.s.scene(), AG::Scenes::DailyChallenge);
+    EXPECT_EQ(statusOf(kDay), Status::CHALLANGE_SUCCESSED);
+    EXPECT_EQ(g.s.engine.findByName("PlayButton")->getInChildren<rf::UiLabel>()->text, "REPLAY");
 }
 
 TEST(DailyChallengeGame, RestartReplaysTheDayAndLeavingKeepsNoProgress) {

@@ -127,4 +127,41 @@ TEST(HttpRequest, RedirectsStayOnTheirSchemeAndOtherSchemesAreRefused) {
     EXPECT_FALSE(await(rf::net::HttpRequest::get("file:///etc/passwd")).ok);
 }
 
+TEST(HttpRequest, PostSendsItsBodyKeepsAnErrorsReasonAndFollowsNoRedirect) {
+    rf::test::HttpTestServer server;
+    std::string seenType, seenBody;
+    server.server().Post("/results", [&](const httplib::Request& req, httplib::Response& res) {
+        seenType = req.get_header_value("Content-Type");
+        seenBody = req.body;
+        if (req.body == "cheat")
+            res.status = 422, res.set_content("{\"error\":\"the claim differs\"}", "application/json");
+        else
+            res.set_content("{\"rank\":1}", "application/json");
+    });
+    server.server().Post("/moved",
+                         [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/results"); });
+    server.start();
+
+    const std::string bytes("form\0with a zero", 16);
+    const rf::net::HttpResult ok =
+        await(rf::net::HttpRequest::post(server.url("/results"), bytes, "application/x-rowfall-form"));
+    EXPECT_TRUE(ok.ok) << ok.error;
+    EXPECT_EQ(ok.body, "{\"rank\":1}");
+    EXPECT_EQ(seenType, "application/x-rowfall-form");
+    EXPECT_EQ(seenBody, bytes);
+
+    const rf::net::HttpResult refused =
+        await(rf::net::HttpRequest::post(server.url("/results"), "cheat", "text/plain"));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_FALSE(refused.networkError);
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_EQ(refused.body, "{\"error\":\"the claim differs\"}");
+
+    seenBody.clear();
+    const rf::net::HttpResult moved = await(rf::net::HttpRequest::post(server.url("/moved"), "again", "text/plain"));
+    EXPECT_FALSE(moved.ok);
+    EXPECT_EQ(moved.status, 302);
+    EXPECT_EQ(seenBody, "");  // never sent on to where the redirect pointed
+}
+
 }  // namespace
