@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "app/attract_mode.h"
 #include "app/autoplay.h"
 #include "app/state_dump.h"
 #include "foundation/ag.h"
@@ -104,6 +105,8 @@ App::~App() {
     engine_.reset();  // the audio backend goes before SDL does
     text_.reset();
     window_.reset();
+    // Only now: whatever a demo game saved on the way out went to the demo's own folder.
+    attract_.reset();
     if (!scratchDataDir_.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(scratchDataDir_, ec);
@@ -152,6 +155,7 @@ void App::runFrame() {
     const float dt = window_->frameSeconds();
     if (quitting()) return;
     if (bot_) bot_->beforeFrame();
+    if (attract_) attract_->beforeFrame(dt);
     engine_->runFrame(dt);
     if (!scripted_) engine_->input().beginFrame();
     present();
@@ -221,6 +225,8 @@ int App::run() {
     }
     engine_->loadSceneNow(scene);
     if (!options_.autoplay.empty()) return runAutoplay();
+    attract_ = std::make_unique<AttractMode>(
+        *engine_, options_.headless ? 1 : static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
 
     if (runner) {
         while (runner->step()) {

@@ -18,6 +18,7 @@ class TextSystem;
 namespace rowfall {
 
 class Autoplay;
+class AttractMode;
 
 /// Adds the systems every scene relies on: physics, tweens, audio (silent unless `withSound`), the
 /// user interface and drawing.
@@ -71,6 +72,8 @@ class App : public ScriptHost, private rf::WindowListener {
     std::unique_ptr<rf::Window> window_;
     bool scripted_ = false;
     std::unique_ptr<Autoplay> bot_;
+    // The home screen's demo after a while without input (not in an autoplay run).
+    std::unique_ptr<AttractMode> attract_;
     // The data folder an autoplay run made for itself (no --data-dir), removed at the end.
     std::string scratchDataDir_;
 };

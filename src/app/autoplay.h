@@ -60,7 +60,7 @@ inline constexpr int kCollectPatienceFrames = 20 * 60;
 inline constexpr std::int64_t kMaxGameFrames = 20'000'000;
 /// Nor may it go this many frames without a shot (a window the bot does not know, say).
 inline constexpr int kMaxFramesWithoutShot = 3 * 60 * 60;
-inline constexpr double kTrialTimeoutSeconds = 60.0;
+inline constexpr double kTrialTimeoutSeconds = 10.0;
 
 struct BotOptions {
     Strategy strategy = Strategy::Greedy;
