@@ -18,7 +18,7 @@
 #include "foundation/utility.h"
 #include "platform/store/files.h"
 #include "platform/store/settings.h"
-#include "scores/result_request.h"
+#include "daily/result_request.h"
 #include "shop/ball_stock.h"
 
 namespace rowfall::fuzz {

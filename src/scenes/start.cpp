@@ -10,6 +10,7 @@
 //   5. the launcher, which adds the game manager of the mode, then the camera fitting, which needs
 //      the game manager to exist
 #include <string>
+#include <utility>
 
 #include "aiming/aim_clearance.h"
 #include "aiming/dotted_line.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/ui.h"
 #include "presentation/accelerator_move.h"
 #include "presentation/camera_fixer.h"
+#include "presentation/price_tag.h"
 #include "presentation/scaler.h"
 #include "presentation/speed_steps.h"
 #include "presentation/start_animation.h"
@@ -382,6 +384,26 @@ Interface buildInterface(rf::Engine& e, rf::SceneObject& ball, DrawLine* aim) {
     halver.onClick = toLauncher(e, &GameAction::HalfReducer);
     ui.lastRowKiller = &killer;
     ui.halfReducer = &halver;
+    // A booster the stars do not pay for dims its price and wears a plus: a press offers stars.
+    for (auto [button, cost] :
+         {std::pair{&killer, AG::COST::LAST_ROW_KILLER_COST}, std::pair{&halver, AG::COST::HALF_REDUCER_COST}}) {
+        rf::SceneObject& o = button->object();
+        rf::SceneObject& plus =
+            rf::createUiObject(o, "Short", rf::UiRect::anchored({1.0f, 1.0f}, {-14.0f, -14.0f}, {64.0f, 64.0f}));
+        auto& disc = plus.add<rf::UiImage>(rf::SpriteId(rf::SpriteShape::Circle), pal::kPanelRaised);
+        disc.shadow = rf::UiShadow{};
+        disc.raycastTarget = false;
+        rf::createUiObject(plus, "Icon", rf::UiRect::anchored({0.5f, 0.5f}, {0.0f, 0.0f}, {38.0f, 38.0f}))
+            .add<rf::UiImage>(rf::SpriteId(rf::SpriteShape::Plus), pal::kYellow)
+            .raycastTarget = false;
+        plus.setActive(false);
+        o.addWith<PriceTag>([&, cost = cost](PriceTag& t) {
+            t.balance = [] { return AG::Instance().pref.StarCount; };
+            t.cost = cost;
+            t.price = o.findChild("Caption")->get<rf::UiLabel>();
+            t.shortBadge = &plus;
+        });
+    }
 
     rf::UiButton& collect = iconButton(bottom, "CircuitBreaker", {1.0f, 0.5f}, {-290.0f, 0.0f}, {200.0f, 200.0f},
                                        rf::SpriteShape::ArrowDown, pal::kGreen, "Collect");
