@@ -20,6 +20,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/render/text.h"
+#include "platform/store/background_writes.h"
 #include "platform/store/files.h"
 #include "platform/store/settings.h"
 #include "platform/tween/tween.h"
@@ -57,7 +58,9 @@ void installEngineSystems(rf::Engine& engine, bool withSound) {
 }
 
 App::App(AppOptions options) : options_(std::move(options)) {
+    if (options_.verbose) options_.dev = true;
     if (options_.dev) rf::log::setEnabled(true);
+    rf::log::setDebugEnabled(options_.verbose);
     // A bot never plays in the player's own folder unless told to: its games are not the player's.
     if (!options_.autoplay.empty() && options_.dataDir.empty()) {
         char folder[] = "/tmp/rowfall-autoplay-XXXXXX";
@@ -102,7 +105,8 @@ App::App(AppOptions options) : options_(std::move(options)) {
 
 App::~App() {
     bot_.reset();
-    engine_.reset();  // the audio backend goes before SDL does
+    engine_.reset();            // the audio backend goes before SDL does
+    rf::files::finishWrites();  // the last round's save is on disk before the program ends
     text_.reset();
     window_.reset();
     // Only now: whatever a demo game saved on the way out went to the demo's own folder.

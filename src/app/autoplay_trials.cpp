@@ -19,6 +19,7 @@
 #include "platform/audio/audio_components.h"
 #include "platform/log/log.h"
 #include "platform/scene/engine.h"
+#include "platform/store/background_writes.h"
 #include "platform/store/files.h"
 #include "round/gm.h"
 
@@ -102,6 +103,7 @@ std::vector<TrialOutcome> Autoplay::runTrials(const std::vector<float>& aims) {
 TrialOutcome Autoplay::playTrial(float degrees) {
     // The child: no other thread of the parent exists here, so nothing may wait for one.
     rf::log::setEnabled(false);
+    rf::files::writeOnThisThreadForChildProcess();  // before anything reads or writes a file
     if (auto* audio = engine_.system<rf::AudioSystem>()) audio->silenceForChildProcess();
     if (auto* ads = engine_.system<rf::ads::VideoAdSystem>()) ads->freezeForChildProcess();
     char scratch[] = "/tmp/rowfall-trial-XXXXXX";

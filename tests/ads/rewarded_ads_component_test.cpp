@@ -13,7 +13,7 @@
 
 #include "ads/ad_screens.h"
 #include "round/gm.h"
-#include "screens/launcher.h"
+#include "screens/home_launcher.h"
 #include "screens/launcher_base.h"
 #include "screens/modal_holders.h"
 

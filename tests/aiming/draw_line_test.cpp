@@ -23,7 +23,7 @@ using namespace rowfall;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using rf::test::kFrame;
 constexpr float kPpu = 128.0f;
 constexpr float kBottomPanelPx = 256.0f;  // world y -6
 constexpr float kTopPanelPx = 1792.0f;    // world y 6

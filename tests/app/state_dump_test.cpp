@@ -15,7 +15,7 @@ using namespace rowfall;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using rf::test::kFrame;
 
 class Label : public rf::Script<Label> {
   public:

@@ -51,6 +51,9 @@ inline constexpr rf::Vec3 kOrigin{-3.5f, -4.5f, 0.0f};
 inline constexpr float kBottomFace = -6.0f;
 inline constexpr float kLaunchY = kBottomFace + 0.4f;
 
+/// The player's balls: those firing this round and those joining from the next.
+inline int ballCount(const GM& gm) { return static_cast<int>(gm.balls.size() + gm.newBalls.size()); }
+
 class RoundScene {
   public:
     explicit RoundScene(std::uint64_t seed = 7) {

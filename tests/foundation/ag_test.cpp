@@ -79,7 +79,7 @@ TEST_F(AGTest, FirstAccessCreatesAKeptObjectAndLoadsThePreferencesThen) {
 TEST_F(AGTest, DebugLogStaysOnOnlyInDevelopmentBuilds) {
     rf::test::LogCapture capture;  // switches the log on
     (void)AG::Instance();
-    const bool expectOn = ROWFALL_DEV_BUILD != 0 || AG::KeepDebugLog;
+    const bool expectOn = rf::log::developmentBuild() || AG::KeepDebugLog;
     EXPECT_EQ(rf::log::enabled(), expectOn);
 }
 

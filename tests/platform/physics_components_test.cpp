@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "platform/physics/physics.h"
+#include "platform/platform_test_support.h"
 #include "platform/tween/tween.h"
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using rf::test::kFrame;
 
 struct ContactLog : rf::Script<ContactLog> {
     std::vector<std::string> seen;
