@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/platform_test_support.h"
+#include "common/platform_test_support.h"
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
 

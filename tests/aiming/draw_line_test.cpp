@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "aiming/dotted_line.h"
+#include "common/platform_test_support.h"
 #include "common/stub_gm.h"
 #include "foundation/ag.h"
 #include "platform/physics/physics.h"
-#include "platform/platform_test_support.h"
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
 #include "round/ball.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/platform_test_support.h"
 #include "platform/log/log.h"
-#include "platform/platform_test_support.h"
 #include "platform/scene/engine.h"
 
 using namespace rowfall;

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "audio/audio_clips_holder.h"
+#include "common/platform_test_support.h"
 #include "foundation/ag.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_components.h"
 #include "platform/audio/master_bus.h"
 #include "platform/audio/synth.h"
-#include "platform/platform_test_support.h"
 #include "platform/resources/resources.h"
 #include "platform/scene/engine.h"
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "aiming/draw_line.h"
+#include "common/platform_test_support.h"
 #include "common/scene_helpers.h"
 #include "content/color_theme.h"
 #include "content/my_resources.h"
@@ -26,7 +27,6 @@
 #include "foundation/board_records.h"
 #include "platform/core/random.h"
 #include "platform/physics/physics.h"
-#include "platform/platform_test_support.h"
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/modal_window.h"

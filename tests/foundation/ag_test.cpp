@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/platform_test_support.h"
 #include "platform/core/date.h"
-#include "platform/platform_test_support.h"
 #include "platform/scene/engine.h"
 #include "platform/store/settings.h"
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "common/platform_test_support.h"
 #include "content/item.h"
 #include "foundation/ag.h"
 #include "foundation/utility.h"
-#include "platform/platform_test_support.h"
 #include "platform/store/files.h"
 
 using namespace rowfall;

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/platform_test_support.h"
 #include "platform/store/files.h"
-#include "platform_test_support.h"
 
 namespace {
 

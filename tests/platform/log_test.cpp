@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform_test_support.h"
+#include "common/platform_test_support.h"
 
 namespace {
 

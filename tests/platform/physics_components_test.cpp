@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/platform_test_support.h"
 #include "platform/physics/physics.h"
-#include "platform/platform_test_support.h"
 #include "platform/tween/tween.h"
 
 namespace {

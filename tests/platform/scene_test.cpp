@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform_test_support.h"
+#include "common/platform_test_support.h"
 #include "platform/scene/engine.h"
 #include "platform/tween/tween.h"
 

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "common/platform_test_support.h"
 #include "platform/store/files.h"
-#include "platform_test_support.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "common/platform_test_support.h"
 #include "platform/store/files.h"
-#include "platform_test_support.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform_test_support.h"
+#include "common/platform_test_support.h"
 #include "platform/render/render.h"
 #include "platform/render/surface_target.h"
 #include "platform/render/text.h"

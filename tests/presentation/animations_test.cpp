@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/platform_test_support.h"
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
-#include "platform/platform_test_support.h"
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "aiming/draw_line.h"
+#include "common/platform_test_support.h"
 #include "common/stub_gm.h"
 #include "foundation/object_pool.h"
 #include "platform/physics/physics.h"
-#include "platform/platform_test_support.h"
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
 #include "platform/tween/tween.h"

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <string>
 
+#include "common/platform_test_support.h"
 #include "common/round_scene.h"
 #include "common/start_scene.h"
-#include "platform/platform_test_support.h"
 #include "platform/store/files.h"
 #include "platform/store/settings.h"
 

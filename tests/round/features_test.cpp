@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "common/platform_test_support.h"
 #include "common/round_scene.h"
 #include "common/start_scene.h"
-#include "platform/platform_test_support.h"
 #include "platform/store/settings.h"
 #include "screens/modal_holders.h"
 

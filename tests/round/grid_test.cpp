@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/platform_test_support.h"
 #include "common/round_scene.h"
-#include "platform/platform_test_support.h"
 
 using namespace rowfall;
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/state_dump.h"
+#include "common/platform_test_support.h"
 #include "common/round_scene.h"
 #include "foundation/utility.h"
-#include "platform/platform_test_support.h"
 #include "platform/store/files.h"
 #include "platform/store/settings.h"
 

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <string>
 
+#include "common/platform_test_support.h"
 #include "common/screens_scene.h"
 #include "daily/daily_challenge_gm.h"
-#include "platform/platform_test_support.h"
 #include "round/target.h"
 #include "screens/modal_holders.h"
 

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "common/platform_test_support.h"
 #include "common/stub_gm.h"
 #include "content/color_theme.h"
 #include "platform/physics/physics.h"
-#include "platform/platform_test_support.h"
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
 #include "platform/tween/tween.h"

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "common/platform_test_support.h"
 #include "common/stub_gm.h"
 #include "foundation/ag.h"
-#include "platform/platform_test_support.h"
 #include "platform/render/render.h"
 #include "platform/render/surface_target.h"
 #include "platform/render/text.h"
