@@ -90,9 +90,6 @@ void AttractMode::start() {
 void AttractMode::stop(bool reloadHome) {
     if (!bot_) return;
     bot_.reset();
-    rf::files::setRoot(playerRoot_);
-    rf::Settings::resetForRoot();
-    rf::files::setBatchWritesOnly(false);
     Preferences& pref = AG::Instance().pref;
     pref.isSoundOn = kept_.sound;
     pref.isMusicOn = kept_.music;
@@ -100,16 +97,21 @@ void AttractMode::stop(bool reloadHome) {
     pref.StarCount = kept_.stars;
     pref.BestScore = kept_.bestScore;
     pref.BestLevel = kept_.bestLevel;
-    if (reloadHome) {
-        if (AudioCenter* audio = AudioCenter::Instance()) audio->SoundStatus = kept_.soundStatus;
+    if (AudioCenter* audio = AudioCenter::Instance(); audio && reloadHome) audio->SoundStatus = kept_.soundStatus;
+    // The demo's game ends here, still under the scratch folder: what it writes on the way out (its
+    // board, its replay) goes there. The home screen comes back with the player's preferences.
+    if (reloadHome && !engine_.quitting()) {
+        engine_.loadSceneNow(AG::Scenes::Launcher);
         if (kept_.music) AudioCenter::PlayGameMusic(true);
     }
+    rf::files::setRoot(playerRoot_);  // the scratch folder's last writes land first
+    rf::Settings::resetForRoot();
+    rf::files::setBatchWritesOnly(false);
     std::error_code ec;
     std::filesystem::remove_all(scratchRoot_, ec);
     scratchRoot_.clear();
     idle_ = 0.0f;
     rf::log::info("attract mode: the demo ends");
-    if (reloadHome && !engine_.quitting()) engine_.loadScene(AG::Scenes::Launcher);
 }
 
 }  // namespace rowfall
