@@ -1,6 +1,6 @@
 # Installing, and the Debian packages cpack builds from the same install rules:
 #   rowfall         the game (in games/, as Debian keeps games), its menu entry, icon, AppStream
-#                   metadata and manual page
+#                   metadata and manual page, and the balancing simulator rowfall-sim
 #   rowfall-server  the daily level host and the leaderboard server, their systemd units and system
 #                   user, for an operator who wants them without the game
 # Both carry a machine-readable copyright file and a changelog made from the version; the package test
@@ -34,6 +34,7 @@ endfunction()
 rowfall_gzipped(${CMAKE_SOURCE_DIR}/packaging/man/rowfall.6 rowfall.6)
 rowfall_gzipped(${CMAKE_SOURCE_DIR}/packaging/man/rowfall-levels.1 rowfall-levels.1)
 rowfall_gzipped(${CMAKE_SOURCE_DIR}/packaging/man/rowfall-scores.1 rowfall-scores.1)
+rowfall_gzipped(${CMAKE_SOURCE_DIR}/packaging/man/rowfall-sim.1 rowfall-sim.1)
 rowfall_gzipped(${CMAKE_SOURCE_DIR}/packaging/changelog.in changelog)
 add_custom_target(rowfall_packaging_docs ALL DEPENDS ${_pkg_generated})
 configure_file(${CMAKE_SOURCE_DIR}/packaging/copyright ${_pkg}/copyright @ONLY)
@@ -55,6 +56,9 @@ install(FILES ${_pkg}/${ROWFALL_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_I
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/rowfall-replay.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
         RENAME rowfall.xml COMPONENT game)
 install(FILES ${_pkg}/rowfall.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT game)
+# The balancing simulator plays the game program beside it, so it comes with the game, in games/.
+install(TARGETS rowfall-sim RUNTIME DESTINATION ${ROWFALL_INSTALL_GAMESDIR} COMPONENT game)
+install(FILES ${_pkg}/rowfall-sim.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT game)
 install(FILES ${_pkg}/copyright ${_pkg}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)
 
 # The server programs.
@@ -88,7 +92,8 @@ set(CPACK_GENERATOR DEB)
 
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME rowfall)
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-dejavu-core")
+# plplot-driver-cairo: rowfall-sim's PNG and SVG pictures (a plug-in, so dpkg-shlibdeps cannot see it).
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-dejavu-core, plplot-driver-cairo")
 set(CPACK_COMPONENT_GAME_DESCRIPTION "portrait arcade game of aiming volleys of balls at rows of bricks
 Rowfall is a portrait arcade game. Drag to aim from the launch point at the
 bottom of the board and let go to fire a volley: every ball leaves one after

@@ -117,7 +117,8 @@ TEST(ManPages, ListTheOptionsOfEachProgram) {
         << "packaging/man/rowfall.6 and `rowfall --help` list different options";
 
     for (const auto& [page, program] : {std::pair<std::string, std::string>{"rowfall-levels.1", ROWFALL_LEVELS_BINARY},
-                                        {"rowfall-scores.1", ROWFALL_SCORES_BINARY}})
+                                        {"rowfall-scores.1", ROWFALL_SCORES_BINARY},
+                                        {"rowfall-sim.1", ROWFALL_SIM_BINARY}})
         expectSubcommandsDocumented(page, program);
 }
 
