@@ -180,6 +180,7 @@ void buildButtons(rf::Engine& e, rf::SceneObject& canvas) {
 
     rf::UiButton& play =
         pill(column, "PlayButton", "PLAY", rf::SpriteShape::Play, pal::kGreen, pal::kInk, {760, 190}, 80.0f);
+    play.focusFirst = true;  // Enter or A starts a game at once
     play.onClick = toLauncher(e, &LauncherBase::StartNormalGame);
     play.object().add<rf::UiAnimation>(rf::UiAnimationKind::Pulse, 0.03f, 1.6f).unscaledTime = true;
 
