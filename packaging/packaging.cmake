@@ -95,7 +95,7 @@ brick that reaches the bottom ends the game.
 An endless game with checkpoints, a daily challenge with one fixed level a day
 (fetched from a static file host), pick-ups, boosters, a shop of ball skins
 and reward videos the game draws itself complete it. It plays with the mouse,
-touch or the keyboard, in any window size.")
+touch, the keyboard or a game controller, in any window size.")
 
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME rowfall-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)

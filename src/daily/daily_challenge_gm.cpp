@@ -132,6 +132,7 @@ void DailyChallengeGM::OnTargetKill() {
     SlowDownGame();
     AudioCenter::PlayChallengeSucceeded();
     if (RoundWindows* launcher = gameAction.get()) {
+        launcher->ShowRunSummary(currentLevel, score, false);
         launcher->ConfigureAndOpenGetGiftModal(AG::REWARD::CHALLENGE_SUCCEEDED, kWinMessage, [ref = rf::Ref<GM>(this)] {
             if (auto* g = dynamic_cast<DailyChallengeGM*>(ref.get())) g->DailyChallengeSuccessGetGiftClicked();
         });
@@ -153,7 +154,10 @@ void DailyChallengeGM::GameOver() {
 
 void DailyChallengeGM::ShowRestart() {
     rf::log::info("ShowRestart");
-    if (RoundWindows* launcher = gameAction.get()) launcher->OpenChallengeFailedPopupWindow();
+    if (RoundWindows* launcher = gameAction.get()) {
+        launcher->ShowRunSummary(currentLevel, score, false);
+        launcher->OpenChallengeFailedPopupWindow();
+    }
 }
 
 void DailyChallengeGM::UpdateDailyChallengeHistory(AG::DAILY_CHALLENGE_STATUS status) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <nlohmann/json.hpp>
 
 #include "audio/audio_center.h"
 #include "content/color_theme.h"
@@ -209,6 +210,7 @@ void NormalGM::GameOver() {
     setGameOverTimeScale(kGameOverTimeScale);
     IsContinueRewardAdWatched = false;
     if (RoundWindows* launcher = gameAction.get()) launcher->OpenOneMoreChanceModal();
+    newBest_ = score > maxScore;
     HandleMaxScore();
     saveCheckpoint();
     // A finished game cannot be resumed.
@@ -218,8 +220,16 @@ void NormalGM::GameOver() {
 void NormalGM::ShowRestart() {
     rf::log::info("ShowRestart:{}", IsContinueRewardAdWatched);
     if (IsContinueRewardAdWatched) return;
-    AudioCenter::PlayGameOver();
-    if (RoundWindows* launcher = gameAction.get()) launcher->OpenGameOverPopupWindow();
+    // A new best is a moment of its own: its fanfare instead of the game-over tune.
+    if (newBest_) {
+        AudioCenter::PlayNewBest();
+    } else {
+        AudioCenter::PlayGameOver();
+    }
+    if (RoundWindows* launcher = gameAction.get()) {
+        launcher->ShowRunSummary(currentLevel, score, newBest_);
+        launcher->OpenGameOverPopupWindow();
+    }
     setGameOverTimeScale(0.0f);
 }
 
@@ -240,6 +250,11 @@ void NormalGM::onRoundFinished() {
     // Kept after every round, so a game killed mid-play (or a power cut) resumes where its last
     // round ended instead of losing the board and the checkpoint it used up.
     HomeSaveProgress();
+}
+
+void NormalGM::report(rf::StateReport& r) const {
+    GM::report(r);
+    r.root["game"]["newBest"] = newBest_;
 }
 
 void NormalGM::onAppQuit() {

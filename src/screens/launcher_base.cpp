@@ -226,6 +226,8 @@ void LauncherBase::CloseGetGiftModal() {
 }
 
 void LauncherBase::OpenGetGiftPopupWindow() {
+    // A gift for a video ends no run: no score on it.
+    if (auto* summary = componentOn<RunSummaryHolder>(GetGiftModal)) summary->Hide();
     ConfigureAndOpenGetGiftModal(10, "Congratulations!\nCollect Gifts!", [ref = rf::Ref<LauncherBase>(this)] {
         if (LauncherBase* self = ref.get()) self->GetGiftOKClicked();
     });
@@ -312,6 +314,12 @@ void LauncherBase::CloseFreeStarsModal() {
 void LauncherBase::OpenChallengeFailedPopupWindow() {
     openWindow(ChallengeFailedModal, "OpenChallengeFailedPopupWindow");
     AudioCenter::PlayChallengeFailed();
+}
+
+void LauncherBase::ShowRunSummary(int level, int score, bool newBest) {
+    for (const rf::Ref<rf::SceneObject>* window : {&GameOverModal, &ChallengeFailedModal, &GetGiftModal}) {
+        if (auto* summary = componentOn<RunSummaryHolder>(*window)) summary->Show(level, score, newBest);
+    }
 }
 
 void LauncherBase::OpenGameOverPopupWindow() { openWindow(GameOverModal, "OpenGameOverPopupWindow"); }

@@ -111,6 +111,8 @@ class LauncherBase : public rf::Component, public ILauncher, public IAdEventList
     void ShowNotEnoughStarModal(const ModalClose& callback);
     void CloseFreeStarsModal();
     void OpenChallengeFailedPopupWindow();
+    /// Fills the run's summary on "Game Over", "Challenge Failed" and the gift window.
+    void ShowRunSummary(int level, int score, bool newBest);
     void OpenGameOverPopupWindow();
     void CloseGameOverModal();
     void OpenOneMoreChanceModal();

@@ -91,4 +91,38 @@ void MessageModalHolder::CloseWindow() {
     if (rf::ModalWindow* w = windowOf(*this, "MessageModalHolder")) w->close();
 }
 
+// ---------------------------------------------------------------------------------------------
+// BuyConfirmHolder
+
+void BuyConfirmHolder::ShowAffordable(bool affordable) {
+    affordable_ = affordable;
+    if (rf::UiImage* b = buyButton.get()) b->color = affordable ? affordableFill : shortFill;
+    if (rf::UiLabel* l = buyLabel.get()) l->color = affordable ? affordableInk : shortInk;
+    if (rf::UiImage* i = buyIcon.get()) i->color = affordable ? affordableInk : shortInk;
+    if (rf::UiLabel* l = costText.get()) l->color.a = affordable ? 1.0f : 0.4f;
+}
+
+// ---------------------------------------------------------------------------------------------
+// RunSummaryHolder
+
+void RunSummaryHolder::Show(int level, int score, bool newBest) {
+    rf::log::info("RunSummaryHolder.Show(level {}, score {}, new best {})", level, score, newBest);
+    if (rf::SceneObject* o = Summary.get()) o->setActive(true);
+    if (rf::UiLabel* l = LevelText.get()) l->text = std::to_string(level);
+    if (rf::UiLabel* l = ScoreText.get()) l->text = std::to_string(score);
+    if (rf::UiLabel* l = LineText.get()) {
+        l->text = "Score " + std::to_string(score);
+        l->object().setActive(true);
+    }
+    if (rf::SceneObject* o = NewBest.get()) o->setActive(newBest);
+    if (rf::SceneObject* o = NewBestGlow.get()) o->setActive(newBest);
+}
+
+void RunSummaryHolder::Hide() {
+    if (rf::SceneObject* o = Summary.get()) o->setActive(false);
+    if (rf::UiLabel* l = LineText.get()) l->object().setActive(false);
+    if (rf::SceneObject* o = NewBest.get()) o->setActive(false);
+    if (rf::SceneObject* o = NewBestGlow.get()) o->setActive(false);
+}
+
 }  // namespace rowfall

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/math.h"
 #include "platform/scene/object.h"
 
 namespace rf {
@@ -75,6 +76,21 @@ class BuyConfirmHolder : public rf::Script<BuyConfirmHolder> {
     rf::Ref<rf::UiLabel> nameText;
     rf::Ref<rf::UiImage> image;
     rf::Ref<rf::UiLabel> costText;
+    /// The buy button's look: green when the stars pay the price, plain when they do not (a press
+    /// then offers free stars).
+    rf::Ref<rf::UiImage> buyButton;
+    rf::Ref<rf::UiLabel> buyLabel;
+    rf::Ref<rf::UiImage> buyIcon;
+    rf::Color affordableFill{};
+    rf::Color affordableInk{};
+    rf::Color shortFill{};
+    rf::Color shortInk{};
+
+    void ShowAffordable(bool affordable);
+    [[nodiscard]] bool affordable() const { return affordable_; }
+
+  private:
+    bool affordable_ = true;
 };
 
 /// "Free Stars": the offer of a free-stars video. Openers set Message.
@@ -82,6 +98,24 @@ class FreeStarsHolder : public rf::Script<FreeStarsHolder> {
   public:
     rf::Ref<rf::UiLabel> Title;
     rf::Ref<rf::UiLabel> Message;
+};
+
+/// The run's result on a window that ends it ("Game Over", "Challenge Failed", the daily win's
+/// gift): its level and score, and a new best marked with its own animation. Each window fills the
+/// fields it has; the others stay empty.
+class RunSummaryHolder : public rf::Script<RunSummaryHolder> {
+  public:
+    rf::Ref<rf::UiLabel> LevelText;        // the level alone ("16")
+    rf::Ref<rf::UiLabel> ScoreText;        // the score alone ("84")
+    rf::Ref<rf::UiLabel> LineText;         // one line for windows with little room ("Score 84")
+    rf::Ref<rf::SceneObject> NewBest;      // shown only for a new best score
+    rf::Ref<rf::SceneObject> NewBestGlow;  // the same, drawn behind the score
+    rf::Ref<rf::SceneObject> Summary;      // the whole summary; hidden by Hide()
+
+    /// Shows the run's numbers; the new-best mark shows only if `newBest`.
+    void Show(int level, int score, bool newBest);
+    /// No run to show (the gift window after a free-stars video).
+    void Hide();
 };
 
 /// The window on the same object as `holder`, or null with an error line naming `who`.

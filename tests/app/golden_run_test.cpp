@@ -16,7 +16,7 @@
 namespace {
 
 constexpr std::uint64_t kGoldenSeed = 11;
-constexpr std::uint64_t kGoldenHash = 0xf7579e23087913d3ull;
+constexpr std::uint64_t kGoldenHash = 0x5fac360ce4a3f69bull;
 
 struct Aim {
     int x, y;  // where the drag from the launch area ends, window pixels
