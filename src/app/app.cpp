@@ -99,6 +99,8 @@ rf::WindowConfig App::windowConfig() const {
     config.width = options_.windowWidth;
     config.height = options_.windowHeight;
     config.headlessFrameSeconds = kHeadlessFrameSeconds;
+    // Read from the store itself: the game's own objects are not made before the first scene.
+    config.fullscreen = rf::settings().getString(PlayerSettings::FULLSCREEN) == "True";
     return config;
 }
 
@@ -110,6 +112,7 @@ bool App::openWindow() {
         return false;
     }
     window_ = std::move(window);
+    fullscreen_ = window_->fullscreen();
     return true;
 }
 
@@ -131,6 +134,12 @@ void App::runFrame() {
     if (g_signalQuit.exchange(false)) quit();
     if (quitting()) return;
     window_->pumpEvents(engine_->input(), *this);
+    // F11 or Alt+Enter switched the window: remembered for the next start.
+    if (window_->fullscreen() != fullscreen_) {
+        fullscreen_ = window_->fullscreen();
+        AG::Instance().settings.fullscreen = fullscreen_;
+        AG::Instance().settings.Save();
+    }
     const float dt = window_->frameSeconds();
     if (quitting()) return;
     engine_->runFrame(dt);

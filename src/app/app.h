@@ -65,6 +65,7 @@ class App : public ScriptHost, private rf::WindowListener {
     // The headless twin until run() opens a real window.
     std::unique_ptr<rf::Window> window_;
     bool scripted_ = false;
+    bool fullscreen_ = false;  // as last remembered
 };
 
 }  // namespace rowfall

@@ -23,6 +23,7 @@ AG& AG::Instance() {
 void AG::onCreate() {
     // Debug lines are diagnostics for developers; players' builds stay silent.
     if (!kDevelopmentBuild && !KeepDebugLog) rf::log::setEnabled(false);
+    settings.Load();
 }
 
 float AG::getCameraHalfWidth() const {

@@ -23,6 +23,7 @@
 #include "scenes/scenes.h"
 #include "screens/modal_windows.h"
 #include "screens/screen_keys.h"
+#include "screens/settings_window.h"
 #include "screens/starter.h"
 
 namespace rowfall {
@@ -101,6 +102,14 @@ rf::UiLabel& buildTopBar(rf::Engine& e, rf::SceneObject& canvas) {
         .add<rf::UiImage>(rf::SpriteShape::Question, pal::kTextMuted);
     help.add<rf::UiButton>().onClick = toLauncher(e, &LauncherBase::OpenHelpPopupWindow);
     help.add<RingAnimation>();  // the help button breathes gently, so a new player finds it
+
+    rf::SceneObject& gear = make(bar, "SettingsButton", UiRect::anchored({1, 0.5f}, {-185, 0}, {110, 110}));
+    gear.add<rf::UiImage>(pal::kPanel, 55.0f).shadow = rf::UiShadow{{0, -6}, rf::Color{0, 0, 0, 0.3f}, 10};
+    make(gear, "Icon", UiRect::anchored({0.5f, 0.5f}, {0, 0}, {60, 60}))
+        .add<rf::UiImage>(rf::SpriteShape::Gear, pal::kTextMuted);
+    gear.add<rf::UiButton>().onClick = [&e] {
+        if (rf::SceneObject* modals = e.findByName("Modals")) openSettingsWindow(*modals);
+    };
     return starText;
 }
 
@@ -225,6 +234,7 @@ void buildLauncher(rf::Engine& e) {
     rf::SceneObject& modals = buildModalCanvas(e);
     buildLauncherSceneModals(modals);
     buildGrowlModal(modals);  // the "coming soon" notes
+    buildSettingsModal(modals);
 
     // Escape at home asks before it leaves the game (a stray press would end it at once); Enter plays.
     rf::SceneObject& quitWindow = buildQuitConfirmModal(modals, [&e] { e.quit(); });

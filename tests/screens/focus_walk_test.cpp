@@ -162,6 +162,12 @@ const Case kCases[] = {
          s.frames(30);
      },
      "", true},
+    {"home_settings", AG::Scenes::Launcher,
+     [](Screens& s) {
+         s.click("SettingsButton");
+         s.frames(30);
+     },
+     "SettingsDone"},
     {"calendar", AG::Scenes::DailyChallenge, nullptr, "PlayButton"},
     {"shop", AG::Scenes::ChangeBall, nullptr, "BackButton"},
     {"game_pause", AG::Scenes::Start,
@@ -170,6 +176,14 @@ const Case kCases[] = {
          s.frames(30);
      },
      "", true},
+    {"game_pause_settings", AG::Scenes::Start,
+     [](Screens& s) {
+         s.key(rf::Key::Escape);
+         s.frames(30);
+         s.click("PauseSettings");
+         s.frames(30);
+     },
+     "SettingsDone"},
     {"game_buy", AG::Scenes::Start,
      [](Screens& s) {
          s.click("LastRowKiller");

@@ -117,7 +117,7 @@ SceneObject* UiSystem::focused() {
     return focus_.get();
 }
 
-bool UiSystem::focusTakesConfirm() { return focused() != nullptr; }
+bool UiSystem::focusTakesConfirm() { return keysClaimedFrame_ != engine_.time().frame() && focused() != nullptr; }
 
 void UiSystem::focus(SceneObject* obj) {
     syncFocusScope();
@@ -127,6 +127,8 @@ void UiSystem::focus(SceneObject* obj) {
 }
 
 void UiSystem::claimNavigation() { navClaimedFrame_ = engine_.time().frame(); }
+
+void UiSystem::claimKeys() { keysClaimedFrame_ = engine_.time().frame(); }
 
 void UiSystem::moveFocus(NavDirection direction) {
     SceneObject* from = focused();
@@ -144,7 +146,12 @@ void UiSystem::moveFocus(NavDirection direction) {
         const Vec2 d = c.box.centre() - origin;
         const float along = d.x * unit.x + d.y * unit.y;
         if (along <= 1.0f) continue;  // not that way
-        const float across = std::abs(d.x * unit.y - d.y * unit.x);
+        float across = std::abs(d.x * unit.y - d.y * unit.x);
+        // Boxes that overlap across the way (a wide button under two narrow ones) are straight ahead.
+        const bool vertical = unit.x == 0.0f;
+        const float lo = vertical ? std::max(c.box.min.x, here->box.min.x) : std::max(c.box.min.y, here->box.min.y);
+        const float hi = vertical ? std::min(c.box.max.x, here->box.max.x) : std::min(c.box.max.y, here->box.max.y);
+        if (hi > lo) across = 0.0f;
         if (across > 2.0f * along) continue;  // far more to the side than that way
         // Straight ahead wins over a nearer one off to the side: a grid walks its rows and columns.
         const float score = along + 3.0f * across;
@@ -168,7 +175,7 @@ void UiSystem::updateFocus() {
     const bool confirm = in.confirmPressed();
     if (nav || confirm || in.backPressed() || in.firstPadPressed() != PadButton::None) ringShown_ = true;
     SceneObject* f = focused();
-    if (!f) return;
+    if (!f || keysClaimedFrame_ == engine_.time().frame()) return;
     if (nav && navClaimedFrame_ != engine_.time().frame()) {
         for (const NavDirection d : {NavDirection::Up, NavDirection::Down, NavDirection::Left, NavDirection::Right})
             if (in.navPressed(d)) {

@@ -99,6 +99,9 @@ class UiSystem : public EngineSystem, public OverlayPass {
     void focus(SceneObject* obj);
     /// A script used this frame's direction itself (a paged window turning its page): the focus stays.
     void claimNavigation();
+    /// A script takes all of this frame's keys for itself (a name being typed): the focus neither
+    /// moves nor presses.
+    void claimKeys();
 
   private:
     struct Target;  // an element that takes the pointer, as placed this frame
@@ -146,6 +149,7 @@ class UiSystem : public EngineSystem, public OverlayPass {
     std::vector<std::pair<Ref<SceneObject>, Ref<SceneObject>>> focusStack_;  // (scope, focus) to return to
     bool ringShown_ = false;
     std::uint64_t navClaimedFrame_ = ~std::uint64_t{0};
+    std::uint64_t keysClaimedFrame_ = ~std::uint64_t{0};
 };
 
 /// The UI system of the current engine (added on first use).
