@@ -563,8 +563,7 @@ void ScriptRunner::execute(const ScriptCommand& command) {
                            fail(command, "screenshot " + c.file + " failed" + (error.empty() ? "" : ": " + error));
                    },
                    [&](const WriteDump& c) {
-                       const std::string text =
-                           host_.dumpState().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+                       const std::string text = stateDumpText(host_.dumpState());
                        std::string error;
                        if (!writeFileReplacing(c.file, text, error))
                            fail(command, "dump " + c.file + " failed: " + error);
@@ -573,7 +572,7 @@ void ScriptRunner::execute(const ScriptCommand& command) {
                        const auto start = std::chrono::steady_clock::now();
                        std::string last;
                        while (true) {
-                           const nlohmann::json state = host_.dumpState();
+                           const nlohmann::json state = host_.stateFor(c.expect.path);
                            std::string error;
                            std::string why;
                            const nlohmann::json* actual = findStateValue(state, c.expect.path, error);
@@ -587,7 +586,7 @@ void ScriptRunner::execute(const ScriptCommand& command) {
                                          compareOpText(c.expect.op) + " " + c.expect.written + ", " + last);
                    },
                    [&](const ExpectValue& c) {
-                       const nlohmann::json state = host_.dumpState();
+                       const nlohmann::json state = host_.stateFor(c.path);
                        std::string error;
                        const nlohmann::json* actual = findStateValue(state, c.path, error);
                        if (!actual)

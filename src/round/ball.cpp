@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/ag.h"
+#include "foundation/engine_extensions.h"
 #include "platform/log/log.h"
 #include "platform/scene/engine.h"
 #include "round/gm.h"
@@ -16,12 +17,6 @@ namespace {
 constexpr float kGlideSpeed = 10.0f;
 constexpr float kArriveDistance = 0.01f;
 constexpr float kMirrorScale = 0.7f;
-
-bool isWithin(const rf::SceneObject* o, const rf::SceneObject& root) {
-    for (; o != nullptr; o = o->parent())
-        if (o == &root) return true;
-    return false;
-}
 
 nlohmann::json toJson(rf::Vec3 v) { return {v.x, v.y, v.z}; }
 
@@ -43,10 +38,10 @@ void Ball::onCreate() {
     if (!OwnGuard || !isWithin(OwnGuard.get(), object())) OwnGuard = object().findChild(kOwnGuardName);
     showGuard(false);
     // A new ball (the pool growing too) puts the speed of the volley back.
-    if (GM* g = GM::getInstance()) g->shot.speed = INITIAL_SPEED;
+    if (GM* g = GM::getInstance()) g->setBallSpeed(INITIAL_SPEED);
 }
 
-float Ball::constantSpeed() const {
+float Ball::volleySpeed() const {
     const GM* g = gm();
     return g ? g->shot.speed : INITIAL_SPEED;
 }
@@ -63,8 +58,7 @@ void Ball::makeFire(rf::Vec2 direction) {
     rf::BallBody* body = rb.get();
     if (!body) return;
     body->setGravityScale(0.0f);
-    body->setKinematic(false);
-    body->addForce(direction * static_cast<float>(coefficient));
+    body->launch(direction * volleySpeed());
 }
 
 void Ball::onFrame() {
@@ -86,7 +80,7 @@ void Ball::onCollisionBegin(const rf::Contact& contact) {
         isFeatureGuardUsedOnce = true;
         isFeatureGuardEnabled = false;
         showGuard(false);
-        rf::log::info("Ball:{} guard spent on the bottom wall", id);
+        rf::log::debug("Ball:{} guard spent on the bottom wall", id);
         return;
     }
     if (isStopped) return;
@@ -158,7 +152,7 @@ void Ball::resetBall() {
 void Ball::mirrorAction(rf::Vec3 velocity, bool isClone) {
     object().setLocalScale({kMirrorScale, kMirrorScale, kMirrorScale});
     object().setLayer(rf::kLayerSmallBall);
-    if (rf::BallBody* body = rb.get()) body->setVelocity({velocity.x, velocity.y});
+    if (rf::BallBody* body = rb.get()) body->setVelocity(rf::Vec2{velocity.x, velocity.y}.normalized() * volleySpeed());
     isFeatureMirrorClone = isClone;
     isFeatureMirrorUsedOnce = true;
     if (!isClone) return;
@@ -197,13 +191,13 @@ void Ball::report(rf::StateReport& r) const {
 // BottomWall and Zone
 
 void BottomWall::onTriggerBegin(const rf::Contact& contact) {
-    rf::log::info("BottomWall: {}", contact.otherTag);
+    rf::log::debug("BottomWall: {}", contact.otherTag);
     if (!contact.otherTag.starts_with("Feature")) return;
     contact.other->setActive(false);
     contact.other->destroy();
 }
 
-void Zone::onTriggerEnd(const rf::Contact& contact) { rf::log::info("Zone: {}", contact.otherTag); }
+void Zone::onTriggerEnd(const rf::Contact& contact) { rf::log::debug("Zone: {}", contact.otherTag); }
 
 // ---------------------------------------------------------------------------------------------
 // MoveBall
@@ -240,7 +234,7 @@ void MoveBall::onFrame() {
         start.z = ballPosition.z;
         const float d = rf::distance(start, ballPosition);
         if (d <= AG::CONF::MOVE_BALL_RADIUS) {
-            rf::log::info("Ball Selected!:{}", d);
+            rf::log::debug("Ball Selected!:{}", d);
             isMove = true;
             showHighlight(true);
         }
@@ -254,7 +248,7 @@ void MoveBall::onFrame() {
     if (isMove && in.pointerReleased()) {
         isUp = true;
         showHighlight(false);
-        rf::log::info("Move finished!");
+        rf::log::debug("Move finished!");
     }
 }
 

@@ -19,6 +19,7 @@
 #include "platform/audio/audio_components.h"
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
+#include "platform/store/background_writes.h"
 #include "platform/ui/ui.h"
 #include "round/ball.h"
 #include "round/cell.h"
@@ -68,27 +69,14 @@ void GM::resetStatics() {
 }
 
 void GM::onDestroy() {
+    // A scene change or a quit: the round's save in flight reaches the disk first.
+    rf::files::finishWrites();
     if (instance != this) return;
     instance = nullptr;
     instanceHandle_.reset();
     // The pool's balls go with the scene; a stale pool must not outlive its game manager.
     BallPool.reset();
-    // Balls of a scene without a game manager move freely.
-    if (auto* p = engine().system<rf::PhysicsSystem>()) {
-        p->world().setLayerBallSpeed(rf::kLayerBall, 0.0f);
-        p->world().setLayerBallSpeed(rf::kLayerSmallBall, 0.0f);
-    }
 }
-
-void GM::keepBallSpeed() {
-    rf::PhysicsWorld& world = rf::physics().world();
-    world.setLayerBallSpeed(rf::kLayerBall, shot.speed);
-    world.setLayerBallSpeed(rf::kLayerSmallBall, shot.speed);
-}
-
-// shot.speed is written in several places (the accelerator, the end of a round, every new ball);
-// taking it before each step means none of them has to tell the physics itself.
-void GM::onPhysicsStep() { keepBallSpeed(); }
 
 // ---------------------------------------------------------------------------------------------
 // Creation and first frame
@@ -210,19 +198,19 @@ void GM::HandleMaxScore() {
 }
 
 void GM::PauseGame() {
-    rf::log::info("PauseGame");
+    rf::log::debug("PauseGame");
     engine().time().setScale(0.0f);
     // A window over a game that is over stops time, but the game stays over.
     if (state != GameState::GAMEOVER) state = GameState::PAUSE;
 }
 
 void GM::ResumeGame() {
-    rf::log::info("GM.ResumeGame()");
+    rf::log::debug("GM.ResumeGame()");
     if (state == GameState::GAMEOVER) {
         // Every window that closes over a lost or won game ends here (a gift, the wait for a video,
         // the free-stars offer, a closed video): the game stays over until it is continued (which
         // sets it running first) or left, and time goes back to what the game over had set.
-        rf::log::info("GM.ResumeGame: the game is over; it stays over");
+        rf::log::debug("GM.ResumeGame: the game is over; it stays over");
         engine().time().setScale(gameOverTimeScale_);
         return;
     }
@@ -231,7 +219,7 @@ void GM::ResumeGame() {
 }
 
 void GM::SlowDownGame() {
-    rf::log::info("SlowDownGame");
+    rf::log::debug("SlowDownGame");
     setGameOverTimeScale(kSlowMotion);
 }
 
@@ -241,7 +229,7 @@ void GM::setGameOverTimeScale(float scale) {
 }
 
 void GM::OpenPauseModal() {
-    rf::log::info("OpenPauseModal");
+    rf::log::debug("OpenPauseModal");
     PauseGame();
     if (RoundWindows* launcher = gameAction.get()) launcher->OpenPauseModal();
 }
@@ -254,7 +242,7 @@ void GM::RestartGame() {
 void GM::MoveToHomeScene() { engine().loadScene(AG::Scenes::Launcher); }
 
 void GM::destroy() {
-    rf::log::info("destroy");
+    rf::log::debug("destroy");
     object().destroy();
     instance = nullptr;
     instanceHandle_.reset();
@@ -264,9 +252,9 @@ bool GM::isDailyChallengeGameMode() const { return AG::GameMode == AG::GAME_MODE
 
 bool GM::isNormalGameMode() const { return AG::GameMode == AG::GAME_MODE::NORMAL_MODE; }
 
-void GM::QuitGame() { rf::log::info("QuitGame"); }
+void GM::QuitGame() { rf::log::debug("QuitGame"); }
 
-void GM::FreeStars() { rf::log::info("FreeStars"); }
+void GM::FreeStars() { rf::log::debug("FreeStars"); }
 
 void GM::ToggleSound() {
     rf::AudioSource* source = object().get<rf::AudioSource>();

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/http_test_server.h"
+#include "common/http_test_server.h"
 
 namespace {
 

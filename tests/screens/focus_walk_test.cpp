@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "common/platform_test_support.h"
 #include "common/screens_scene.h"
 #include "foundation/ag.h"
-#include "platform/platform_test_support.h"
 #include "screens/modal_keys.h"
 #include "screens/modal_windows.h"
 
