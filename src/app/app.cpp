@@ -5,12 +5,14 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "app/playback_bar.h"
 #include "app/replay_recorder.h"
 #include "app/state_dump.h"
 #include "daily/daily_level.h"
+#include "daily/level_editor.h"
 #include "foundation/ag.h"
 #include "platform/ads/replayed_network.h"
 #include "platform/ads/video_ad_system.h"
@@ -63,8 +65,20 @@ App::App(AppOptions options) : options_(std::move(options)) {
     if (options_.dev) rf::log::setEnabled(true);
     rf::log::setDebugEnabled(options_.verbose);
     AG::KeepDebugLog = options_.dev;  // AG switches the log off in release builds unless asked not to
+    if (!options_.levelsDir.empty()) LevelEditorSession::levelsFolder = options_.levelsDir;
+    if (!options_.editLevel.empty()) {
+        std::error_code ec;
+        const std::filesystem::path file = std::filesystem::absolute(options_.editLevel, ec);
+        LevelEditorSession::open(ec ? std::filesystem::path(options_.editLevel) : file, "");
+    }
     if (!options_.dataDir.empty()) {
         rf::files::setRoot(options_.dataDir);
+    } else if (!options_.editLevel.empty()) {
+        // Editing a level touches none of the player's data: the game runs on a throwaway folder.
+        std::error_code ec;
+        scratchRoot_ = std::filesystem::temp_directory_path(ec) / ("rowfall-editor-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(scratchRoot_, ec);
+        rf::files::setRoot(scratchRoot_);
     } else {
         rf::files::setRoot(rf::files::defaultRoot());
     }
@@ -150,6 +164,10 @@ void App::tearDownEngine() {
 
 App::~App() {
     tearDownEngine();  // the audio backend goes before SDL does; the last round's save reaches the disk
+    if (!scratchRoot_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(scratchRoot_, ec);
+    }
     text_.reset();
     window_.reset();
 }
@@ -178,6 +196,7 @@ bool App::openWindow() {
 }
 
 std::string App::firstScene() const {
+    if (!options_.editLevel.empty()) return AG::Scenes::LevelEditor;
     if (!options_.scene.empty()) return options_.scene;
     return kFirstScene;
 }

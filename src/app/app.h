@@ -91,6 +91,7 @@ class App : public ScriptHost, private rf::WindowListener {
     void leavePlayback();
 
     AppOptions options_;
+    std::filesystem::path scratchRoot_;  // the throwaway data folder of --edit-level, removed at the end
     std::unique_ptr<rf::Engine> engine_;
     std::unique_ptr<rf::TextSystem> text_;
     // The headless twin until run() opens a real window.

@@ -191,7 +191,7 @@ std::string_view CellData::defect(int rowCount, int columnCount) const {
 // ---------------------------------------------------------------------------------------------
 // GameSave
 
-GameSave GameSave::sanitized(int rowCount, int columnCount, SharedPlace scope) const {
+GameSave GameSave::sanitized(int rowCount, int columnCount, SharedPlace scope, std::vector<Skipped>* skipped) const {
     GameSave out;
     out.ballCount = std::clamp(ballCount, 1, kMaxBallCount);
     out.level = std::clamp(level, 0, kMaxLevel);
@@ -229,6 +229,7 @@ GameSave GameSave::sanitized(int rowCount, int columnCount, SharedPlace scope) c
         if (why.empty() && !used.emplace(c.row, c.column).second) why = "cell already taken";
         if (!why.empty()) {
             rf::log::warn("board record: cell {} skipped ({}): {}", i, why, c.toString());
+            if (skipped) skipped->push_back({i, std::string(why)});
             continue;
         }
         out.cells.push_back(c);

@@ -99,7 +99,13 @@ struct GameSave {
     /// that enter later: pass the largest int as `rowCount` and SharedPlace::EachRow for it, and
     /// check each cell with defect() (and its place) where it is actually placed. A negative score
     /// becomes 0; a launch point off the board is brought onto it, one that is no number dropped.
-    [[nodiscard]] GameSave sanitized(int rowCount, int columnCount, SharedPlace scope = SharedPlace::Board) const;
+    /// One cell sanitized() left out: its place in `cells` and why.
+    struct Skipped {
+        std::size_t index = 0;
+        std::string why;
+    };
+    [[nodiscard]] GameSave sanitized(int rowCount, int columnCount, SharedPlace scope = SharedPlace::Board,
+                                     std::vector<Skipped>* skipped = nullptr) const;
 
     bool operator==(const GameSave&) const = default;
 };
