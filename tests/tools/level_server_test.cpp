@@ -334,10 +334,15 @@ TEST(LevelServer, KeepsConnectionsPerAddressWithinTheLimit) {
     ASSERT_TRUE(port);
     server.listenInBackground();
     RawConnection first(*port), second(*port), third(*port);
-    std::this_thread::sleep_for(300ms);
+    // The third is closed as soon as the server takes it; the limit here is generous for slow builds.
+    bool thirdClosed = false;
+    for (int i = 0; i < 100 && !thirdClosed; ++i) {
+        std::this_thread::sleep_for(50ms);
+        thirdClosed = third.closedByServer();
+    }
+    EXPECT_TRUE(thirdClosed);
     EXPECT_FALSE(first.closedByServer());
     EXPECT_FALSE(second.closedByServer());
-    EXPECT_TRUE(third.closedByServer());
     server.stop();
 }
 
