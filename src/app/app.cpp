@@ -7,7 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
 
+#include "app/attract_mode.h"
+#include "app/autoplay.h"
 #include "app/playback_bar.h"
 #include "app/replay_recorder.h"
 #include "app/replay_shelf.h"
@@ -65,6 +69,13 @@ App::App(AppOptions options) : options_(std::move(options)) {
     if (options_.verbose) options_.dev = true;
     if (options_.dev) rf::log::setEnabled(true);
     rf::log::setDebugEnabled(options_.verbose);
+    // A bot never plays in the player's own folder unless told to: its games are not the player's.
+    if (!options_.autoplay.empty() && options_.dataDir.empty()) {
+        char folder[] = "/tmp/rowfall-autoplay-XXXXXX";
+        if (::mkdtemp(folder) != nullptr) scratchDataDir_ = options_.dataDir = folder;
+        rf::files::setBatchWritesOnly(true);  // nobody keeps these files
+    }
+    if (!options_.autoplayDaily.empty() && options_.today.empty()) options_.today = options_.autoplayDaily;
     AG::KeepDebugLog = options_.dev;  // AG switches the log off in release builds unless asked not to
     if (!options_.levelsDir.empty()) LevelEditorSession::levelsFolder = options_.levelsDir;
     if (!options_.editLevel.empty()) {
@@ -168,6 +179,7 @@ void App::tearDownEngine() {
 
 App::~App() {
     if (ReplayDesk::current() == this) ReplayDesk::setCurrent(nullptr);
+    bot_.reset();
     tearDownEngine();  // the audio backend goes before SDL does; the last round's save reaches the disk
     if (!scratchRoot_.empty()) {
         std::error_code ec;
@@ -175,6 +187,12 @@ App::~App() {
     }
     text_.reset();
     window_.reset();
+    // Only now: whatever a demo game saved on the way out went to the demo's own folder.
+    attract_.reset();
+    if (!scratchDataDir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(scratchDataDir_, ec);
+    }
 }
 
 rf::WindowConfig App::windowConfig() const {
@@ -203,6 +221,8 @@ bool App::openWindow() {
 std::string App::firstScene() const {
     if (!options_.editLevel.empty()) return AG::Scenes::LevelEditor;
     if (!options_.scene.empty()) return options_.scene;
+    if (!options_.autoplayDaily.empty()) return AG::Scenes::DailyChallenge;
+    if (!options_.autoplay.empty()) return AG::Scenes::Start;
     return kFirstScene;
 }
 
@@ -246,6 +266,8 @@ void App::runFrame() {
     }
     const float dt = window_->frameSeconds();
     if (quitting()) return;
+    if (bot_) bot_->beforeFrame();
+    if (attract_) attract_->beforeFrame(dt);
     // Recorded as the engine gets it; changes the frame itself makes are not input.
     recorder_->frame(dt, takeFrameEvents());
     engine_->input().setJournaling(false);
@@ -501,6 +523,9 @@ int App::run() {
         }
         engine_->loadSceneNow(scene);
     }
+    if (!options_.autoplay.empty()) return runAutoplay();
+    attract_ = std::make_unique<AttractMode>(
+        *engine_, options_.headless ? 1 : static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
 
     if (runner) {
         while (runner->step()) {
@@ -527,6 +552,64 @@ int App::run() {
     while (!quitting()) runFrame();
     if (recorder_) recorder_->finish();
     return 0;
+}
+
+int App::runAutoplay() {
+    BotOptions bot;
+    bot.strategy = *parseStrategy(options_.autoplay);
+    bot.aims = options_.autoplayAims;
+    bot.boosters = options_.autoplayBoosters;
+    bot.continueWith = parseContinueWith(options_.autoplayContinue).value_or(ContinueWith::None);
+    bot.maxContinues = options_.autoplayMaxContinues;
+    bot.maxLevel = options_.autoplayMaxLevel;
+    bot.seed = options_.seed ? *options_.seed : rf::Random::entropySeed();
+    bot.daily = !options_.autoplayDaily.empty();
+    bot.newGameAfterEnd = !options_.headless;
+    bot.trialJobs = options_.autoplayTrialJobs > 0 ? options_.autoplayTrialJobs
+                    : options_.headless            ? 1
+                                        : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    bot_ = std::make_unique<Autoplay>(*engine_, bot);
+    if (!options_.headless) {
+        // A demo in a window: game after game until the window closes.
+        while (!quitting()) runFrame();
+        return 0;
+    }
+    while (!quitting() && !bot_->finished()) {
+        if (g_signalQuit.exchange(false)) quit();
+        engine_->input().beginFrame();
+        bot_->beforeFrame();
+        // Recorded as a player's game is (and the input journal taken every frame).
+        recorder_->frame(kHeadlessFrameSeconds, takeFrameEvents());
+        engine_->input().setJournaling(false);
+        engine_->runFrame(kHeadlessFrameSeconds);
+        engine_->input().setJournaling(true);
+        recorder_->afterFrame();
+    }
+    const bool done = bot_->finished();
+    if (!quitting()) quit();
+    if (!done) return 1;  // stopped before the game ended: no report
+    writeAutoplayReport();
+    const GameRecord& r = bot_->record();
+    std::printf("rowfall: autoplay %s: level %d, score %d, %d shots (%s)\n", r.strategy.c_str(), r.finalLevel, r.score,
+                r.shots, r.cause.c_str());
+    return 0;
+}
+
+void App::writeAutoplayReport() const {
+    if (options_.autoplayReport.empty()) return;
+    nlohmann::json j = toJson(bot_->record());
+    if (!options_.autoplayDaily.empty()) j["day"] = options_.autoplayDaily;
+    const std::string tmp = options_.autoplayReport + ".part";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << j.dump() << "\n";
+        if (!out) {
+            std::fprintf(stderr, "rowfall: cannot write the report '%s'\n", echoInput(options_.autoplayReport).c_str());
+            return;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, options_.autoplayReport, ec);
 }
 
 }  // namespace rowfall

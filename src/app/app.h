@@ -23,6 +23,8 @@ class TextSystem;
 
 namespace rowfall {
 
+class Autoplay;
+class AttractMode;
 class PlaybackBar;
 class ReplayRecorder;
 
@@ -92,6 +94,9 @@ class App : public ScriptHost, public ReplayDesk, private rf::WindowListener {
     bool openWindow();
     void present();
     [[nodiscard]] std::string firstScene() const;
+    /// --autoplay: the bot plays one game headless (then the report), or game after game in a window.
+    int runAutoplay();
+    void writeAutoplayReport() const;
     /// The input changes since the last frame, with the window's pauses in their place.
     [[nodiscard]] std::vector<FrameEvent> takeFrameEvents();
     void runPlaybackWindowFrame();
@@ -105,6 +110,11 @@ class App : public ScriptHost, public ReplayDesk, private rf::WindowListener {
     // The headless twin until run() opens a real window.
     std::unique_ptr<rf::Window> window_;
     bool scripted_ = false;
+    std::unique_ptr<Autoplay> bot_;
+    // The home screen's demo after a while without input (not in an autoplay run).
+    std::unique_ptr<AttractMode> attract_;
+    // The data folder an autoplay run made for itself (no --data-dir), removed at the end.
+    std::string scratchDataDir_;
     std::uint64_t seed_ = 0;
     ReplayRecorder* recorder_ = nullptr;  // a system of engine_
     std::vector<FrameEvent> frameEvents_;

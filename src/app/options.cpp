@@ -152,6 +152,37 @@ std::variant<AppOptions, int> parseOptions(int argc, const char* const* argv, st
         ->envname("ROWFALL_ADS_VIDEO_SECONDS")
         ->check(CLI::Range(1, 120));
 
+    app.add_option("--autoplay", options.autoplay, "A bot plays: random, greedy, careful or human")
+        ->type_name("STRATEGY")
+        ->check(CLI::IsMember({"random", "greedy", "careful", "human"}));
+    app.add_option("--aims", options.autoplayAims, "Autoplay: aims the greedy strategies try per shot")
+        ->type_name("K")
+        ->check(CLI::Range(2, 360));
+    app.add_flag("--boosters", options.autoplayBoosters, "Autoplay: the bot buys boosters when they help");
+    app.add_option("--continue", options.autoplayContinue,
+                   "Autoplay: continue a lost game for stars, by a video, or not")
+        ->type_name("HOW")
+        ->check(CLI::IsMember({"stars", "video", "none"}));
+    app.add_option("--max-continues", options.autoplayMaxContinues, "Autoplay: continues per game at most")
+        ->type_name("N")
+        ->check(CLI::Range(0, 1000));
+    app.add_option("--max-level", options.autoplayMaxLevel, "Autoplay: end the game on reaching this level")
+        ->type_name("L")
+        ->check(CLI::Range(0, 1000000));
+    app.add_option("--daily", options.autoplayDaily, "Autoplay: play this day's level from the data folder")
+        ->type_name("ddMMyyyy")
+        ->check(CLI::Validator(
+            [](std::string& s) -> std::string {
+                return rf::Date::parse(s)
+                           ? std::string{}
+                           : "expected a real day as ddMMyyyy (eight digits), got '" + echoInput(s) + "'";
+            },
+            ""));
+    app.add_option("--report", options.autoplayReport, "Autoplay: write the finished game as JSON to FILE")
+        ->type_name("FILE");
+    app.add_option("--trial-jobs", options.autoplayTrialJobs, "Autoplay: trial processes at once")
+        ->type_name("N")
+        ->check(CLI::Range(0, 1024));
     std::string frameSecondsText;
     app.add_option("--frame-seconds", frameSecondsText,
                    "Headless: frame times in seconds, comma-separated, used in turn (uneven frames, as a window has)")
@@ -228,6 +259,14 @@ std::variant<AppOptions, int> parseOptions(int argc, const char* const* argv, st
         options.exportReplayDir = exportValues[1];
     }
     if (!seedText.empty()) options.seed = parseDecimal(seedText);
+    if (options.autoplay.empty() && (!options.autoplayDaily.empty() || !options.autoplayReport.empty())) {
+        err << "rowfall: --daily and --report need --autoplay\n";
+        return kUsageErrorStatus;
+    }
+    if (!options.autoplay.empty() && !options.script.empty()) {
+        err << "rowfall: --autoplay and --script cannot go together\n";
+        return kUsageErrorStatus;
+    }
     if (!windowText.empty()) {
         std::string error;
         if (const auto size = parseWindowSize(windowText, error)) {

@@ -47,6 +47,16 @@ struct AppOptions {
     std::optional<std::pair<int, int>> verify;  // --verify LEVEL SCORE: the playback must end there
     std::optional<int> exportReplay;            // --export-replay N DIR: the N-th kept replay ...
     std::string exportReplayDir;                // ... is copied into DIR
+    // --autoplay: the bot plays (see autoplay.h); empty = a person plays.
+    std::string autoplay;                   // random, greedy, careful or human
+    int autoplayAims = 24;                  // --aims: aims the greedy strategies try
+    bool autoplayBoosters = false;          // --boosters: the bot may buy boosters
+    std::string autoplayContinue = "none";  // --continue stars|video|none
+    int autoplayMaxContinues = 1;           // --max-continues
+    int autoplayMaxLevel = 0;               // --max-level: stop a game there (0: no cap)
+    std::string autoplayDaily;              // --daily ddMMyyyy: play that day's level (from the data folder's cache)
+    std::string autoplayReport;             // --report FILE: the game as JSON when it ends (headless)
+    int autoplayTrialJobs = 0;  // --trial-jobs: trial processes at once (0: 1 headless, every core in a window)
 };
 
 /// Parses the command line. Returns the options, or the exit code the program should end with after

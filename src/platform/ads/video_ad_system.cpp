@@ -30,7 +30,9 @@ VideoAdSystem& VideoAdSystem::install(Engine& engine, std::shared_ptr<VideoNetwo
 
 SponsorClip* VideoAdSystem::clip() const { return clip_.get(); }
 
-void VideoAdSystem::frameTick() { network_->tick(engine_.time().unscaledDelta()); }
+void VideoAdSystem::frameTick() {
+    if (!frozen_) network_->tick(engine_.time().unscaledDelta());
+}
 
 bool VideoAdSystem::present(ClipRequest clip) {
     if (!clip_) clip_ = &SponsorClip::create(engine_);

@@ -35,6 +35,9 @@ class VideoAdSystem : public EngineSystem, private VideoPresenter {
     [[nodiscard]] SponsorClip* clip() const;
 
     void frameTick() override;
+    /// Stops ticking the network for good. For a forked child process: its copy of the network has
+    /// no thread, so waiting for one would never end.
+    void freezeForChildProcess() { frozen_ = true; }
 
   private:
     bool present(ClipRequest clip) override;
@@ -42,6 +45,7 @@ class VideoAdSystem : public EngineSystem, private VideoPresenter {
     Engine& engine_;
     std::shared_ptr<VideoNetwork> network_;
     Ref<SponsorClip> clip_;
+    bool frozen_ = false;
 };
 
 }  // namespace rf::ads

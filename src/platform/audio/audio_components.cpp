@@ -44,6 +44,11 @@ AudioClip AudioSystem::fromSamples(const std::string& name, std::vector<float> m
 
 void AudioSystem::frameTick() { backend_->update(Engine::current().time().unscaledDelta()); }
 
+void AudioSystem::silenceForChildProcess() {
+    (void)backend_.release();  // closing it would wait for the parent's audio thread
+    backend_ = makeNullAudio();
+}
+
 AudioSystem& audio() {
     Engine& engine = Engine::current();
     if (auto* s = engine.system<AudioSystem>()) return *s;

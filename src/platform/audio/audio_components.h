@@ -30,6 +30,9 @@ class AudioSystem : public EngineSystem {
     AudioClip synthesized(const std::string& recipe);
     AudioClip fromSamples(const std::string& name, std::vector<float> mono, int sampleRate);
     void frameTick() override;
+    /// Swaps in the silent backend and lets go of the old one without closing it. For a forked
+    /// child process, which must not touch a sound device whose thread only the parent has.
+    void silenceForChildProcess();
 
   private:
     std::unique_ptr<AudioBackend> backend_;

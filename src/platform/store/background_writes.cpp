@@ -1,5 +1,6 @@
 #include "platform/store/background_writes.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -94,10 +95,22 @@ Writer& writer() {
 
 }  // namespace
 
-void writeAllTextLater(std::string name, std::string text) { writer().queue(std::move(name), std::move(text)); }
-void finishWrites() {
-    if (!onWriterThread) writer().finish();
+namespace {
+// A forked child process has no writer thread: it writes on its own thread, and never waits.
+std::atomic<bool> g_inline{false};
+}  // namespace
+
+void writeAllTextLater(std::string name, std::string text) {
+    if (g_inline.load()) {
+        (void)writeAllText(name, text);
+        return;
+    }
+    writer().queue(std::move(name), std::move(text));
 }
-std::size_t unfinishedWrites() { return writer().unfinished(); }
+void finishWrites() {
+    if (!onWriterThread && !g_inline.load()) writer().finish();
+}
+std::size_t unfinishedWrites() { return g_inline.load() ? 0 : writer().unfinished(); }
+void writeOnThisThreadForChildProcess() { g_inline.store(true); }
 
 }  // namespace rf::files

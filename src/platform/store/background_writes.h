@@ -21,4 +21,9 @@ void finishWrites();
 /// Writes queued or running right now.
 [[nodiscard]] std::size_t unfinishedWrites();
 
+/// For a forked child process, which has no copy of the writer thread: from now on every write is
+/// made at once on the calling thread and nothing waits for the writer (whose queue, copied from
+/// the parent, is left alone).
+void writeOnThisThreadForChildProcess();
+
 }  // namespace rf::files

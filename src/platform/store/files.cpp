@@ -305,7 +305,14 @@ std::optional<std::string> readAllText(std::string_view name, std::size_t maxByt
     return text;
 }
 
+namespace {
+std::atomic<bool> g_batchOnly{false};
+}  // namespace
+
+void setBatchWritesOnly(bool on) { g_batchOnly.store(on); }
+
 bool writeAllText(std::string_view name, std::string_view text, Durability durability) {
+    if (g_batchOnly.load()) durability = Durability::Batch;
     finishWrites();  // what the writer thread still holds comes first
     const auto target = resolve(name);
     if (!target) return false;

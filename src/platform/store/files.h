@@ -45,6 +45,9 @@ enum class Durability {
 /// folders as needed. On any failure the old file is untouched and false is returned.
 [[nodiscard]] bool writeAllText(std::string_view name, std::string_view text,
                                 Durability durability = Durability::Synced);
+/// Every writeAllText of this process as Batch: for a process whose data folder is scratch (a
+/// bot's game, its trial copies), where waiting for the disk buys nothing.
+void setBatchWritesOnly(bool on);
 /// The same atomic replacement for any path (screenshots, state dumps, exported files): every write
 /// checked, flushed, renamed over the old file. False with `error` set ("write: No space left on
 /// device") on failure; the old file is then untouched and no temp file is left.
