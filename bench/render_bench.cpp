@@ -1,5 +1,5 @@
 // Drawing one frame: the real RenderSystem::draw of the game scene with every cell of the board
-// filled, into the headless software target, at 540x960 and 1080x1920, with 0, 500 and 2000 balls
+// filled, into the headless software target, at 540x960, 1080x1920, 1280x800 and 1280x720, with 0, 500 and 2000 balls
 // in flight; and the home screen. Each draw follows one untimed engine frame, as in the game.
 //
 //   render_bench [--frames N] [--only TEXT] [--png DIR]
@@ -110,6 +110,10 @@ int main(int argc, char** argv) {
         {"board_1080x1920_0", 1080, 1920, false, 0},
         {"board_1080x1920_500", 1080, 1920, false, 500},
         {"board_1080x1920_2000", 1080, 1920, false, 2000},
+        // The landscape windows of handheld PCs: the board framed between side bars.
+        {"home_1280x800", 1280, 800, true, 0},
+        {"board_1280x800_500", 1280, 800, false, 500},
+        {"board_1280x720_500", 1280, 720, false, 500},
     };
     std::printf("%-24s %10s %10s   (%d draws each, ms)\n", "case", "median", "p99", frames);
     for (const Case& c : cases) {

@@ -201,6 +201,8 @@ rf::WindowConfig App::windowConfig() const {
     config.height = options_.windowHeight;
     config.headlessFrameSeconds = kHeadlessFrameSeconds;
     config.headlessFrameSequence = options_.frameSeconds;
+    // Read from the store itself: the game's own objects are not made before the first scene.
+    config.fullscreen = rf::settings().getString(PlayerSettings::FULLSCREEN) == "True";
     return config;
 }
 
@@ -212,6 +214,7 @@ bool App::openWindow() {
         return false;
     }
     window_ = std::move(window);
+    fullscreen_ = window_->fullscreen();
     return true;
 }
 
@@ -255,6 +258,12 @@ void App::runFrame() {
     if (quitting()) return;
     if (replay_) return runPlaybackWindowFrame();
     window_->pumpEvents(engine_->input(), *this);
+    // F11 or Alt+Enter switched the window: remembered for the next start.
+    if (window_->fullscreen() != fullscreen_) {
+        fullscreen_ = window_->fullscreen();
+        AG::Instance().settings.fullscreen = fullscreen_;
+        AG::Instance().settings.Save();
+    }
     const float dt = window_->frameSeconds();
     if (quitting()) return;
     if (bot_) bot_->beforeFrame();

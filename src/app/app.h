@@ -127,6 +127,7 @@ class App : public ScriptHost, public ReplayDesk, private rf::WindowListener {
     std::optional<std::filesystem::path> pendingWatch_;
     bool watchingFromGame_ = false;
     std::string savedRandom_;  // the player's generator while a replay borrows it
+    bool fullscreen_ = false;  // as last remembered
 };
 
 }  // namespace rowfall

@@ -1,5 +1,6 @@
 #include "audio/audio_center.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "foundation/ag.h"
@@ -40,7 +41,14 @@ void AudioCenter::playEffect(rf::AudioClip AudioClipsHolder::*clip, const char* 
     AudioClipsHolder* holder = center->clips.get();
     rf::AudioSource* channel = center->audioCenter.get();
     if (!holder || !channel) return;
-    channel->playOneShot(holder->*clip, kEffectVolumeScale);
+    channel->playOneShot(holder->*clip, kEffectVolumeScale * center->effectsVolume);
+}
+
+void AudioCenter::SetVolumes(float effects, float music) {
+    effectsVolume = std::clamp(effects, 0.0f, 1.0f);
+    musicVolume = std::clamp(music, 0.0f, 1.0f);
+    if (rf::AudioSource* channel = musicChannel.get()) channel->setVolume(kMusicVolume * musicVolume);
+    if (rf::AudioSource* tick = tickTockChannel.get()) tick->setVolume(kTickTockVolume * effectsVolume);
 }
 
 void AudioCenter::PlayHitBrick() { playEffect(&AudioClipsHolder::HitBrick, "PlayHitBrick"); }
@@ -74,7 +82,7 @@ void AudioCenter::PlayTickTock() {
     rf::log::debug("PlayTickTock");
     channel->clip = holder->TickTock;
     channel->loop = false;
-    channel->setVolume(kTickTockVolume);
+    channel->setVolume(kTickTockVolume * center->effectsVolume);
     channel->play();  // a tick still playing starts again from the beginning
 }
 
@@ -99,7 +107,7 @@ void AudioCenter::setMusic(bool status) {
         AudioClipsHolder* holder = clips.get();
         channel->clip = holder ? holder->GameMusic : rf::AudioClip{};
         channel->loop = true;
-        channel->setVolume(kMusicVolume);
+        channel->setVolume(kMusicVolume * musicVolume);
         channel->playOnActivation = true;
         channel->play();  // also when it was playing: the music starts over
     } else {

@@ -33,6 +33,11 @@ class AudioCenter : public Singleton<AudioCenter> {
     rf::Ref<rf::AudioSource> tickTockChannel;
     /// Whether effects (everything but the music) may play.
     bool SoundStatus = false;
+    /// The player's volumes, 0 .. 1, on top of the fixed levels above (the switches still mute).
+    float effectsVolume = 1.0f;
+    float musicVolume = 1.0f;
+    /// Sets both volumes; the music and the countdown follow at once.
+    void SetVolumes(float effects, float music);
 
     // One-shot effects at volume scale 0.1 on the effects channel, only while SoundStatus is on.
     static void PlayHitBrick();

@@ -59,9 +59,13 @@ void CalendarController::CreateCalendar() {
             image->object().setActive(false);
         }
         if (label) label->object().setActive(false);
+        // An empty cell takes neither clicks nor the keyboard's focus.
+        rf::UiButton* button = cell->get<rf::UiButton>();
+        if (button) button->interactable = false;
         if (i < leading) continue;
         const rf::Date date = first.addDays(shown);
         if (date.month() != first.month() || date.year() != first.year()) continue;
+        if (button) button->interactable = true;
 
         if (label) label->object().setActive(true);
         if (image) image->object().setActive(true);

@@ -104,6 +104,8 @@ void DailyLeaderboard::onFrame() {
     const rf::ModalWindow* m = w ? w->get<rf::ModalWindow>() : nullptr;
     if (m && m->isOpen()) {
         const rf::Input& in = engine().input();
+        // While a name is typed its keys are letters and Enter sends: the focus walk stays out.
+        if (askingName_) rf::UiSystem::of(engine()).claimKeys();
         if (in.backPressed()) {
             CloseWindow();
         } else if (askingName_ && in.keyPressed(rf::Key::Enter)) {

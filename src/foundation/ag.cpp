@@ -15,6 +15,7 @@ AG& AG::Instance() {
 void AG::onCreate() {
     // Debug lines are diagnostics for developers; players' builds stay silent.
     applyLogPolicy(rf::log::developmentBuild());
+    settings.Load();
 }
 
 void AG::applyLogPolicy(bool developmentBuild) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "foundation/board_records.h"
+#include "foundation/player_settings.h"
 #include "foundation/preferences.h"
 #include "foundation/singleton.h"
 
@@ -162,6 +163,8 @@ class AG : public Singleton<AG> {
 
     /// The player's preferences, loaded when AG is created; the live copy for the whole run.
     Preferences pref;
+    /// The settings window's values (volumes, sensitivity, motion, display, bindings), loaded with pref.
+    PlayerSettings settings;
     /// Pixels from the screen bottom to the top edge of the game screen's bottom panel.
     float bottomPanelHeightInScreenCoordinate = 0.0f;
     /// Pixels from the screen bottom to the bottom edge of the game screen's top panel.

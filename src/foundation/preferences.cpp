@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "foundation/stored_value_text.h"
 #include "platform/log/log.h"
 #include "platform/store/settings.h"
 
@@ -13,18 +14,10 @@ namespace rowfall {
 
 namespace {
 
-constexpr const char* kOn = "True";
-constexpr const char* kOff = "False";
-// Bad values are echoed in log lines; a hostile file must not flood them.
-constexpr std::size_t kShownChars = 80;
+constexpr const char* kOn = kStoredOn;
+constexpr const char* kOff = kStoredOff;
 
-std::string shown(const nlohmann::json& v) {
-    std::string text = v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (text.size() > kShownChars) text = text.substr(0, kShownChars) + "...";
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20) c = '?';
-    return text;
-}
+std::string shown(const nlohmann::json& v) { return shownStoredValue(v); }
 
 bool readSwitch(const rf::Settings& store, const char* key, std::vector<std::string>& problems) {
     const std::optional<nlohmann::json> v = store.value(key);

@@ -20,6 +20,7 @@ void LauncherPlayAnimation::onFirstFrame() { ScaleUp(); }
 
 void LauncherPlayAnimation::ScaleUp() {
     rf::log::debug("ScaleUp");
+    if (rf::tween::reducedMotion()) return object().setLocalScale({1.0f, 1.0f, 1.0f});  // no pulsing
     rf::tween::scaleTo(object(), {kUpScale, kUpScale, kUpScale}, kSeconds)
         .ease(rf::Ease::Linear)
         .onComplete(thenCall<&LauncherPlayAnimation::ScaleDown>(*this));
@@ -27,6 +28,7 @@ void LauncherPlayAnimation::ScaleUp() {
 
 void LauncherPlayAnimation::ScaleDown() {
     rf::log::debug("ScaleDown");
+    if (rf::tween::reducedMotion()) return object().setLocalScale({1.0f, 1.0f, 1.0f});
     rf::tween::scaleTo(object(), {kDownScale, kDownScale, kDownScale}, kSeconds)
         .ease(rf::Ease::Linear)
         .onComplete(thenCall<&LauncherPlayAnimation::ScaleUp>(*this));

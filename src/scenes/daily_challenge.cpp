@@ -201,6 +201,7 @@ void buildPlayButton(rf::Engine& e, rf::SceneObject& canvas) {
         .add<rf::UiLabel>("PLAY", 80.0f, pal::kInk, true);
     auto& button = b.add<rf::UiButton>();
     button.interactable = false;  // until a day up to today is selected
+    button.focusFirst = true;     // the keyboard starts on the main action
     button.onClick = to(e, &DailyLauncher::PlayDailyChallenge);
 }
 
@@ -299,6 +300,47 @@ void buildDailyChallenge(rf::Engine& e) {
         };
     });
 
+    // The arrows walk the grid day by day: past the end of a week Left and Right go on to the day
+    // before or after, and past the month's first or last day any arrow turns the month (where
+    // the month buttons allow) and goes on from its last or first day.
+    modals.addWith<rf::UiFocusRules>([&e](rf::UiFocusRules& rules) {
+        rules.onEdge = [&e](rf::SceneObject& from, rf::NavDirection d) {
+            CalendarController* calendar = e.findFirst<CalendarController>();
+            if (!calendar || !from.get<CalendarDateItem>()) return false;
+            const auto& cells = calendar->_dateItems;
+            const auto clickable = [&](std::size_t i) {
+                const rf::UiButton* b = cells[i] ? cells[i]->get<rf::UiButton>() : nullptr;
+                return b && b->clickable();
+            };
+            const bool back = d == rf::NavDirection::Left || d == rf::NavDirection::Up;
+            std::size_t at = 0;
+            while (at < cells.size() && cells[at].get() != &from) ++at;
+            if (at == cells.size()) return false;
+            if (d == rf::NavDirection::Left && at > 0 && clickable(at - 1)) {
+                rf::uiSystem().focus(cells[at - 1].get());
+                return true;
+            }
+            if (d == rf::NavDirection::Right && at + 1 < cells.size() && clickable(at + 1)) {
+                rf::uiSystem().focus(cells[at + 1].get());
+                return true;
+            }
+            rf::SceneObject* turn = back ? calendar->prevMonth.get() : calendar->nextMonth.get();
+            if (!turn || !turn->activeInHierarchy()) return false;
+            if (back) {
+                calendar->MonthPrev();
+            } else {
+                calendar->MonthNext();
+            }
+            rf::SceneObject* day = nullptr;
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                if (!clickable(i)) continue;
+                day = cells[i].get();
+                if (!back) break;  // the first day; going back, the last
+            }
+            rf::uiSystem().focus(day);
+            return true;
+        };
+    });
     // Escape goes home, as the back key does on a phone; Enter plays the selected day; E edits it.
     modals.addWith<ScreenKeys>([&e](ScreenKeys& k) {
         k.back = to(e, &DailyLauncher::OpenLauncherScene);

@@ -24,6 +24,7 @@
 #include "screens/modal_windows.h"
 #include "screens/replays_list.h"
 #include "screens/screen_keys.h"
+#include "screens/settings_window.h"
 #include "screens/starter.h"
 
 namespace rowfall {
@@ -102,6 +103,14 @@ rf::UiLabel& buildTopBar(rf::Engine& e, rf::SceneObject& canvas) {
         .add<rf::UiImage>(rf::SpriteShape::Question, pal::kTextMuted);
     help.add<rf::UiButton>().onClick = toLauncher(e, &LauncherBase::OpenHelpPopupWindow);
     help.add<RingAnimation>();  // the help button breathes gently, so a new player finds it
+
+    rf::SceneObject& gear = make(bar, "SettingsButton", UiRect::anchored({1, 0.5f}, {-185, 0}, {110, 110}));
+    gear.add<rf::UiImage>(pal::kPanel, 55.0f).shadow = rf::UiShadow{{0, -6}, rf::Color{0, 0, 0, 0.3f}, 10};
+    make(gear, "Icon", UiRect::anchored({0.5f, 0.5f}, {0, 0}, {60, 60}))
+        .add<rf::UiImage>(rf::SpriteShape::Gear, pal::kTextMuted);
+    gear.add<rf::UiButton>().onClick = [&e] {
+        if (rf::SceneObject* modals = e.findByName("Modals")) openSettingsWindow(*modals);
+    };
     return starText;
 }
 
@@ -181,6 +190,7 @@ void buildButtons(rf::Engine& e, rf::SceneObject& canvas) {
 
     rf::UiButton& play =
         pill(column, "PlayButton", "PLAY", rf::SpriteShape::Play, pal::kGreen, pal::kInk, {760, 190}, 80.0f);
+    play.focusFirst = true;  // Enter or A starts a game at once
     play.onClick = toLauncher(e, &LauncherBase::StartNormalGame);
     play.object().add<rf::UiAnimation>(rf::UiAnimationKind::Pulse, 0.03f, 1.6f).unscaledTime = true;
 
@@ -258,6 +268,7 @@ void buildLauncher(rf::Engine& e) {
     buildLauncherSceneModals(modals);
     buildReplays(canvas, modals);
     buildGrowlModal(modals);  // the "coming soon" notes
+    buildSettingsModal(modals);
 
     // Escape at home asks before it leaves the game (a stray press would end it at once); Enter plays.
     rf::SceneObject& quitWindow = buildQuitConfirmModal(modals, [&e] { e.quit(); });

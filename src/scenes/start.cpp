@@ -525,6 +525,9 @@ Interface buildInterface(rf::Engine& e, rf::SceneObject& ball, DrawLine* aim) {
     // The collect key (C unless the player chose another) and the controller's X do what the
     // Collect button does while it shows; the booster keys and the shoulder buttons press the
     // boosters. A button that is hidden or switched off ignores its key, as it ignores a click.
+    // The arrows aim here, so the screen has no focus walk of its own (its windows do); its
+    // buttons have their keys and controller buttons instead.
+    modals.addWith<rf::UiFocusRules>([](rf::UiFocusRules& rules) { rules.screenWalk = false; });
     const auto pressing = [](rf::Ref<rf::UiButton> button) {
         return [button] {
             rf::UiButton* b = button.get();

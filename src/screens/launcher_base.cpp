@@ -18,6 +18,7 @@
 #include "screens/modal_listener.h"
 #include "screens/my_controller.h"
 #include "screens/my_progress_bar.h"
+#include "screens/settings_window.h"
 #include "screens/watch_rewarded_video.h"
 
 namespace rowfall {
@@ -70,6 +71,8 @@ void LauncherBase::onFrame() {
 void LauncherBase::onFirstFrame() {
     // Whatever the previous scene left (a paused game), a scene starts with game time running.
     engine().time().setScale(1.0f);
+    // The player's keys, aim speed, volumes and motion, whichever scene the program started in.
+    applyPlayerSettings(AG::Instance().settings, engine());
 
     const WindowEntry windows[] = {
         {"AdLoadModal", &LauncherBase::AdLoadModal, AG::Modals::AdLoad},

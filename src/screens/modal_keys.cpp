@@ -23,16 +23,26 @@ void ModalKeys::onFrame() {
     if (!in.backPressed() && !in.confirmPressed() && !left && !right) return;
     auto* window = object().get<rf::ModalWindow>();
     if (!window || !window->isOpen() || rf::UiSystem::of(engine()).topWindow() != window) return;
+    rf::UiSystem& ui = rf::UiSystem::of(engine());
     if (in.backPressed()) {
         (void)press(cancel);
     } else if (in.confirmPressed()) {
+        // The focused button takes Enter when there is one (the window opens on its confirm).
+        if (ui.focusTakesConfirm()) return;
         // On a paged window Enter turns the page until the last one, where confirm shows.
         if (!press(next)) (void)press(confirm);
-    } else if (left) {
-        (void)press(previous);
-    } else {
-        (void)press(next);
+    } else if (previous || next) {
+        // Left and Right turn the pages here; the focus stays where it is.
+        ui.claimNavigation();
+        (void)press(left ? previous : next);
     }
+}
+
+void ModalKeys::onFirstFrame() {
+    // The focus starts on the window's confirm (a key never throws progress away there), and on a
+    // paged window on the page turner until the last page.
+    for (rf::SceneObject* o : {confirm.get(), next.get()})
+        if (rf::UiButton* b = o ? o->get<rf::UiButton>() : nullptr) b->focusFirst = true;
 }
 
 }  // namespace rowfall

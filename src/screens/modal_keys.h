@@ -2,7 +2,8 @@
 // ModalKeys: the keyboard and the controller for a modal window. While its window is the one on
 // top, Enter, Space or A presses the window's confirm button and Escape or B its cancel button
 // (Left and Right, the d-pad or the stick turn pages where there are some), exactly as a click on
-// them would.
+// them would. With a focused button in the window (UiSystem's focus walk) Enter presses that one
+// instead; the focus starts on the confirm button.
 //
 // Escape belongs to the top window while one is open; a screen's own Escape handling (pause, go
 // back) should act only when rf::uiSystem().topWindow() is null.
@@ -21,6 +22,8 @@ class ModalKeys : public rf::Script<ModalKeys> {
 
     /** every frame: presses the button of a key pressed this frame, if this window is on top */
     void onFrame() override;
+    /** marks where the focus starts in the window: the confirm button (and the page turner) */
+    void onFirstFrame() override;
 
   private:
     static bool press(const rf::Ref<rf::SceneObject>& button);

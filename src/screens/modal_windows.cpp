@@ -23,6 +23,7 @@
 #include "screens/my_controller.h"
 #include "screens/my_progress_bar.h"
 #include "screens/pause_modal_controller.h"
+#include "screens/settings_window.h"
 #include "screens/watch_rewarded_video.h"
 #include "screens/wrapping_label.h"
 
@@ -781,6 +782,9 @@ SceneObject& buildPauseModal(SceneObject& canvas, LauncherBase* launcher) {
     controller.onColor = pal::kViolet;
     controller.offColor = pal::kTrack;
     SceneObject& cross = closeCross(c, "PauseClose", call(listener, &ModalListener::CloseClicked));
+    // The gear at the bar's left opens the settings over the pause window.
+    roundButton(c.titleBar, "PauseSettings", UiRect::anchored({0.0f, 0.5f}, {78.0f, 0.0f}, {92.0f, 92.0f}),
+                SpriteShape::Gear, Color{0.0f, 0.0f, 0.0f, 0.2f}, kWhite, [&canvas] { openSettingsWindow(canvas); });
 
     // Sound, music and help: square tiles with a caption under each.
     SceneObject& settings = make(c.card, "Settings", fromTop(300.0f, {660.0f, 180.0f}));
@@ -838,6 +842,7 @@ void buildGameSceneModals(SceneObject& canvas, LauncherBase* launcher) {
     buildPauseModal(canvas, launcher);
     buildMessageModal(canvas);
     buildGrowlModal(canvas);
+    buildSettingsModal(canvas);
 }
 
 SceneObject& buildQuitConfirmModal(SceneObject& canvas, std::function<void()> quit) {

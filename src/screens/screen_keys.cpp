@@ -13,7 +13,8 @@ void ScreenKeys::onFrame() {
     if (in.backPressed()) {
         if (back) back();
     } else if (in.confirmPressed()) {
-        if (confirm) confirm();
+        // The focused button takes Enter when the screen has one (it starts on the main action).
+        if (confirm && !rf::uiSystem().focusTakesConfirm()) confirm();
     }
     for (const auto& [key, action] : shortcuts)
         if (in.keyPressed(key) && action) action();

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr std::uint64_t kGoldenSeed = 11;
-constexpr std::uint64_t kGoldenHash = 0xc5251283dd6bfbcfull;
+constexpr std::uint64_t kGoldenHash = 0xb7ca8602e5a1df69ull;
 
 struct GoldenAim {
     int x, y;  // where the drag from the launch area ends, window pixels

@@ -75,6 +75,8 @@ void SponsorClip::build() {
     window.openSeconds = 0.12f;
     window.closeSeconds = 0.12f;
     window.priority = 1000;
+    // Its own keys only: Enter must not close a clip that has not been watched to its end.
+    window.focusWalk = false;
     window_ = &window;
 }
 

@@ -135,6 +135,10 @@ void TweenSystem::frameTick() {
             e.started = true;
             if (e.kind != Kind::Value) e.from = current(e, *obj);
         }
+        if (reducedMotion) {
+            e.duration = 0.0f;
+            e.loops = 0;
+        }
         e.elapsed += dt;
         const float k = e.duration > 0.0f ? e.elapsed / e.duration : 1.0f;
         if (k < 1.0f) {
@@ -201,4 +205,9 @@ void cancelAll(const SceneObject& obj) { system().cancelAll(obj); }
 bool isTweening(const SceneObject& obj) { return system().isTweening(obj); }
 
 }  // namespace tween
+bool tween::reducedMotion() {
+    const TweenSystem* t = Engine::current().system<TweenSystem>();
+    return t && t->reducedMotion;
+}
+
 }  // namespace rf

@@ -75,6 +75,9 @@ class TweenSystem : public EngineSystem {
     [[nodiscard]] bool isTweening(const SceneObject& obj) const;
     void frameTick() override;
     [[nodiscard]] std::size_t count() const { return entries_.size(); }
+    /// Reduced motion: every tween goes straight to its end (after its delay) and none loops, so
+    /// nothing slides, pulses or shakes; what waits for a tween's end still gets it.
+    bool reducedMotion = false;
 
   private:
     std::vector<Entry> entries_;
@@ -91,6 +94,8 @@ Tween scaleTo(SceneObject& obj, Vec3 target, float duration);
 Tween value(SceneObject& owner, float from, float to, float duration, std::function<void(float)> setter);
 void cancelAll(const SceneObject& obj);
 bool isTweening(const SceneObject& obj);
+/// The player asked for reduced motion: animations that only decorate (pulses) should rest.
+bool reducedMotion();
 }  // namespace tween
 
 }  // namespace rf

@@ -21,6 +21,7 @@ ModalWindow::ModalWindow(const ModalWindow& o)
       backdropColor(o.backdropColor),
       closeOnBackdrop(o.closeOnBackdrop),
       priority(o.priority),
+      focusWalk(o.focusWalk),
       openSeconds(o.openSeconds),
       closeSeconds(o.closeSeconds),
       onOpened(o.onOpened),

@@ -34,6 +34,9 @@ class ModalWindow : public Script<ModalWindow> {
     /// An open window of higher priority takes the input before every window of lower priority,
     /// whenever it was opened (a full-screen video stays on top of windows opened under it).
     int priority = 0;
+    /// The keyboard's focus walks its buttons while it is on top; off for a window that handles
+    /// every key itself.
+    bool focusWalk = true;
     float openSeconds = 0.22f;
     float closeSeconds = 0.15f;
     /// Called when the pop-in has finished, and when the window has closed.

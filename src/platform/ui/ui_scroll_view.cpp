@@ -47,11 +47,34 @@ void UiScrollView::onFrame() {
         if (moved_) offset = startOffset_ + dy / (scale > 0.0f ? scale : 1.0f);
         if (in.pointerReleased()) tracking_ = false;
     }
-    if (!windowOpen) {
+    UiSystem& ui = UiSystem::of(engine());
+    SceneObject* focused = windowOpen ? nullptr : ui.focused();
+    bool focusInside = false;
+    for (const SceneObject* o = focused; o && content && !focusInside; o = o->parent())
+        focusInside = o == &content->object();
+    if (!windowOpen && !focusInside) {
         if (in.navPressed(NavDirection::Down)) offset += keyStep;
         if (in.navPressed(NavDirection::Up)) offset -= keyStep;
     }
     offset = std::clamp(offset, 0.0f, maxOffset());
+    apply();
+    if (focusInside && ui.focusRingShown()) follow(*focused);
+}
+
+void UiScrollView::follow(SceneObject& focused) {
+    const UiRect* item = focused.get<UiRect>();
+    const UiRect* view = object().get<UiRect>();
+    if (!item || !view) return;
+    // Screen pixels, y up; the offset is in canvas units and grows as the content moves up.
+    const UiBox shown = item->screenRect();
+    const UiBox port = view->screenRect();
+    const UiCanvas* canvas = view->canvas();
+    const float scale = canvas && canvas->scale() > 0.0f ? canvas->scale() : 1.0f;
+    float shift = 0.0f;
+    if (shown.max.y > port.max.y) shift = -(shown.max.y - port.max.y);
+    if (shown.min.y < port.min.y) shift = port.min.y - shown.min.y;
+    if (shift == 0.0f) return;
+    offset = std::clamp(offset + shift / scale, 0.0f, maxOffset());
     apply();
 }
 

@@ -2,7 +2,8 @@
 // UiScrollView: a viewport whose content scrolls up and down. It sits on the viewport's object
 // (which has a UiRect); `content` is a child rect anchored to the viewport's top with its pivot
 // at its own top, as tall as everything in it. Dragging inside the viewport (with no window open)
-// scrolls it, and so do the Up and Down keys. A drag that moved the content is not a click: buttons
+// scrolls it, and so does the keyboard's or the controller's focus moving to an item out of view
+// (with nothing to focus, the Up and Down keys scroll it). A drag that moved the content is not a click: buttons
 // inside ask movedThisGesture() before acting.
 #include "platform/scene/object.h"
 
@@ -32,6 +33,8 @@ class UiScrollView : public Script<UiScrollView> {
 
   private:
     void apply();
+    /// Scrolls so that the focused item inside the content shows whole.
+    void follow(SceneObject& focused);
     bool tracking_ = false;
     bool moved_ = false;
     float startY_ = 0.0f;

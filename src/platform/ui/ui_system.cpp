@@ -4,17 +4,12 @@
 #include <cmath>
 
 #include "platform/tween/tween.h"
+#include "platform/ui/ui_target.h"
 #include "platform/ui/ui_tree.h"
 
 namespace rf {
 
 // Sections: walking a canvas, the system's registry, input, feedback, drawing, click points.
-
-struct UiSystem::Target {
-    SceneObject* object;
-    ui_tree::Node node;
-    ModalWindow* window;  // the window it was drawn in, or null
-};
 
 namespace {
 
@@ -84,17 +79,23 @@ void UiSystem::componentAdded(Component& c) {
     if (auto* canvas = dynamic_cast<UiCanvas*>(&c)) canvases_.push_back(canvas);
     if (auto* window = dynamic_cast<ModalWindow*>(&c)) windows_.push_back(window);
     if (auto* button = dynamic_cast<UiButton*>(&c)) buttons_.push_back(button);
+    if (auto* rules = dynamic_cast<UiFocusRules*>(&c)) focusRules_.push_back(rules);
 }
 
 void UiSystem::componentRemoved(Component& c) {
     std::erase(canvases_, &c);
     std::erase(windows_, &c);
     std::erase(buttons_, &c);
+    std::erase(focusRules_, &c);
 }
 
 void UiSystem::sceneLoaded() {
     pressed_.reset();
     pressOnBackdrop_ = false;
+    focus_.reset();
+    scope_.reset();
+    scopeKnown_ = false;
+    focusStack_.clear();
 }
 
 std::vector<UiCanvas*> UiSystem::sortedCanvases() const {
@@ -168,6 +169,7 @@ void UiSystem::frameTick() {
     applyWindowRequests();
     refreshGesture();
     routePointer();
+    updateFocus();
     updateFeedback();
 }
 
@@ -293,6 +295,7 @@ void UiSystem::drawOverlay(const DrawContext& ctx) {
                                         c.withAlpha(c.a * w.visibility()));
             });
     }
+    drawFocusRing(ctx, m);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,12 +10,21 @@
 // that takes the pointer (a UiGraphic with raycastTarget, or a UiButton); the nearest UiButton on it
 // or above it gets the press, and a release over the same button clicks it. While a window is open
 // only the most recently opened one gets input; everything else lies behind its backdrop.
+//
+// Focus (ui_focus.cpp): the keyboard and the controller walk the buttons of the top window, or of
+// the screen when no window is open. The arrows, the d-pad or the stick move the focus to the
+// nearest button that way; Enter, Space or A press it as a click would. A window takes the focus
+// when it opens (on its button marked focusFirst, its safe choice) and gives it back when it closes.
+// The focus is never on a button that cannot be clicked, and its ring shows only once a key or a
+// controller button has been pressed (a pointer press hides it again).
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/input/input.h"
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/modal_window.h"
@@ -23,6 +32,21 @@
 #include "platform/ui/ui_widgets.h"
 
 namespace rf {
+
+namespace ui_tree {
+struct Metrics;
+}
+
+/// A scene's own rules for the focus walk, on any object of the scene.
+class UiFocusRules : public Script<UiFocusRules> {
+  public:
+    /// Off where the arrows mean something else on the screen itself (the game aims with them);
+    /// windows always have a walk.
+    bool screenWalk = true;
+    /// Called when the focus cannot move further that way; true if the screen handled it (the
+    /// calendar turns the month).
+    std::function<bool(SceneObject& from, NavDirection direction)> onEdge;
+};
 
 class UiSystem : public EngineSystem, public OverlayPass {
   public:
@@ -63,6 +87,22 @@ class UiSystem : public EngineSystem, public OverlayPass {
     [[nodiscard]] ModalWindow* topWindow() const;
     [[nodiscard]] const std::vector<UiCanvas*>& canvases() const { return canvases_; }
 
+    // --- focus
+    /// The focused button's object, valid for the current window or screen; null if none.
+    [[nodiscard]] SceneObject* focused();
+    /// The ring shows (a key or controller button was pressed since the last pointer press).
+    [[nodiscard]] bool focusRingShown() const { return ringShown_; }
+    /// True when Enter, Space or A this frame go to the focused button: screens and windows that
+    /// handle those keys themselves leave them alone then.
+    [[nodiscard]] bool focusTakesConfirm();
+    /// Moves the focus to this object's button (it must be clickable in the current scope).
+    void focus(SceneObject* obj);
+    /// A script used this frame's direction itself (a paged window turning its page): the focus stays.
+    void claimNavigation();
+    /// A script takes all of this frame's keys for itself (a name being typed): the focus neither
+    /// moves nor presses.
+    void claimKeys();
+
   private:
     struct Target;  // an element that takes the pointer, as placed this frame
     struct Hit {
@@ -80,11 +120,20 @@ class UiSystem : public EngineSystem, public OverlayPass {
     void refreshGesture();
     void routePointer();
     void updateFeedback();
+    // focus (ui_focus.cpp)
+    struct FocusCandidate;
+    [[nodiscard]] std::vector<FocusCandidate> focusCandidates() const;
+    void syncFocusScope();
+    [[nodiscard]] SceneObject* initialFocus(const std::vector<FocusCandidate>& candidates) const;
+    void moveFocus(NavDirection direction);
+    void updateFocus();
+    void drawFocusRing(const DrawContext& ctx, const ui_tree::Metrics& m);
 
     Engine& engine_;
     std::vector<UiCanvas*> canvases_;
     std::vector<ModalWindow*> windows_;
     std::vector<UiButton*> buttons_;
+    std::vector<UiFocusRules*> focusRules_;
     Ref<SceneObject> selected_;
     Ref<UiButton> pressed_;
     bool pressOnBackdrop_ = false;
@@ -93,6 +142,14 @@ class UiSystem : public EngineSystem, public OverlayPass {
     bool gestureOnUi_ = false;
     std::uint64_t hoverFrame_ = ~std::uint64_t{0};
     bool hoverOnUi_ = false;
+    // focus
+    Ref<SceneObject> focus_;
+    Ref<SceneObject> scope_;  // the window the focus is in; empty for the screen
+    bool scopeKnown_ = false;
+    std::vector<std::pair<Ref<SceneObject>, Ref<SceneObject>>> focusStack_;  // (scope, focus) to return to
+    bool ringShown_ = false;
+    std::uint64_t navClaimedFrame_ = ~std::uint64_t{0};
+    std::uint64_t keysClaimedFrame_ = ~std::uint64_t{0};
 };
 
 /// The UI system of the current engine (added on first use).

@@ -146,6 +146,9 @@ class UiButton : public Script<UiButton> {
     float pressedScale = 0.94f;
     float pressedDarken = 0.82f;
     float disabledAlpha = 0.45f;
+    /// Where the keyboard and controller focus starts on its screen or in its window (the main
+    /// action, a window's safe choice); without one it starts on the first button in reading order.
+    bool focusFirst = false;
 
     /// Interactable, enabled and active.
     [[nodiscard]] bool clickable() const { return interactable && activeAndEnabled(); }
