@@ -80,6 +80,7 @@ template <class Json>
 void writeCheckpoints(Json& j, const GameCheckpoint& c) {
     j = Json::object();
     j["checkpoints"] = c.checkpoints;
+    c.extra.writeInto(j);
 }
 
 template <class Json>
@@ -117,6 +118,7 @@ void readCheckpoints(const Json& j, GameCheckpoint& c) {
     }
     c.checkpoints = std::move(repaired);
     c.repairedOnRead = changed;
+    c.extra.collect(j, {"checkpoints"});
 }
 
 }  // namespace
@@ -155,7 +157,9 @@ std::string_view CellData::defect(int rowCount, int columnCount) const {
 // ---------------------------------------------------------------------------------------------
 // GameSave
 
-GameSave GameSave::sanitized(int rowCount, int columnCount, SharedPlace scope) const {
+GameSave GameSave::sanitized(int rowCount, int columnCount, SharedPlace scope, bool* repaired) const {
+    const rf::log::RepeatLimit limit;  // a hostile board of thousands of bad cells: ten lines per kind
+    bool changed = false;
     GameSave out;
     out.ballCount = std::clamp(ballCount, 1, kMaxBallCount);
     out.level = std::clamp(level, 0, kMaxLevel);
@@ -165,6 +169,7 @@ GameSave GameSave::sanitized(int rowCount, int columnCount, SharedPlace scope) c
         out.totalRowCount != totalRowCount) {
         rf::log::warn("board record: numbers out of range (balls {}, level {}, rows {}/{}); clamped", ballCount, level,
                       initialSpawnRowCount, totalRowCount);
+        changed = true;
     }
 
     std::set<std::pair<int, int>> used;
@@ -178,10 +183,12 @@ GameSave GameSave::sanitized(int rowCount, int columnCount, SharedPlace scope) c
         if (why.empty() && !used.emplace(c.row, c.column).second) why = "cell already taken";
         if (!why.empty()) {
             rf::log::warn("board record: cell {} skipped ({}): {}", i, why, c.toString());
+            changed = true;
             continue;
         }
         out.cells.push_back(c);
     }
+    if (repaired) *repaired = changed;
     return out;
 }
 

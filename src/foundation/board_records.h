@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/unknown_members.h"
+
 namespace rowfall {
 
 struct CellData {
@@ -92,8 +94,10 @@ struct GameSave {
     /// `scope`), is dropped with a log line; ballCount is brought into 1..kMaxBallCount and the
     /// other numbers into 0..kMaxLevel. A daily level stores row labels beyond the grid for rows
     /// that enter later: pass the largest int as `rowCount` and SharedPlace::EachRow for it, and
-    /// check each cell with defect() (and its place) where it is actually placed.
-    [[nodiscard]] GameSave sanitized(int rowCount, int columnCount, SharedPlace scope = SharedPlace::Board) const;
+    /// check each cell with defect() (and its place) where it is actually placed. `repaired`, when
+    /// given, tells whether anything was dropped or changed (the caller then keeps the original).
+    [[nodiscard]] GameSave sanitized(int rowCount, int columnCount, SharedPlace scope = SharedPlace::Board,
+                                     bool* repaired = nullptr) const;
 
     bool operator==(const GameSave&) const = default;
 };
@@ -103,6 +107,8 @@ struct GameCheckpoint {
     std::vector<int> checkpoints;
     /// Set by reading a file whose list broke those rules and was brought back to them (not written).
     bool repairedOnRead = false;
+    /// Members of the file this version does not know (a newer version's), written back as read.
+    UnknownMembers extra;
 
     /// The highest level a game could start from: every counter a game at that level makes (twice
     /// the level for a doubled brick) still fits a saved board.

@@ -36,6 +36,9 @@ constexpr rf::Color kFuture = pal::kTrack;
 constexpr rf::Color kOpen = pal::kPanelRaised;
 constexpr rf::Color kFailed = pal::kPink;
 constexpr rf::Color kSucceeded = pal::kGreen;
+// The play button: green to press, a flat grey while no playable day is selected.
+constexpr rf::Color kPlay = pal::kGreen;
+constexpr rf::Color kPlayDisabled = pal::kTrack;
 constexpr rf::SpriteShape kDefaultPicture = rf::SpriteShape::RoundedSquare;
 constexpr rf::SpriteShape kSuccessPicture = rf::SpriteShape::Star;
 constexpr rf::SpriteShape kFailPicture = rf::SpriteShape::Hexagon;
@@ -87,6 +90,7 @@ rf::UiLabel& buildTopBar(rf::Engine& e, rf::SceneObject& canvas) {
 
 struct MonthPanel {
     rf::UiLabel* monthName = nullptr;
+    rf::UiLabel* year = nullptr;
     rf::SceneObject* prev = nullptr;
     rf::SceneObject* next = nullptr;
     rf::SceneObject* matrix = nullptr;
@@ -124,8 +128,10 @@ MonthPanel buildMonthPanel(rf::Engine& e, rf::SceneObject& canvas) {
             .add<rf::UiImage>(rf::SpriteShape::ArrowRight, pal::kText);
         b.add<rf::UiButton>().onClick = to(e, &CalendarController::MonthNext);
     }
-    out.monthName = &make(header, "MonthName", UiRect::anchored({0.5f, 0.5f}, {0, 0}, {600, 110}))
-                         .add<rf::UiLabel>("", 72.0f, pal::kText, true);
+    out.monthName = &make(header, "MonthName", UiRect::anchored({0.5f, 0.5f}, {0, 16}, {600, 80}))
+                         .add<rf::UiLabel>("", 68.0f, pal::kText, true);
+    out.year = &make(header, "YearText", UiRect::anchored({0.5f, 0.5f}, {0, -42}, {600, 44}))
+                    .add<rf::UiLabel>("", 38.0f, pal::kTextMuted, true);
 
     // Weekday initials, Sunday first as the grid is.
     const char* initials[] = {"S", "M", "T", "W", "T", "F", "S"};
@@ -189,7 +195,7 @@ void buildLegend(rf::SceneObject& canvas) {
 void buildPlayButton(rf::Engine& e, rf::SceneObject& canvas) {
     const Vec2 size{760, 190};
     rf::SceneObject& b = make(canvas, "PlayButton", UiRect::anchored({0.5f, 0.0f}, {0, 220}, size));
-    b.add<rf::UiImage>(pal::kGreen, size.y * 0.5f).shadow = rf::UiShadow{};
+    b.add<rf::UiImage>(kPlayDisabled, size.y * 0.5f).shadow = rf::UiShadow{};
     make(b, "Icon", UiRect::anchored({0, 0.5f}, {size.y * 0.6f, 0}, {size.y * 0.42f, size.y * 0.42f}))
         .add<rf::UiImage>(rf::SpriteShape::Play, pal::kInk);
     make(b, "Label", UiRect::stretch({size.y * 0.9f, size.y * 0.45f, 0, 0}))
@@ -215,6 +221,9 @@ void buildDailyChallenge(rf::Engine& e) {
     // 5. The calendar first: it selects today, and the launcher asks it for the selected day.
     e.create("Calendar").addWith<CalendarController>([&](CalendarController& c) {
         c._monthNumText = month.monthName;
+        c._yearText = month.year;
+        c.PlayColor = kPlay;
+        c.PlayDisabledColor = kPlayDisabled;
         c.prevMonth = month.prev;
         c.nextMonth = month.next;
         c.Matrix = month.matrix;
