@@ -114,7 +114,9 @@ void CalendarController::YearNext() {
 void CalendarController::OnDateItemClick(rf::SceneObject* clickedGO) {
     if (!clickedGO) return;
     if (PreviousClickedGO && PreviousClickedGO.get() == clickedGO) {
-        // Back on the selected day after a click on a day ahead: it can be played again.
+        // Back on the selected day after a click on a day ahead (which named that day as the
+        // selected date): it is the one to play again.
+        selectedDate = previousDate;
         setPlayInteractable(true);
         return;
     }
@@ -165,6 +167,8 @@ void CalendarController::setPlayInteractable(bool on) {
     play->interactable = on;
     // Faded alone, a green button on a dark panel still reads as one to press.
     if (rf::UiImage* picture = play->object().get<rf::UiImage>()) picture->color = on ? PlayColor : PlayDisabledColor;
+    if (rf::UiLabel* label = play->object().getInChildren<rf::UiLabel>())
+        label->color = on ? PlayLabelColor : PlayDisabledLabelColor;
 }
 
 void CalendarController::UpdateFromHistory(rf::UiImage* image, const rf::Date& day) {

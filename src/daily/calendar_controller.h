@@ -46,9 +46,11 @@ class CalendarController : public rf::Script<CalendarController> {
     rf::Color ChallengeNotAcceptedColor;
     rf::Color ChallengeWithFailureColor;
     rf::Color ChallengeWithSuccessColor;
-    /// The play button's picture colour while it can be used, and while it cannot.
+    /// The play button's picture and label colours while it can be used, and while it cannot.
     rf::Color PlayColor;
     rf::Color PlayDisabledColor;
+    rf::Color PlayLabelColor;
+    rf::Color PlayDisabledLabelColor;
     /// The play label while no day is selected.
     static constexpr const char* kNothingSelectedLabel = "PICK A DAY";
 
