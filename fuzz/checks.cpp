@@ -19,6 +19,7 @@
 #include "platform/core/date.h"
 #include "platform/store/files.h"
 #include "platform/store/settings.h"
+#include "scores/result_request.h"
 #include "shop/ball_stock.h"
 
 namespace rowfall::fuzz {
@@ -49,6 +50,9 @@ std::string checkSanitized(const GameSave& read, int rowCount, int columnCount) 
     if (safe.ballCount < 1 || safe.ballCount > GameSave::kMaxBallCount) return "ball count out of range";
     for (int v : {safe.level, safe.initialSpawnRowCount, safe.totalRowCount})
         if (v < 0 || v > GameSave::kMaxLevel) return "level or row count out of range";
+    if (safe.score && *safe.score < 0) return "a negative score kept";
+    if (safe.launchX && !(std::abs(*safe.launchX) <= static_cast<float>(columnCount) / 2.0f))
+        return "a launch point off the board kept";
     if (safe.cells.size() > read.cells.size()) return "sanitizing added cells";
     std::set<std::pair<int, int>> used;
     for (const CellData& c : safe.cells) {
@@ -259,11 +263,35 @@ std::string checkBallStock(std::string_view input) {
     return {};
 }
 
+std::string checkResultRequest(std::string_view input) {
+    const std::size_t eol = input.find('\n');
+    const std::string_view type = input.substr(0, eol);
+    const std::string_view body = eol == std::string_view::npos ? std::string_view{} : input.substr(eol + 1);
+    const auto parsed = scores::parseResultRequest(type, body);
+    if (const auto* why = std::get_if<std::string>(&parsed))
+        return why->empty() || why->size() > 200 ? "a refusal without a short reason" : "";
+    const auto& r = std::get<scores::ResultRequest>(parsed);
+    if (r.replay.empty() || r.replay.size() > scores::kMaxResultBodyBytes) return "a replay of impossible size";
+    for (const std::string* field : {&r.player, &r.secret, &r.name})
+        if (field->size() > 256) return "a field longer than its limit";
+    if (r.claim.shots < 0 || r.claim.remainingRows < 0 || r.claim.score < 0) return "a negative count";
+    // What was accepted reads back the same once written again.
+    std::string again;
+    const std::string againType = scores::encodeResultRequest(r, again);
+    const auto reread = scores::parseResultRequest(againType, again);
+    const auto* back = std::get_if<scores::ResultRequest>(&reread);
+    if (!back || back->replay != r.replay || back->player != r.player || back->secret != r.secret ||
+        back->name != r.name || back->claim.shots != r.claim.shots || back->claim.won != r.claim.won ||
+        back->claim.millis != r.claim.millis)
+        return "an accepted submission does not read back the same";
+    return "";
+}
+
 const std::vector<Target>& targets() {
     static const std::vector<Target> all{
         {"settings", &checkSettings},   {"gamesave", &checkGameSave},     {"checkpoint", &checkCheckpoint},
         {"script", &checkScript},       {"dayhistory", &checkDayHistory}, {"daylevel", &checkDayLevel},
-        {"ballstock", &checkBallStock},
+        {"ballstock", &checkBallStock}, {"result", &checkResultRequest},
     };
     return all;
 }

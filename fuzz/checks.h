@@ -11,6 +11,7 @@
 //   dayhistory  the daily challenge history, read by its observer from the data folder
 //   daylevel    a daily level as the server or the cache hands it over
 //   ballstock   the owned ball skins, read from the data folder
+//   result      a leaderboard submission (its first line is the Content-Type, the rest the body)
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -32,6 +33,7 @@ std::string checkScript(std::string_view input);
 std::string checkDayHistory(std::string_view input);
 std::string checkDayLevel(std::string_view input);
 std::string checkBallStock(std::string_view input);
+std::string checkResultRequest(std::string_view input);
 
 /// The folder the checks that read real files work in; its contents are removed after each input.
 /// Set it to a throwaway folder before running them (the fuzz targets and the replay test do).

@@ -1,18 +1,19 @@
 // rowfall-levels: the daily level files of the game, generated and served.
 //
-//   rowfall-levels serve --root DIR [--port 8765] [--bind 127.0.0.1]
+//   rowfall-levels serve --root DIR [--port 8765] [--bind 127.0.0.1] [--threads N]
+//                        [--max-connections N] [--max-per-address N] [--access-log FILE|-]
 //   rowfall-levels generate --year YYYY --out DIR
 //
 // The served files are static: any web server or object store can publish the same folder
-// under ".../dailychallenge/<ddMMyyyy>"; this one is for local play and tests.
+// under ".../dailychallenge/<ddMMyyyy>" (the README shows an nginx snippet and a bucket layout).
+#include <pthread.h>
+#include <sys/resource.h>
+
 #include <CLI/CLI.hpp>
-#include <atomic>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <thread>
 
 #include "daily/daily_challenge_generator.h"
 #include "level_server.h"
@@ -25,29 +26,72 @@ using namespace rowfall;
 
 namespace {
 
-std::atomic<bool> g_stop{false};
-extern "C" void onStopSignal(int) { g_stop.store(true); }
+struct ServeFlags {
+    std::string root;
+    std::string host = "127.0.0.1";
+    int port = rowfall::LevelServer::kDefaultPort;
+    unsigned threads = 0;
+    unsigned maxConnections = 4096;
+    unsigned maxPerAddress = 0;
+    std::string accessLog = "-";
+};
 
-int serve(const std::string& root, const std::string& host, int port) {
+/// Room for as many sockets as the host allows: each open connection is one.
+void raiseOpenFileLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+int serve(const ServeFlags& flags) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(root, ec)) {
-        std::fprintf(stderr, "rowfall-levels: '%s' is not a folder\n", root.c_str());
+    if (!std::filesystem::is_directory(flags.root, ec)) {
+        std::fprintf(stderr, "rowfall-levels: '%s' is not a folder\n", flags.root.c_str());
         return 2;
     }
-    rowfall::LevelServer server(root);
-    const std::optional<int> bound = server.bind(host, port);
+    std::FILE* log = nullptr;
+    if (flags.accessLog == "-") {
+        log = stdout;
+    } else if (!flags.accessLog.empty()) {
+        log = std::fopen(flags.accessLog.c_str(), "a");
+        if (log == nullptr) {
+            std::fprintf(stderr, "rowfall-levels: cannot open the access log '%s'\n", flags.accessLog.c_str());
+            return 2;
+        }
+    }
+    raiseOpenFileLimit();
+    // SIGINT and SIGTERM are taken by this thread alone (sigwait below): every worker thread starts
+    // with them blocked, and stopping runs as plain code rather than in a signal handler.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    rowfall::LevelServer::Options options;
+    options.threads = flags.threads;
+    options.maxConnections = flags.maxConnections;
+    options.maxPerAddress = flags.maxPerAddress;
+    options.accessLog = log;
+    rowfall::LevelServer server(flags.root, options);
+    const std::optional<int> bound = server.bind(flags.host, flags.port);
     if (!bound) {
         std::fprintf(stderr, "rowfall-levels: cannot listen on %s:%d (is the port taken by another program?)\n",
-                     host.c_str(), port);
+                     flags.host.c_str(), flags.port);
         return 1;
     }
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
     server.listenInBackground();
-    std::printf("rowfall-levels: serving %s on http://%s:%d/dailychallenge/\n", root.c_str(), host.c_str(), *bound);
-    std::fflush(stdout);
-    while (!g_stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::fprintf(stderr, "rowfall-levels: serving %s on http://%s:%d/dailychallenge/\n", flags.root.c_str(),
+                 flags.host.c_str(), *bound);
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    std::fprintf(stderr, "rowfall-levels: %s: finishing the requests under way\n",
+                 signal == SIGINT ? "SIGINT" : "SIGTERM");
     server.stop();
+    std::fprintf(stderr, "rowfall-levels: stopped after %zu requests\n", server.requestsAnswered());
+    if (log != nullptr && log != stdout) std::fclose(log);
     return 0;
 }
 
@@ -78,16 +122,33 @@ int main(int argc, char** argv) {
     CLI::App app{"Daily level files of Rowfall: generate a year, or serve a folder of them.", "rowfall-levels"};
     app.require_subcommand(1);
 
-    std::string root;
-    std::string host = "127.0.0.1";
-    int port = rowfall::LevelServer::kDefaultPort;
+    ServeFlags flags;
     CLI::App* serveCmd = app.add_subcommand("serve", "Serve GET /dailychallenge/<ddMMyyyy> from a folder");
-    serveCmd->add_option("--root", root, "Folder of level files")->required()->type_name("DIR");
-    serveCmd->add_option("--port", port, "Port (0: any free port)")
+    serveCmd->add_option("--root", flags.root, "Folder of level files")->required()->type_name("DIR");
+    serveCmd->add_option("--port", flags.port, "Port (0: any free port)")
         ->check(CLI::Range(0, 65535))
         ->type_name("N")
         ->default_str("8765");
-    serveCmd->add_option("--bind", host, "Address to listen on")->type_name("ADDR")->default_str("127.0.0.1");
+    serveCmd->add_option("--bind", flags.host, "Address to listen on")->type_name("ADDR")->default_str("127.0.0.1");
+    serveCmd->add_option("--threads", flags.threads, "Worker threads, each an event loop (0: one per core, at most 8)")
+        ->check(CLI::Range(0, 256))
+        ->type_name("N")
+        ->default_str("0");
+    serveCmd->add_option("--max-connections", flags.maxConnections, "Open connections at most")
+        ->check(CLI::Range(1, 1'000'000))
+        ->type_name("N")
+        ->default_str("4096");
+    serveCmd
+        ->add_option("--max-per-address", flags.maxPerAddress,
+                     "Open connections from one address at most (0: no limit)")
+        ->check(CLI::Range(0, 1'000'000))
+        ->type_name("N")
+        ->default_str("0");
+    serveCmd
+        ->add_option("--access-log", flags.accessLog,
+                     "Access log in the combined format (-: standard output; empty: none)")
+        ->type_name("FILE")
+        ->default_str("-");
 
     int year = 0;
     std::string out;
@@ -101,7 +162,7 @@ int main(int argc, char** argv) {
         return app.exit(e);
     }
     try {
-        if (*serveCmd) return serve(root, host, port);
+        if (*serveCmd) return serve(flags);
         return generate(year, out);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "rowfall-levels: stopped by an unexpected error: %s\n", e.what());

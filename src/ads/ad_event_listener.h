@@ -23,6 +23,11 @@ class IAdEventListener {
     virtual void OpenMessageModal(const std::string& title, const std::string& message) = 0;
     /// Any video was closed.
     virtual void AdClosed() = 0;
+    /// No video of the kind the player waits for could be had in time: the wait ends. Where the
+    /// wait window still shows, it closes into the "Video Unavailable" message.
+    virtual void WaitForAdTimedOut() {}
+    /// A video was closed before its end: it paid nothing, and the player is told why.
+    virtual void VideoClosedEarly() {}
 
   protected:
     IAdEventListener() = default;
@@ -33,7 +38,7 @@ class IAdEventListener {
 class IChangeBallRewardReceiver {
   public:
     virtual ~IChangeBallRewardReceiver() = default;
-    /// The last clicked ball is unlocked and selected.
+    /// The free ball whose video was asked for is unlocked and selected.
     virtual void ChangeBallRewardEarned() = 0;
 
   protected:

@@ -72,6 +72,8 @@ void RewardedAdsComponent::Init() {}
 
 void RewardedAdsComponent::UpdateListener(IAdEventListener* listener) {
     if (!listener) rf::log::error("RewardedAdsComponent.UpdateListener: the listener is null");
+    // A wait belongs to the scene it started in: a new scene's launcher waits for nothing.
+    if (listener != listener_) waiting_ = Waiting::Nothing;
     listener_ = listener;
     auto* component = dynamic_cast<rf::Component*>(listener);
     listenerIsComponent_ = component != nullptr;
@@ -84,13 +86,32 @@ IAdEventListener* RewardedAdsComponent::listener() const {
 }
 
 void RewardedAdsComponent::UserChoseToWatchAd() {
-    if (auto ad = freeStarsRewardedAd.get(); ad && ad->isLoaded()) {
-        ad->show();
-        return;
+    // The game-over slot's reward pays stars as the free-stars one does.
+    for (const AdSlot* slot : {&freeStarsRewardedAd, &gameOverRewardedAd}) {
+        if (auto ad = slot->get(); ad && ad->isLoaded()) {
+            ad->show();
+            return;
+        }
     }
     rf::log::info("RewardedAdsComponent: no free-stars video loaded; waiting for a new one");
-    if (IAdEventListener* l = listener()) l->OpenWaitPopupWindow();
+    startWaiting(Waiting::FreeStars);
     freeStarsRewardedAd.set(CreateAndLoadRewardedAd(adUnitId));
+}
+
+void RewardedAdsComponent::startWaiting(Waiting kind) {
+    waiting_ = kind;
+    waitedSeconds_ = 0.0f;
+    if (IAdEventListener* l = listener()) l->OpenWaitPopupWindow();
+}
+
+void RewardedAdsComponent::onFrame() {
+    if (waiting_ == Waiting::Nothing) return;
+    // Real time: the wait window stands over a paused game as often as not.
+    waitedSeconds_ += engine().time().unscaledDelta();
+    if (waitedSeconds_ < kWaitSeconds) return;
+    rf::log::info("RewardedAdsComponent: no video could be had in {} s; the wait ends", kWaitSeconds);
+    waiting_ = Waiting::Nothing;
+    if (IAdEventListener* l = listener()) l->WaitForAdTimedOut();
 }
 
 void RewardedAdsComponent::UserChoseToWatchAdForContinue() {
@@ -111,7 +132,7 @@ void RewardedAdsComponent::UserChoseToWatchAdForChangeBall() {
         return;
     }
     // The slot is loading already, or will be retried after its failure.
-    if (IAdEventListener* l = listener()) l->OpenWaitPopupWindow();
+    startWaiting(Waiting::Ball);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -188,6 +209,7 @@ void RewardedAdsComponent::HandleRewardedAdLoaded(RewardedAd& sender) {
     }
     if (gameOverRewardedAd.holds(sender)) {
         rf::log::info("RewardedAdsComponent: game-over ad loaded");
+        dispatch(&RewardedAdsComponent::handleGameOverAdLoaded, "handleGameOverAdLoaded");
     } else if (freeStarsRewardedAd.holds(sender)) {
         dispatch(&RewardedAdsComponent::handleFreeStarsAdLoaded, "handleFreeStarsAdLoaded");
     } else if (continueRewardedAd.holds(sender)) {
@@ -200,7 +222,12 @@ void RewardedAdsComponent::HandleRewardedAdLoaded(RewardedAd& sender) {
 }
 
 void RewardedAdsComponent::HandleRewardedAdFailedToLoad(RewardedAd& sender, const std::string& message) {
-    rf::log::warn("RewardedAdsComponent: ad {} failed to load: {}", sender.id(), message);
+    // Finding no video is everyday traffic for a video network; anything else is worth a warning.
+    if (message == "No fill") {
+        rf::log::info("RewardedAdsComponent: ad {} found no video (No fill)", sender.id());
+    } else {
+        rf::log::warn("RewardedAdsComponent: ad {} failed to load: {}", sender.id(), message);
+    }
     auto held = sender.shared_from_this();
     dispatch([held](RewardedAdsComponent& s) { return s.DelayedLoadNewAd(held); }, "DelayedLoadNewAd");
 }
@@ -217,13 +244,16 @@ void RewardedAdsComponent::HandleRewardedAdFailedToShow(RewardedAd& sender, cons
 
 void RewardedAdsComponent::HandleRewardedAdClosed(RewardedAd& sender) {
     rf::log::info("RewardedAdsComponent: ad {} closed", sender.id());
+    // The reward, if the video earned one, was reported before this close, on this same thread.
+    const bool paid = lastRewardedAd_.load() == sender.id();
     // At once, on this thread: the slot gets a fresh ad that starts loading.
     LoadNewAd(sender);
-    dispatch(&RewardedAdsComponent::HandleAdClosed, "HandleAdClosed");
+    dispatch([paid](RewardedAdsComponent& s) { return s.HandleAdClosed(paid); }, "HandleAdClosed");
 }
 
 void RewardedAdsComponent::HandleUserEarnedReward(RewardedAd& sender, const rf::ads::Reward& reward) {
     rf::log::info("RewardedAdsComponent: ad {} earned {} {}", sender.id(), reward.amount, reward.type);
+    lastRewardedAd_.store(sender.id());
     if (gameOverRewardedAd.holds(sender) || freeStarsRewardedAd.holds(sender)) {
         dispatch([reward](RewardedAdsComponent& s) { return s.handleEarnedReward(reward); }, "handleEarnedReward");
     } else if (continueRewardedAd.holds(sender)) {
@@ -238,16 +268,31 @@ void RewardedAdsComponent::HandleUserEarnedReward(RewardedAd& sender, const rf::
 // ---------------------------------------------------------------------------------------------
 // Dispatched work: the main thread, in the routine's first step
 
-void RewardedAdsComponent::showIfWaiting(const AdSlot& slot) {
+void RewardedAdsComponent::showIfWaiting(const AdSlot& slot, Waiting kind) {
+    // A video of another kind would pay for something the player did not ask for (a continue on
+    // the home screen pays nothing at all): only the asked kind ends the wait.
+    if (waiting_ != kind) return;
     IAdEventListener* l = listener();
     if (!l || !l->IsWaitingForAd()) return;
+    auto ad = slot.get();
+    if (!ad || !ad->isLoaded()) return;
+    waiting_ = Waiting::Nothing;
     l->CloseWaitPopupWindow();
-    if (auto ad = slot.get()) ad->show();
+    ad->show();
+}
+
+rf::Routine RewardedAdsComponent::handleGameOverAdLoaded() {
+    try {
+        showIfWaiting(gameOverRewardedAd, Waiting::FreeStars);
+    } catch (const std::exception& e) {
+        rf::log::error("Exception:{}", e.what());
+    }
+    co_return;
 }
 
 rf::Routine RewardedAdsComponent::handleFreeStarsAdLoaded() {
     try {
-        showIfWaiting(freeStarsRewardedAd);
+        showIfWaiting(freeStarsRewardedAd, Waiting::FreeStars);
     } catch (const std::exception& e) {
         rf::log::error("Exception:{}", e.what());
     }
@@ -256,7 +301,7 @@ rf::Routine RewardedAdsComponent::handleFreeStarsAdLoaded() {
 
 rf::Routine RewardedAdsComponent::handleChangeBallAdLoaded() {
     try {
-        showIfWaiting(changeBallRewardedAd);
+        showIfWaiting(changeBallRewardedAd, Waiting::Ball);
     } catch (const std::exception& e) {
         rf::log::error("Exception:{}", e.what());
     }
@@ -264,7 +309,8 @@ rf::Routine RewardedAdsComponent::handleChangeBallAdLoaded() {
 }
 
 rf::Routine RewardedAdsComponent::handleContinueRewardAdLoaded() {
-    showIfWaiting(continueRewardedAd);
+    // Nobody waits for a continue video: it is shown on request or not at all.
+    rf::log::info("RewardedAdsComponent: continue ad loaded");
     co_return;
 }
 
@@ -296,8 +342,11 @@ rf::Routine RewardedAdsComponent::handleChangeBallReward() {
     co_return;
 }
 
-rf::Routine RewardedAdsComponent::HandleAdClosed() {
-    if (IAdEventListener* l = listener()) l->AdClosed();
+rf::Routine RewardedAdsComponent::HandleAdClosed(bool paid) {
+    if (IAdEventListener* l = listener()) {
+        l->AdClosed();
+        if (!paid) l->VideoClosedEarly();
+    }
     co_return;
 }
 
@@ -305,7 +354,10 @@ void RewardedAdsComponent::report(rf::StateReport& r) const {
     r.root["ads"] = {{"gameOver", stateName(gameOverRewardedAd.get())},
                      {"freeStars", stateName(freeStarsRewardedAd.get())},
                      {"continue", stateName(continueRewardedAd.get())},
-                     {"changeBall", stateName(changeBallRewardedAd.get())}};
+                     {"changeBall", stateName(changeBallRewardedAd.get())},
+                     {"waitingFor", waiting_ == Waiting::FreeStars ? "freeStars"
+                                    : waiting_ == Waiting::Ball    ? "changeBall"
+                                                                   : ""}};
 }
 
 }  // namespace rowfall

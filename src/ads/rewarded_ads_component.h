@@ -50,6 +50,11 @@ class RewardedAdsComponent : public Singleton<RewardedAdsComponent> {
     static constexpr double kMaxRewardAmount = 1000.0;
     /// Game-time seconds before a failed ad is replaced.
     static constexpr float kRetrySeconds = 5.0f;
+    /// Real seconds a player waits for a video of the asked kind before the wait gives up.
+    static constexpr float kWaitSeconds = 15.0f;
+    static constexpr const char* kClosedEarlyNotice = "Watch to the end to earn the reward";
+    /// What the player waits for, if anything: a video pays what was asked for, never another kind.
+    enum class Waiting { Nothing, FreeStars, Ball };
     static constexpr const char* kUnavailableTitle = "Video Unavailable";
     static constexpr const char* kUnavailableMessage =
         "Sorry. There is no any video to show now. Please try again later.";
@@ -67,7 +72,11 @@ class RewardedAdsComponent : public Singleton<RewardedAdsComponent> {
     void onCreate() override;
     /** no event reaches this service once it is gone */
     void onDestroy() override;
+    /** every frame: the wait for a video gives up after kWaitSeconds of real time */
+    void onFrame() override;
     void report(rf::StateReport& r) const override;
+    /// What the player waits for now.
+    [[nodiscard]] Waiting waiting() const { return waiting_; }
 
     // --- for the launchers (main thread)
     /// No effect.
@@ -76,7 +85,8 @@ class RewardedAdsComponent : public Singleton<RewardedAdsComponent> {
     void UpdateListener(IAdEventListener* listener);
     /// The registered listener, or null (none, or its scene is gone).
     [[nodiscard]] IAdEventListener* listener() const;
-    /// Free stars: shows the ad if loaded; otherwise the wait window and a fresh load at once.
+    /// Free stars: shows the free-stars ad if loaded, else a loaded game-over ad (it pays stars
+    /// too); otherwise the wait window and a fresh load at once.
     void UserChoseToWatchAd();
     /// Continue after a game over: shows the ad if loaded; otherwise "Video Unavailable".
     void UserChoseToWatchAdForContinue();
@@ -99,13 +109,15 @@ class RewardedAdsComponent : public Singleton<RewardedAdsComponent> {
     void HandleUserEarnedReward(rf::ads::RewardedAd& sender, const rf::ads::Reward& reward);
 
     // --- dispatched work (main thread, started by the dispatcher)
+    rf::Routine handleGameOverAdLoaded();
     rf::Routine handleFreeStarsAdLoaded();
     rf::Routine handleChangeBallAdLoaded();
     rf::Routine handleContinueRewardAdLoaded();
     rf::Routine handleEarnedReward(rf::ads::Reward reward);
     rf::Routine handleContinueReward();
     rf::Routine handleChangeBallReward();
-    rf::Routine HandleAdClosed();
+    /// `paid`: the video's reward came before its close; if not, the player is told.
+    rf::Routine HandleAdClosed(bool paid = true);
 
     /// Stars a reported amount pays: truncated toward zero; nothing (0) for a negative, NaN or
     /// absurd amount.
@@ -119,7 +131,10 @@ class RewardedAdsComponent : public Singleton<RewardedAdsComponent> {
     /// Hands `work` to the main thread: the dispatcher starts the routine there in its next
     /// update pass, if this service still exists then.
     void dispatch(std::function<rf::Routine(RewardedAdsComponent&)> work, const char* name);
-    void showIfWaiting(const AdSlot& slot);
+    /// Shows the slot's video if the player waits for a video of kind `kind` (and is still
+    /// waiting): the wait ends and the wait window closes first.
+    void showIfWaiting(const AdSlot& slot, Waiting kind);
+    void startWaiting(Waiting kind);
     [[nodiscard]] bool anySlotEmpty() const;
     [[nodiscard]] rf::ads::VideoNetwork* network() const;
 
@@ -128,6 +143,10 @@ class RewardedAdsComponent : public Singleton<RewardedAdsComponent> {
     IAdEventListener* listener_ = nullptr;
     rf::Ref<rf::Component> listenerObject_;  // a launcher's handle, so a gone scene's counts as none
     bool listenerIsComponent_ = false;
+    Waiting waiting_ = Waiting::Nothing;
+    float waitedSeconds_ = 0.0f;
+    /// The last ad whose reward was reported (the network's thread reads and writes it).
+    std::atomic<std::uint64_t> lastRewardedAd_{0};
 };
 
 }  // namespace rowfall

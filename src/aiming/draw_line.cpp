@@ -124,14 +124,21 @@ void DrawLine::aimWhileHeld() {
 }
 
 bool DrawLine::keyboard(const rf::Input& in) {
-    const bool left = in.keyHeld(rf::Key::Left) || in.keyPressed(rf::Key::Left);
-    const bool right = in.keyHeld(rf::Key::Right) || in.keyPressed(rf::Key::Right);
-    const bool fire = in.keyPressed(rf::Key::Up) || in.keyPressed(rf::Key::Space) || in.keyPressed(rf::Key::Enter);
-    if (!left && !right && !fire && !isKeyAiming) return false;
+    // The arrows or the d-pad turn (faster the longer they are held), the stick turns as far as it
+    // is pushed, the triggers turn slowly for the last degree or two.
+    const bool left = in.keyHeld(rf::Key::Left) || in.keyPressed(rf::Key::Left) ||
+                      in.padHeld(rf::PadButton::DpadLeft) || in.padPressed(rf::PadButton::DpadLeft);
+    const bool right = in.keyHeld(rf::Key::Right) || in.keyPressed(rf::Key::Right) ||
+                       in.padHeld(rf::PadButton::DpadRight) || in.padPressed(rf::PadButton::DpadRight);
+    const float stick = in.stick().x;
+    const float fine = in.leftTrigger() - in.rightTrigger();
+    const bool fire = in.keyPressed(rf::Key::Up) || in.keyPressed(rf::Key::Enter) || in.actionPressed(rf::Action::Fire);
+    const bool turning = left != right || stick != 0.0f || fine != 0.0f;
+    if (!turning && !fire && !isKeyAiming) return false;
     // The keys belong to a window while one is open (its own Enter, Space and Escape).
     if (rf::uiSystem().topWindow() != nullptr) return false;
 
-    if (left != right) {
+    if (turning) {
         if (!isKeyAiming) {
             // Turning starts from the last aim, so a drag can be fine-tuned with the keys.
             const rf::Vec2 d = diff.normalized();
@@ -140,9 +147,16 @@ bool DrawLine::keyboard(const rf::Input& in) {
             keyHeldSeconds_ = 0.0f;
         }
         const float dt = rf::time().delta();
-        const float speed = keyHeldSeconds_ >= kKeyRampSeconds ? kKeyTurnFastSpeed : kKeyTurnSpeed;
-        keyHeldSeconds_ += dt;
-        keyAimAngle += (left ? 1.0f : -1.0f) * speed * dt;
+        const float sensitivity = in.aimSensitivity();
+        if (left != right) {
+            const float speed = keyHeldSeconds_ >= kKeyRampSeconds ? kKeyTurnFastSpeed : kKeyTurnSpeed;
+            keyHeldSeconds_ += dt;
+            keyAimAngle += (left ? 1.0f : -1.0f) * speed * sensitivity * dt;
+        } else {
+            keyHeldSeconds_ = 0.0f;
+        }
+        keyAimAngle -= stick * kKeyTurnFastSpeed * sensitivity * dt;
+        keyAimAngle += fine * kFineTurnSpeed * sensitivity * dt;
     } else {
         keyHeldSeconds_ = 0.0f;
     }

@@ -6,8 +6,10 @@
 // direction to the volley.
 //
 // The keyboard aims too: Left and Right turn the aim about the launch point (faster the longer they
-// are held) with the same dotted path, and Up, Space or Enter fire along it, when no window is
-// open. A press of the pointer takes over from a keyboard aim at once; both always work.
+// are held) with the same dotted path, and Up, Enter or the fire key (Space unless the player
+// chose another) fire along it, when no window is open. A controller does the same: the d-pad and
+// the left stick turn, the triggers turn slowly, its fire button (A) fires. A press of the pointer takes over from a
+// keyboard aim at once; both always work.
 //
 // Lives on the scene object tagged "Liner". The game manager keeps that object inactive during a
 // volley, so no aim can start then.
@@ -66,6 +68,8 @@ class DrawLine : public rf::Script<DrawLine, AimInput> {
     static constexpr float kKeyTurnFastSpeed = 140.0f;
     static constexpr float kKeyRampSeconds = 0.5f;
     static constexpr float kKeyMinElevation = 6.0f;
+    /// Degrees per second of a fully pulled trigger.
+    static constexpr float kFineTurnSpeed = 8.0f;
     /// A keyboard aim is shown; its direction, in degrees counter-clockwise from the right.
     bool isKeyAiming = false;
     float keyAimAngle = 90.0f;
@@ -88,7 +92,7 @@ class DrawLine : public rf::Script<DrawLine, AimInput> {
     void aimWhileHeld();
     /// Casts along `diff` from the ball and draws the dots (unless `dots` is false).
     void predict(bool dots);
-    /// Left, Right and the fire keys; true if the keyboard aimed or fired this frame.
+    /// Left, Right, the controller and the fire keys; true if they aimed or fired this frame.
     bool keyboard(const rf::Input& in);
     float keyHeldSeconds_ = 0.0f;
 };

@@ -160,6 +160,13 @@ class LineParser {
                 const auto a = argsExactly(2, "hold NAME N");
                 return make(HoldKey{key(a[0]), frames(a[1], 1)});
             }
+            if (verb == "pad") return make(PadPress{padButton(argsExactly(1, "pad BUTTON")[0])});
+            if (verb == "stick") {
+                const auto a = argsExactly(2, "stick X Y");
+                const rf::Vec2 at = point(a, 0);
+                if (!(std::abs(at.x) <= 1.0f) || !(std::abs(at.y) <= 1.0f)) throw Bad{"stick: X and Y go from -1 to 1"};
+                return make(StickMove{at});
+            }
             if (verb == "resize") {
                 const auto a = argsExactly(2, "resize W H");
                 return make(ResizeWindow{side(a[0]), side(a[1])});
@@ -238,8 +245,17 @@ class LineParser {
         const rf::Key k = rf::keyFromName(s);
         if (k == rf::Key::Other)
             throw Bad{std::string(tokens_[0].text) + ": unknown key " + shown(s) +
-                      " (Escape, Enter, Space, Left, Right, Up, Down, C)"};
+                      " (Escape, Enter, Space, Left, Right, Up, Down, A to Z, 0 to 9, Tab, Backspace, F11)"};
         return k;
+    }
+
+    rf::PadButton padButton(std::string_view s) const {
+        const rf::PadButton b = rf::padButtonFromName(s);
+        if (b == rf::PadButton::None)
+            throw Bad{"pad: unknown button " + shown(s) +
+                      " (A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder, DpadUp, "
+                      "DpadDown, DpadLeft, DpadRight)"};
+        return b;
     }
 
     ExpectValue expect() const {
@@ -526,6 +542,11 @@ void ScriptRunner::execute(const ScriptCommand& command) {
                        frame([&](rf::Input& in) { in.keyDown(c.key); });
                        host_.input().keyUp(c.key);
                    },
+                   [&](const PadPress& c) {
+                       frame([&](rf::Input& in) { in.padDown(c.button); });
+                       host_.input().padUp(c.button);
+                   },
+                   [&](const StickMove& c) { frame([&](rf::Input& in) { in.setStick(c.at); }); },
                    [&](const WindowHappening& c) {
                        std::string error;
                        if (!host_.windowChange(c.change, error)) return fail(command, "window failed: " + error);

@@ -9,6 +9,8 @@
 //   click NAME             press and release on the centre of the active UI object NAME (rest of the line)
 //   key NAME               a key (Escape, Enter, Space, Left, Right, Up, Down, C), one frame
 //   hold NAME N            a key held down for N frames, then let go
+//   pad BUTTON             a controller button (A, B, X, Y, Start, Back, LeftShoulder, ..., DpadUp), one frame
+//   stick X Y              the controller's left stick to X Y (-1..1, y up), one frame; it stays there
 //   resize W H             the window becomes W x H pixels (as a player drags its edge), one frame
 //   window EVENT           focus-lost, focus-gained, minimise or restore happens to the window, one frame
 //   screenshot FILE        PNG of the window
@@ -102,6 +104,14 @@ struct HoldKey {
     int frames = 1;
     bool operator==(const HoldKey&) const = default;
 };
+struct PadPress {
+    rf::PadButton button = rf::PadButton::None;
+    bool operator==(const PadPress&) const = default;
+};
+struct StickMove {
+    rf::Vec2 at;
+    bool operator==(const StickMove&) const = default;
+};
 struct ResizeWindow {
     int width = 0;
     int height = 0;
@@ -118,9 +128,9 @@ struct AwaitValue {
 /// The longest an `until` may wait, in seconds.
 inline constexpr double kMaxUntilSeconds = 600.0;
 
-using ScriptAction =
-    std::variant<WaitFrames, PointerPress, PointerMove, PointerRelease, PointerDrag, ClickObject, KeyPress,
-                 TakeScreenshot, WriteDump, ExpectValue, QuitGame, ResizeWindow, HoldKey, WindowHappening, AwaitValue>;
+using ScriptAction = std::variant<WaitFrames, PointerPress, PointerMove, PointerRelease, PointerDrag, ClickObject,
+                                  KeyPress, TakeScreenshot, WriteDump, ExpectValue, QuitGame, ResizeWindow, HoldKey,
+                                  WindowHappening, AwaitValue, PadPress, StickMove>;
 
 struct ScriptCommand {
     int line = 0;  // 1-based line in the script

@@ -8,6 +8,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/scene/engine.h"
 
@@ -142,6 +143,12 @@ nlohmann::json dumpState(rf::Engine& engine) {
     root["scene"] = engine.activeSceneName();
     root["timeScale"] = tidy(engine.time().scale());
     root["frame"] = engine.time().frame();
+    const rf::Input& in = engine.input();
+    static constexpr const char* kFamilies[] = {"generic", "xbox", "playstation", "nintendo"};
+    root["input"] = {{"device", in.lastDevice() == rf::InputDevice::Pad ? "pad" : "keyboard"},
+                     {"padConnected", in.padConnected()},
+                     {"padFamily", kFamilies[static_cast<int>(in.padFamily())]},
+                     {"stick", {tidy(in.stick().x), tidy(in.stick().y)}}};
     root["objects"] = std::move(objects);
     return root;
 }

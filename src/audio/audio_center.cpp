@@ -63,6 +63,7 @@ void AudioCenter::PlayLastRowKillerOrThorUsed() {
 }
 void AudioCenter::PlayUIButtonClick() { playEffect(&AudioClipsHolder::UIButtonClick, "PlayUIButtonClick"); }
 void AudioCenter::PlayGameOver() { playEffect(&AudioClipsHolder::GameOver, "PlayGameOver"); }
+void AudioCenter::PlayNewBest() { playEffect(&AudioClipsHolder::NewBest, "PlayNewBest"); }
 
 void AudioCenter::PlayTickTock() {
     AudioCenter* center = Instance();

@@ -51,6 +51,8 @@ class AudioCenter : public Singleton<AudioCenter> {
     static void PlayLastRowKillerOrThorUsed();
     static void PlayUIButtonClick();
     static void PlayGameOver();
+    /// A game ended with a new best score: a moment of its own, instead of the game-over sound.
+    static void PlayNewBest();
 
     /// While SoundStatus is on: the countdown channel plays TickTock once at volume 0.2, from the
     /// start even if it was already ticking.

@@ -11,7 +11,7 @@
 
 namespace rowfall {
 
-const std::array<AudioClipsHolder::Slot, 18> AudioClipsHolder::kSlots{{
+const std::array<AudioClipsHolder::Slot, 19> AudioClipsHolder::kSlots{{
     {&AudioClipsHolder::HitBrick, "HitBrick", "hit"},
     {&AudioClipsHolder::KillBrick, "KillBrick", "pop"},
     {&AudioClipsHolder::CollectGift, "CollectGift", "gift"},
@@ -29,6 +29,7 @@ const std::array<AudioClipsHolder::Slot, 18> AudioClipsHolder::kSlots{{
     {&AudioClipsHolder::UIButtonClick, "UIButtonClick", "click"},
     {&AudioClipsHolder::TickTock, "TickTock", "ticktock"},
     {&AudioClipsHolder::GameOver, "GameOver", "gameover"},
+    {&AudioClipsHolder::NewBest, "NewBest", "newbest"},
     {&AudioClipsHolder::GameMusic, "GameMusic", "music"},
 }};
 

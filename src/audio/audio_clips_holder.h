@@ -32,6 +32,7 @@ class AudioClipsHolder : public rf::Script<AudioClipsHolder> {
     rf::AudioClip UIButtonClick;
     rf::AudioClip TickTock;
     rf::AudioClip GameOver;
+    rf::AudioClip NewBest;
     rf::AudioClip GameMusic;
 
     /// One clip field and the synthesiser recipe that fills it.
@@ -41,7 +42,7 @@ class AudioClipsHolder : public rf::Script<AudioClipsHolder> {
         std::string_view recipe;
     };
     /// Every clip field, in the order above.
-    static const std::array<Slot, 18> kSlots;
+    static const std::array<Slot, 19> kSlots;
 
     /**
      * Registers buildTemplate with the resources under kResourcePath, once per process (later calls

@@ -132,6 +132,7 @@ void DailyChallengeGM::OnTargetKill() {
     SlowDownGame();
     AudioCenter::PlayChallengeSucceeded();
     if (RoundWindows* launcher = gameAction.get()) {
+        launcher->ShowRunSummary(currentLevel, score, false);
         launcher->ConfigureAndOpenGetGiftModal(AG::REWARD::CHALLENGE_SUCCEEDED, kWinMessage, [ref = rf::Ref<GM>(this)] {
             if (auto* g = dynamic_cast<DailyChallengeGM*>(ref.get())) g->DailyChallengeSuccessGetGiftClicked();
         });
@@ -145,7 +146,7 @@ void DailyChallengeGM::GameOver() {
     if (state == GameState::GAMEOVER) return;
     state = GameState::GAMEOVER;
     rf::log::info("Game Over!");
-    engine().time().setScale(kGameOverTimeScale);
+    setGameOverTimeScale(kGameOverTimeScale);
     IsContinueRewardAdWatched = false;
     if (RoundWindows* launcher = gameAction.get()) launcher->OpenOneMoreChanceModal();
     UpdateDailyChallengeHistory(AG::DAILY_CHALLENGE_STATUS::CHALLANGE_FAILED);
@@ -153,7 +154,10 @@ void DailyChallengeGM::GameOver() {
 
 void DailyChallengeGM::ShowRestart() {
     rf::log::info("ShowRestart");
-    if (RoundWindows* launcher = gameAction.get()) launcher->OpenChallengeFailedPopupWindow();
+    if (RoundWindows* launcher = gameAction.get()) {
+        launcher->ShowRunSummary(currentLevel, score, false);
+        launcher->OpenChallengeFailedPopupWindow();
+    }
 }
 
 void DailyChallengeGM::UpdateDailyChallengeHistory(AG::DAILY_CHALLENGE_STATUS status) {

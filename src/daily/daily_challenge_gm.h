@@ -48,6 +48,8 @@ class DailyChallengeGM : public GM {
     void onAppQuit() override;
     /** the base game state, plus the level's progress under "game.daily" */
     void report(rf::StateReport& r) const override;
+    /// The level was cleared: the game stays won whatever continues or closes after.
+    [[nodiscard]] bool isWon() const override { return won_; }
 
   private:
     void openCalendar();

@@ -117,6 +117,12 @@ void DailyChallengeObserver::UpdateDailyChallengeStatus(const std::string& day, 
     bool found = false;
     for (DailyChallengeStatusData& d : history.days) {
         if (d.day == day) {
+            // A win, once recorded, is the player's: a later attempt of the day that fails, or its
+            // level fetched again, leaves the won mark in place.
+            if (d.status == static_cast<int>(Status::CHALLANGE_SUCCESSED) && value != d.status) {
+                rf::log::info("DailyChallengeObserver: day {} was won; status {} does not replace it", day, value);
+                return;
+            }
             d.status = value;
             found = true;
             break;

@@ -57,7 +57,8 @@ class DailyChallengeObserver {
     bool SAVE();
     /// The status recorded for `day`, or CHALLENGE_NOT_AVAILABLE.
     [[nodiscard]] Status GetDailyChallengeStatus(const std::string& day) const;
-    /// Sets the status of `day` (adding a record at the end if it has none) and saves at once.
+    /// Sets the status of `day` (adding a record at the end if it has none) and saves at once. A day
+    /// already won keeps its win: a later failure or download does not replace status 3.
     void UpdateDailyChallengeStatus(const std::string& day, Status status);
 
     std::map<std::string, int> dayDictionary;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <utility>
@@ -60,6 +61,39 @@ void writeSave(Json& j, const GameSave& s) {
         cells.push_back(std::move(cell));
     }
     j["cells"] = std::move(cells);
+    if (s.score) j["score"] = *s.score;
+    if (s.launchX) j["launchX"] = *s.launchX;
+}
+
+/// An optional member: absent, or of the wrong kind (logged), it stays unset; the rest of the
+/// record still reads.
+template <class Json>
+std::optional<int> readOptionalInt(const Json& j, const char* key) {
+    const auto it = j.find(key);
+    if (it == j.end()) return std::nullopt;
+    try {
+        return record_json::asInt(*it, key);
+    } catch (const RecordError& e) {
+        rf::log::warn("board record: {}; ignored", e.what());
+        return std::nullopt;
+    }
+}
+
+template <class Json>
+std::optional<float> readOptionalFloat(const Json& j, const char* key) {
+    const auto it = j.find(key);
+    if (it == j.end()) return std::nullopt;
+    if (!it->is_number()) {
+        rf::log::warn("board record: '{}' is not a number; ignored", key);
+        return std::nullopt;
+    }
+    const double v = it->template get<double>();
+    if (!std::isfinite(v)) {
+        rf::log::warn("board record: '{}' is out of range; ignored", key);
+        return std::nullopt;
+    }
+    // Far beyond any board, but inside what a float holds.
+    return static_cast<float>(std::clamp(v, -1.0e6, 1.0e6));
 }
 
 template <class Json>
@@ -74,6 +108,8 @@ void readSave(const Json& j, GameSave& s) {
         readCell(cell, c);
         s.cells.push_back(std::move(c));
     }
+    s.score = readOptionalInt(j, "score");
+    s.launchX = readOptionalFloat(j, "launchX");
 }
 
 template <class Json>
@@ -170,6 +206,27 @@ GameSave GameSave::sanitized(int rowCount, int columnCount, SharedPlace scope, b
         rf::log::warn("board record: numbers out of range (balls {}, level {}, rows {}/{}); clamped", ballCount, level,
                       initialSpawnRowCount, totalRowCount);
         changed = true;
+    }
+
+    if (score) {
+        out.score = std::max(*score, 0);
+        if (*out.score != *score) {
+            rf::log::warn("board record: score {} raised to 0", *score);
+            changed = true;
+        }
+    }
+    if (launchX) {
+        const float half = static_cast<float>(std::max(columnCount, 0)) / 2.0f;
+        if (!std::isfinite(*launchX)) {
+            rf::log::warn("board record: the launch point is no number; it starts in the middle");
+            changed = true;
+        } else {
+            out.launchX = std::clamp(*launchX, -half, half);
+            if (*out.launchX != *launchX) {
+                rf::log::warn("board record: launch point {} brought onto the board", *launchX);
+                changed = true;
+            }
+        }
     }
 
     std::set<std::pair<int, int>> used;

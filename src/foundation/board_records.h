@@ -9,6 +9,7 @@
 // single cell) drop whatever the grid must never index: call it before building a board from a record.
 #include <concepts>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -72,6 +73,10 @@ struct GameSave {
     int initialSpawnRowCount = 0;  // daily levels: rows on the board at the start
     int totalRowCount = 0;         // daily levels: rows in the level
     std::vector<CellData> cells;   // grouped by row, rows in increasing order
+    // Normal-game saves only, beside the members above (a file without them resumes at score 0
+    // with the launch point in the middle, as before they were kept):
+    std::optional<int> score = std::nullopt;      // the run's score, 0 or more
+    std::optional<float> launchX = std::nullopt;  // the launch point's x in world units, on the board
 
     /// Bounds for numbers read from files (a game with more would be unplayable anyway).
     static constexpr int kMaxBallCount = 5'000;  // every ball is a scene object: keep it to what a phone holds
@@ -94,8 +99,10 @@ struct GameSave {
     /// `scope`), is dropped with a log line; ballCount is brought into 1..kMaxBallCount and the
     /// other numbers into 0..kMaxLevel. A daily level stores row labels beyond the grid for rows
     /// that enter later: pass the largest int as `rowCount` and SharedPlace::EachRow for it, and
-    /// check each cell with defect() (and its place) where it is actually placed. `repaired`, when
-    /// given, tells whether anything was dropped or changed (the caller then keeps the original).
+    /// check each cell with defect() (and its place) where it is actually placed. A negative score
+    /// becomes 0; a launch point off the board is brought onto it, one that is no number dropped.
+    /// `repaired`, when given, tells whether anything was dropped or changed (the caller then keeps
+    /// the original).
     [[nodiscard]] GameSave sanitized(int rowCount, int columnCount, SharedPlace scope = SharedPlace::Board,
                                      bool* repaired = nullptr) const;
 

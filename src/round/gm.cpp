@@ -212,18 +212,32 @@ void GM::HandleMaxScore() {
 void GM::PauseGame() {
     rf::log::info("PauseGame");
     engine().time().setScale(0.0f);
-    state = GameState::PAUSE;
+    // A window over a game that is over stops time, but the game stays over.
+    if (state != GameState::GAMEOVER) state = GameState::PAUSE;
 }
 
 void GM::ResumeGame() {
     rf::log::info("GM.ResumeGame()");
+    if (state == GameState::GAMEOVER) {
+        // Every window that closes over a lost or won game ends here (a gift, the wait for a video,
+        // the free-stars offer, a closed video): the game stays over until it is continued (which
+        // sets it running first) or left, and time goes back to what the game over had set.
+        rf::log::info("GM.ResumeGame: the game is over; it stays over");
+        engine().time().setScale(gameOverTimeScale_);
+        return;
+    }
     engine().time().setScale(1.0f);
     state = GameState::RUNNING;
 }
 
 void GM::SlowDownGame() {
     rf::log::info("SlowDownGame");
-    engine().time().setScale(kSlowMotion);
+    setGameOverTimeScale(kSlowMotion);
+}
+
+void GM::setGameOverTimeScale(float scale) {
+    gameOverTimeScale_ = scale;
+    engine().time().setScale(scale);
 }
 
 void GM::OpenPauseModal() {

@@ -156,7 +156,9 @@ class GM : public rf::Component {
     void AddScore(int point);
     void HandleMaxScore();
     void showBallCount();
+    /// Time scale 0 and PAUSE; a game that is over stays GAMEOVER.
     void PauseGame();
+    /// Time scale 1 and RUNNING; a game that is over stays over (at its game-over time scale).
     void ResumeGame();
     void OpenPauseModal();
     void RestartGame();
@@ -258,6 +260,9 @@ class GM : public rf::Component {
     /// full speed; a round that ended during the game over gives the aim back.
     void ContinueWithFeature();
     void NOOP();
+    /// A won game (the daily level cleared) stays won: no continue and no closing window sets it
+    /// running again.
+    [[nodiscard]] virtual bool isWon() const { return false; }
 
     // ----------------------------------------------------------------- engine hooks
     /** creation: registers the instance, finds the catalogue, makes the ball pool, takes the
@@ -282,6 +287,9 @@ class GM : public rf::Component {
     /// Shows the selected ball picture on a ball pick-up.
     void showSelectedSprite(rf::SceneObject& feature) const;
     static void setLabel(const rf::Ref<rf::UiLabel>& label, const std::string& text);
+    /// The time scale of a game that is over (slow motion under the countdown, still under the
+    /// game-over window); a window that closes over it gives this back instead of full speed.
+    void setGameOverTimeScale(float scale);
 
   private:
     /// The physics world keeps every moving ball, mirror-split ones too, at shot.speed; a change
@@ -317,6 +325,7 @@ class GM : public rf::Component {
     CallId mergeCall_ = 0;
     /// A round ended while the game was over: its end (and the aim) waits for a continue.
     bool roundEndHeld_ = false;
+    float gameOverTimeScale_ = 0.0f;
 };
 
 }  // namespace rowfall

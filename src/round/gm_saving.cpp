@@ -40,6 +40,9 @@ void GM::HomeSaveProgress() {
     }
     gameSave.level = currentLevel;
     gameSave.ballCount = rf::countSaturated(balls.size() + newBalls.size());
+    // The run resumes with its score and from where its balls last came home.
+    gameSave.score = score;
+    gameSave.launchX = firstBallPosition.x;
     gameSave.Clear();
     for (int i = 0; i < rowCount; ++i) {
         for (int j = 0; j < columnCount; ++j) {
@@ -90,7 +93,7 @@ void GM::PrepareNextRound() { rf::log::info("PrepareNextLevel"); }
 
 void GM::GameOverContinueClicked() {
     rf::log::info("GameOverContinueClicked");
-    if (state != GameState::GAMEOVER) {
+    if (state != GameState::GAMEOVER || isWon()) {
         rf::log::warn("GameOverContinueClicked: the game is not over; refused");
         return;
     }
@@ -123,6 +126,10 @@ void GM::ContinueAfterGameOverFromAd() {
         rf::log::warn("ContinueAfterGameOverFromAd: the game is not over; refused");
         return;
     }
+    if (isWon()) {
+        rf::log::warn("ContinueAfterGameOverFromAd: the game is won; refused");
+        return;
+    }
     // The countdown's end must no longer open the game-over window.
     IsContinueRewardAdWatched = true;
     if (RoundWindows* launcher = gameAction.get()) launcher->ImmediateCloseOneMoreChanceModal();
@@ -133,6 +140,12 @@ void GM::ContinueWithFeature() {
     rf::log::info("ContinueWithFeature");
     removeBricksBelowTheBoard();
     for (int i = 0; i < kContinueRowsCleared; ++i) LastRowClean();
+    // The rows it cleared may have been the level's last bricks: a won game stays won (its gift
+    // window is open over it, at its own slow motion).
+    if (isWon()) {
+        rf::log::info("ContinueWithFeature: the continue won the game; it stays won");
+        return;
+    }
     state = GameState::RUNNING;
     ResumeGame();
     // A round whose last ball came in during the game over never ended: the board stays as it is,

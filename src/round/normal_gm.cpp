@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <nlohmann/json.hpp>
 
 #include "audio/audio_center.h"
 #include "content/color_theme.h"
@@ -83,6 +84,10 @@ void NormalGM::LoadGame() {
 
         if (BallPool) BallPool->Enlarge(2 * gameSave.ballCount);
         for (int i = 0; i < gameSave.ballCount - 1; ++i) AddNewBall();
+
+        // A save from before the score and launch point were kept starts at 0, in the middle.
+        if (gameSave.score) score = *gameSave.score;
+        if (gameSave.launchX) MoveBall({*gameSave.launchX, firstBallPosition.y, firstBallPosition.z});
 
         rf::Color color = nextRowColor();
         int row = -1;
@@ -211,9 +216,10 @@ void NormalGM::GameOver() {
     if (state == GameState::GAMEOVER) return;
     rf::log::info("Game Over!");
     state = GameState::GAMEOVER;
-    engine().time().setScale(kGameOverTimeScale);
+    setGameOverTimeScale(kGameOverTimeScale);
     IsContinueRewardAdWatched = false;
     if (RoundWindows* launcher = gameAction.get()) launcher->OpenOneMoreChanceModal();
+    newBest_ = score > maxScore;
     HandleMaxScore();
     saveCheckpoint();
     // A finished game cannot be resumed.
@@ -223,9 +229,17 @@ void NormalGM::GameOver() {
 void NormalGM::ShowRestart() {
     rf::log::info("ShowRestart:{}", IsContinueRewardAdWatched);
     if (IsContinueRewardAdWatched) return;
-    AudioCenter::PlayGameOver();
-    if (RoundWindows* launcher = gameAction.get()) launcher->OpenGameOverPopupWindow();
-    engine().time().setScale(0.0f);
+    // A new best is a moment of its own: its fanfare instead of the game-over tune.
+    if (newBest_) {
+        AudioCenter::PlayNewBest();
+    } else {
+        AudioCenter::PlayGameOver();
+    }
+    if (RoundWindows* launcher = gameAction.get()) {
+        launcher->ShowRunSummary(currentLevel, score, newBest_);
+        launcher->OpenGameOverPopupWindow();
+    }
+    setGameOverTimeScale(0.0f);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -245,6 +259,11 @@ void NormalGM::onRoundFinished() {
     // Kept after every round, so a game killed mid-play (or a power cut) resumes where its last
     // round ended instead of losing the board and the checkpoint it used up.
     HomeSaveProgress();
+}
+
+void NormalGM::report(rf::StateReport& r) const {
+    GM::report(r);
+    r.root["game"]["newBest"] = newBest_;
 }
 
 void NormalGM::onAppQuit() {

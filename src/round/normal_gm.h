@@ -46,6 +46,12 @@ class NormalGM : public GM {
     void onRoundFinished() override;
     /** the app quits: saves the board unless the game is over */
     void onAppQuit() override;
+    /** the base game state, plus whether the last game over set a new best ("game.newBest") */
+    void report(rf::StateReport& r) const override;
+
+  private:
+    /// The last game over beat the best score: the game-over window celebrates it.
+    bool newBest_ = false;
 };
 
 }  // namespace rowfall

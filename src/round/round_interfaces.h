@@ -54,6 +54,8 @@ class RoundWindows {
     virtual void ConfigureAndOpenGrowlModal(const std::string& message) = 0;
     virtual void OpenOneMoreChanceModal() = 0;
     virtual void ImmediateCloseOneMoreChanceModal() = 0;
+    /// The run's level and score on the windows that end it; `newBest` marks a new best score.
+    virtual void ShowRunSummary(int level, int score, bool newBest) = 0;
     virtual void OpenGameOverPopupWindow() = 0;
     virtual void CloseGameOverModal() = 0;
     virtual void OpenChallengeFailedPopupWindow() = 0;

@@ -22,6 +22,7 @@
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/resources.h"
+#include "platform/ui/input_hint.h"
 #include "platform/ui/ui.h"
 #include "presentation/accelerator_move.h"
 #include "presentation/camera_fixer.h"
@@ -289,6 +290,8 @@ struct Interface {
     rf::UiRect* topPanel = nullptr;
     rf::UiRect* bottomPanel = nullptr;
     rf::UiLabel* starText = nullptr;
+    rf::UiButton* lastRowKiller = nullptr;
+    rf::UiButton* halfReducer = nullptr;
 };
 
 rf::UiButton& iconButton(rf::SceneObject& parent, const char* name, rf::Vec2 anchor, rf::Vec2 pos, rf::Vec2 size,
@@ -377,6 +380,8 @@ Interface buildInterface(rf::Engine& e, rf::SceneObject& ball, DrawLine* aim) {
                                       rf::SpriteShape::Lightning, pal::kYellow, "20");
     halver.object().setTag("HalfReducer");
     halver.onClick = toLauncher(e, &GameAction::HalfReducer);
+    ui.lastRowKiller = &killer;
+    ui.halfReducer = &halver;
 
     rf::UiButton& collect = iconButton(bottom, "CircuitBreaker", {1.0f, 0.5f}, {-290.0f, 0.0f}, {200.0f, 200.0f},
                                        rf::SpriteShape::ArrowDown, pal::kGreen, "Collect");
@@ -415,6 +420,11 @@ Interface buildInterface(rf::Engine& e, rf::SceneObject& ball, DrawLine* aim) {
                                                rf::UiRect::anchored({0.5f, 0.0f}, {0.0f, 520.0f}, {900.0f, 80.0f}));
     hint.setTag("StartAnimation");
     hint.add<rf::UiLabel>("Drag to aim, release to fire", 44.0f, pal::kTextMuted);
+    // The same for keys or a controller, in the glyphs of the one used last.
+    rf::SceneObject& keyHint =
+        rf::createUiObject(hint, "AimKeyHint", rf::UiRect::anchored({0.5f, 0.0f}, {0.0f, -30.0f}, {900.0f, 60.0f}));
+    keyHint.add<rf::UiLabel>("", 38.0f, pal::kTextMuted);
+    keyHint.add<rf::InputHint>("or {aim} to aim, {fire} to fire");
     rf::SceneObject& finger = e.create("Hand", &hint);
     finger.setPosition({0.0f, -3.0f, 0.0f});
     finger.add<rf::SpriteRenderer>(rf::SpriteId(rf::SpriteShape::Glow), pal::kText.withAlpha(0.55f),
@@ -468,17 +478,25 @@ Interface buildInterface(rf::Engine& e, rf::SceneObject& ball, DrawLine* aim) {
     // --- the windows, on their own canvas above the game interface; Escape pauses the game
     rf::SceneObject& modals = buildModalCanvas(e);
     buildGameSceneModals(modals);
-    // C does what the Collect button does, while it shows.
-    rf::Ref<rf::UiButton> collectButton = &collect;
-    modals.addWith<ScreenKeys>([&e, collectButton](ScreenKeys& k) {
-        k.shortcuts.emplace_back(rf::Key::C, [collectButton] {
-            rf::UiButton* b = collectButton.get();
+    // The collect key (C unless the player chose another) and the controller's X do what the
+    // Collect button does while it shows; the booster keys and the shoulder buttons press the
+    // boosters. A button that is hidden or switched off ignores its key, as it ignores a click.
+    const auto pressing = [](rf::Ref<rf::UiButton> button) {
+        return [button] {
+            rf::UiButton* b = button.get();
             if (b && b->object().activeInHierarchy() && b->interactable && b->onClick) b->onClick();
-        });
-        k.back = [&e] {
+        };
+    };
+    modals.addWith<ScreenKeys>([&e, &collect, &ui, pressing](ScreenKeys& k) {
+        k.actions.emplace_back(rf::Action::Collect, pressing(&collect));
+        k.actions.emplace_back(rf::Action::BoosterOne, pressing(ui.lastRowKiller));
+        k.actions.emplace_back(rf::Action::BoosterTwo, pressing(ui.halfReducer));
+        const auto pause = [&e] {
             GameAction* g = launcherOf(e);
             if (g && GM::getInstance() && GM::getInstance()->state == GameState::RUNNING) g->PauseGame();
         };
+        k.actions.emplace_back(rf::Action::Pause, pause);
+        k.back = pause;
     });
     return ui;
 }

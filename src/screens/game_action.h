@@ -51,6 +51,9 @@ class GameAction : public StartLauncher, public RoundWindows {
     }
     void OpenOneMoreChanceModal() override { LauncherBase::OpenOneMoreChanceModal(); }
     void ImmediateCloseOneMoreChanceModal() override { LauncherBase::ImmediateCloseOneMoreChanceModal(); }
+    void ShowRunSummary(int level, int score, bool newBest) override {
+        LauncherBase::ShowRunSummary(level, score, newBest);
+    }
     void OpenGameOverPopupWindow() override { LauncherBase::OpenGameOverPopupWindow(); }
     void CloseGameOverModal() override { LauncherBase::CloseGameOverModal(); }
     void OpenChallengeFailedPopupWindow() override { LauncherBase::OpenChallengeFailedPopupWindow(); }

@@ -117,6 +117,15 @@ void LauncherBase::UpdateScreen() {
 
 void LauncherBase::AdClosed() {}
 
+void LauncherBase::WaitForAdTimedOut() {
+    const auto* window = componentOn<rf::ModalWindow>(AdLoadModal);
+    const bool showing = window && window->isOpen();
+    CloseWaitPopupWindow();
+    if (showing) OpenMessageModal(RewardedAdsComponent::kUnavailableTitle, RewardedAdsComponent::kUnavailableMessage);
+}
+
+void LauncherBase::VideoClosedEarly() { ShowNotice(RewardedAdsComponent::kClosedEarlyNotice); }
+
 // ---------------------------------------------------------------------------------------------
 // Scene navigation
 
@@ -217,6 +226,8 @@ void LauncherBase::CloseGetGiftModal() {
 }
 
 void LauncherBase::OpenGetGiftPopupWindow() {
+    // A gift for a video ends no run: no score on it.
+    if (auto* summary = componentOn<RunSummaryHolder>(GetGiftModal)) summary->Hide();
     ConfigureAndOpenGetGiftModal(10, "Congratulations!\nCollect Gifts!", [ref = rf::Ref<LauncherBase>(this)] {
         if (LauncherBase* self = ref.get()) self->GetGiftOKClicked();
     });
@@ -233,6 +244,14 @@ void LauncherBase::ConfigureAndOpenGrowlModal(const std::string& message) {
         holder->OpenWindow(message);
     } else {
         rf::log::error("LauncherBase.ConfigureAndOpenGrowlModal: the growl window is missing ({})", message);
+    }
+}
+
+void LauncherBase::ShowNotice(const std::string& message) {
+    if (auto* holder = componentOn<GrowlModalHolder>(GrowlModal)) {
+        holder->OpenNotice(message);
+    } else {
+        rf::log::error("LauncherBase.ShowNotice: the growl window is missing ({})", message);
     }
 }
 
@@ -295,6 +314,12 @@ void LauncherBase::CloseFreeStarsModal() {
 void LauncherBase::OpenChallengeFailedPopupWindow() {
     openWindow(ChallengeFailedModal, "OpenChallengeFailedPopupWindow");
     AudioCenter::PlayChallengeFailed();
+}
+
+void LauncherBase::ShowRunSummary(int level, int score, bool newBest) {
+    for (const rf::Ref<rf::SceneObject>* window : {&GameOverModal, &ChallengeFailedModal, &GetGiftModal}) {
+        if (auto* summary = componentOn<RunSummaryHolder>(*window)) summary->Show(level, score, newBest);
+    }
 }
 
 void LauncherBase::OpenGameOverPopupWindow() { openWindow(GameOverModal, "OpenGameOverPopupWindow"); }

@@ -66,6 +66,11 @@ class LauncherBase : public rf::Component, public ILauncher, public IAdEventList
     virtual void UpdateScreen();
     /// A reward video closed. No effect here.
     void AdClosed() override;
+    /// The wait for a video gave up: the wait window, if it still shows, closes into the "Video
+    /// Unavailable" message; a wait the player cancelled ends quietly.
+    void WaitForAdTimedOut() override;
+    /// A video closed before its end: the short notice "Watch to the end to earn the reward".
+    void VideoClosedEarly() override;
 
     // --- scene navigation
     void StartNormalGame();
@@ -95,6 +100,9 @@ class LauncherBase : public rf::Component, public ILauncher, public IAdEventList
     void OpenGetGiftPopupWindow() final;
     void GetGiftOKClicked();
     void ConfigureAndOpenGrowlModal(const std::string& message);
+    /// A short notice in the growl window that goes after a few seconds of real time, whatever the
+    /// game's time does (a paused or lost game under it).
+    void ShowNotice(const std::string& message);
     void OpenMessageModal(const std::string& title, const std::string& message) final;
     void OpenHelpPopupWindow();
     void OpenWaitPopupWindow() final;
@@ -103,6 +111,8 @@ class LauncherBase : public rf::Component, public ILauncher, public IAdEventList
     void ShowNotEnoughStarModal(const ModalClose& callback);
     void CloseFreeStarsModal();
     void OpenChallengeFailedPopupWindow();
+    /// Fills the run's summary on "Game Over", "Challenge Failed" and the gift window.
+    void ShowRunSummary(int level, int score, bool newBest);
     void OpenGameOverPopupWindow();
     void CloseGameOverModal();
     void OpenOneMoreChanceModal();

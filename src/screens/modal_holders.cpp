@@ -56,6 +56,19 @@ void GrowlModalHolder::OpenWindow(const std::string& message) {
     callLater(kShowSeconds, [this] { CloseWindow(); });
 }
 
+void GrowlModalHolder::OpenNotice(const std::string& message) {
+    rf::log::info("GrowlModalHolder.OpenNotice({})", message);
+    setText(MessageText, message, "GrowlModalHolder", "MessageText");
+    if (rf::ModalWindow* w = windowOf(*this, "GrowlModalHolder")) w->open();
+    noticeLeft_ = kShowSeconds;
+}
+
+void GrowlModalHolder::onFrame() {
+    if (noticeLeft_ <= 0.0f) return;
+    noticeLeft_ -= engine().time().unscaledDelta();
+    if (noticeLeft_ <= 0.0f) CloseWindow();
+}
+
 void GrowlModalHolder::CloseWindow() {
     if (rf::ModalWindow* w = windowOf(*this, "GrowlModalHolder")) w->close();
 }
@@ -76,6 +89,29 @@ void MessageModalHolder::CloseWindow() {
     // Always back to normal speed, even over a slowed game-over: the window says "go on".
     engine().time().setScale(1.0f);
     if (rf::ModalWindow* w = windowOf(*this, "MessageModalHolder")) w->close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// RunSummaryHolder
+
+void RunSummaryHolder::Show(int level, int score, bool newBest) {
+    rf::log::info("RunSummaryHolder.Show(level {}, score {}, new best {})", level, score, newBest);
+    if (rf::SceneObject* o = Summary.get()) o->setActive(true);
+    if (rf::UiLabel* l = LevelText.get()) l->text = std::to_string(level);
+    if (rf::UiLabel* l = ScoreText.get()) l->text = std::to_string(score);
+    if (rf::UiLabel* l = LineText.get()) {
+        l->text = "Score " + std::to_string(score);
+        l->object().setActive(true);
+    }
+    if (rf::SceneObject* o = NewBest.get()) o->setActive(newBest);
+    if (rf::SceneObject* o = NewBestGlow.get()) o->setActive(newBest);
+}
+
+void RunSummaryHolder::Hide() {
+    if (rf::SceneObject* o = Summary.get()) o->setActive(false);
+    if (rf::UiLabel* l = LineText.get()) l->object().setActive(false);
+    if (rf::SceneObject* o = NewBest.get()) o->setActive(false);
+    if (rf::SceneObject* o = NewBestGlow.get()) o->setActive(false);
 }
 
 }  // namespace rowfall

@@ -46,7 +46,15 @@ class GrowlModalHolder : public rf::Script<GrowlModalHolder> {
     /// opening schedules its own close, so a second growl within that time goes with the first
     /// one's timer.
     void OpenWindow(const std::string& message);
+    /// The same, closing after kShowSeconds of real time: a notice that is not part of the game
+    /// (it also shows over a paused or lost game, whose time stands).
+    void OpenNotice(const std::string& message);
     void CloseWindow();
+    /** every frame: ends a notice whose real time is up */
+    void onFrame() override;
+
+  private:
+    float noticeLeft_ = 0.0f;
 };
 
 /// "Message Modal": a title and a message; game time stands still while it is open.
@@ -74,6 +82,24 @@ class FreeStarsHolder : public rf::Script<FreeStarsHolder> {
   public:
     rf::Ref<rf::UiLabel> Title;
     rf::Ref<rf::UiLabel> Message;
+};
+
+/// The run's result on a window that ends it ("Game Over", "Challenge Failed", the daily win's
+/// gift): its level and score, and a new best marked with its own animation. Each window fills the
+/// fields it has; the others stay empty.
+class RunSummaryHolder : public rf::Script<RunSummaryHolder> {
+  public:
+    rf::Ref<rf::UiLabel> LevelText;        // the level alone ("16")
+    rf::Ref<rf::UiLabel> ScoreText;        // the score alone ("84")
+    rf::Ref<rf::UiLabel> LineText;         // one line for windows with little room ("Score 84")
+    rf::Ref<rf::SceneObject> NewBest;      // shown only for a new best score
+    rf::Ref<rf::SceneObject> NewBestGlow;  // the same, drawn behind the score
+    rf::Ref<rf::SceneObject> Summary;      // the whole summary; hidden by Hide()
+
+    /// Shows the run's numbers; the new-best mark shows only if `newBest`.
+    void Show(int level, int score, bool newBest);
+    /// No run to show (the gift window after a free-stars video).
+    void Hide();
 };
 
 /// The window on the same object as `holder`, or null with an error line naming `who`.

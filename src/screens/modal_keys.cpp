@@ -18,17 +18,17 @@ bool ModalKeys::press(const rf::Ref<rf::SceneObject>& button) {
 
 void ModalKeys::onFrame() {
     const rf::Input& in = engine().input();
-    if (!in.keyPressed(rf::Key::Escape) && !in.keyPressed(rf::Key::Enter) && !in.keyPressed(rf::Key::Space) &&
-        !in.keyPressed(rf::Key::Left) && !in.keyPressed(rf::Key::Right))
-        return;
+    const bool left = in.navPressed(rf::NavDirection::Left);
+    const bool right = in.navPressed(rf::NavDirection::Right);
+    if (!in.backPressed() && !in.confirmPressed() && !left && !right) return;
     auto* window = object().get<rf::ModalWindow>();
     if (!window || !window->isOpen() || rf::UiSystem::of(engine()).topWindow() != window) return;
-    if (in.keyPressed(rf::Key::Escape)) {
+    if (in.backPressed()) {
         (void)press(cancel);
-    } else if (in.keyPressed(rf::Key::Enter) || in.keyPressed(rf::Key::Space)) {
+    } else if (in.confirmPressed()) {
         // On a paged window Enter turns the page until the last one, where confirm shows.
         if (!press(next)) (void)press(confirm);
-    } else if (in.keyPressed(rf::Key::Left)) {
+    } else if (left) {
         (void)press(previous);
     } else {
         (void)press(next);

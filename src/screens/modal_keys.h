@@ -1,7 +1,8 @@
 #pragma once
-// ModalKeys: the keyboard for a modal window. While its window is the one on top, Enter or Space
-// presses the window's confirm button and Escape its cancel button (Left and Right turn pages
-// where there are some), exactly as a click on them would.
+// ModalKeys: the keyboard and the controller for a modal window. While its window is the one on
+// top, Enter, Space or A presses the window's confirm button and Escape or B its cancel button
+// (Left and Right, the d-pad or the stick turn pages where there are some), exactly as a click on
+// them would.
 //
 // Escape belongs to the top window while one is open; a screen's own Escape handling (pause, go
 // back) should act only when rf::uiSystem().topWindow() is null.

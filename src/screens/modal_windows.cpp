@@ -279,6 +279,9 @@ SceneObject& buildChallengeFailedModal(SceneObject& canvas) {
     badge(c.card, "Badge", fromTop(330.0f, {200.0f, 200.0f}), pal::kPanel, SpriteShape::Calendar, pal::kPink);
     message(c.card, "Message", fromTop(540.0f, {740.0f, 140.0f}),
             "The bricks reached the bottom.\nGive this day another try!", 46.0f, pal::kText);
+    auto& summary = c.root.add<RunSummaryHolder>();
+    summary.LineText =
+        &text(c.card, "ChallengeFailedScore", fromTop(648.0f, {600.0f, 56.0f}), "Score 0", 42.0f, pal::kYellow, true);
     SceneObject& quit = pill(c.card, "ChallengeFailedQuit", fromBottom(110.0f, {340.0f, kButtonHeight}, -195.0f),
                              "Quit", SpriteShape::ArrowLeft, pal::kPanel, pal::kText,
                              call(listener, &ModalListener::ChallengeFailedModalQuitClicked), 50.0f);
@@ -290,10 +293,43 @@ SceneObject& buildChallengeFailedModal(SceneObject& canvas) {
     return c.root;
 }
 
+/// One number of a run's summary: a caption over a big value, on a tile.
+rf::UiLabel& statTile(SceneObject& parent, const std::string& name, const UiRect& r, const std::string& caption) {
+    SceneObject& tile = make(parent, name, r);
+    tile.add<rf::UiImage>(pal::kPanel, 40.0f);
+    text(tile, "Caption", UiRect::horizontalBand(1.0f, -40.0f, 50.0f), caption, 34.0f, pal::kTextMuted, true);
+    rf::UiLabel& value = text(tile, "Value", UiRect::stretch({10, 10, 62, 8}), "0", 84.0f, kWhite, true);
+    value.shadow = kTextShadow;
+    return value;
+}
+
 SceneObject& buildGameOverModal(SceneObject& canvas) {
     Card c = card(canvas, AG::Modals::GameOver, {900.0f, 1080.0f}, pal::kPink, "Game Over");
     auto& listener = c.root.add<ModalListener>();
-    badge(c.card, "Badge", fromTop(300.0f, {180.0f, 180.0f}), pal::kPanel, SpriteShape::Heart, pal::kPink);
+    // The run in two numbers; a new best score glows and wears a tag that pulses on real time (the
+    // game's own time stands under this window).
+    auto& summary = c.root.add<RunSummaryHolder>();
+    SceneObject& stats = make(c.card, "GameOverSummary", fromTop(300.0f, {790.0f, 190.0f}));
+    summary.Summary = &stats;
+    summary.LevelText =
+        &statTile(stats, "GameOverLevel", UiRect::anchored({0.5f, 0.5f}, {-205.0f, 0.0f}, {380.0f, 190.0f}), "LEVEL");
+    SceneObject& scoreTile =
+        make(stats, "GameOverScoreTile", UiRect::anchored({0.5f, 0.5f}, {205.0f, 0.0f}, {380.0f, 190.0f}));
+    // Behind the tile a glow, over it the tag: two objects, so the tile sits between them.
+    SceneObject& glow =
+        make(scoreTile, "GameOverNewBestGlow", UiRect::anchored({0.5f, 0.5f}, {0, 0}, {560.0f, 380.0f}));
+    glow.add<rf::UiImage>(rf::SpriteId(SpriteShape::Glow), pal::kYellow.withAlpha(0.6f));
+    glow.add<rf::UiAnimation>(rf::UiAnimationKind::Blink, 0.5f, 1.2f).unscaledTime = true;
+    summary.ScoreText = &statTile(scoreTile, "GameOverScore", UiRect::stretch(), "SCORE");
+    SceneObject& best = make(scoreTile, "GameOverNewBest", UiRect::stretch());
+    SceneObject& tag = make(best, "NewBestTag", UiRect::anchored({1.0f, 1.0f}, {-100.0f, 15.0f}, {250.0f, 66.0f}));
+    tag.add<rf::UiImage>(pal::kYellow, 999.0f).shadow = kButtonShadow;
+    text(tag, "Label", UiRect::stretch({14, 14, 0, 0}), "NEW BEST!", 30.0f, kInkOnLight, true);
+    tag.add<rf::UiAnimation>(rf::UiAnimationKind::Pulse, 0.12f, 0.7f).unscaledTime = true;
+    summary.NewBest = &best;
+    summary.NewBestGlow = &glow;
+    best.setActive(false);
+    glow.setActive(false);
     message(c.card, "Message", fromTop(455.0f, {760.0f, 80.0f}), "Keep your board and play on?", 46.0f, pal::kText);
 
     // Continue for stars: the price sits in a chip at the right of the button.
@@ -312,13 +348,13 @@ SceneObject& buildGameOverModal(SceneObject& canvas) {
 
     pill(c.card, "GameOverFreeStars", fromTop(770.0f, {780.0f, kButtonHeight}), "Free Stars", SpriteShape::Video,
          pal::kViolet, kWhite, call(listener, &ModalListener::GameOverFreeStarsClicked));
-    SceneObject& home =
-        pill(c.card, "GameOverHome", fromTop(940.0f, {380.0f, kButtonHeight}, -200.0f), "Home", SpriteShape::Home,
-             pal::kPanel, pal::kText, call(listener, &ModalListener::GameOverBackHomeClicked), 46.0f);
-    SceneObject& again = pill(c.card, "GameOverTryAgain", fromTop(940.0f, {380.0f, kButtonHeight}, 200.0f), "Try Again",
-                              SpriteShape::Replay, pal::kGreen, kInkOnLight,
-                              call(listener, &ModalListener::GameOverTryAgainClicked), 44.0f);
-    keys(c.root, &again, &home);
+    pill(c.card, "GameOverHome", fromTop(940.0f, {380.0f, kButtonHeight}, -200.0f), "Home", SpriteShape::Home,
+         pal::kPanel, pal::kText, call(listener, &ModalListener::GameOverBackHomeClicked), 46.0f);
+    pill(c.card, "GameOverTryAgain", fromTop(940.0f, {380.0f, kButtonHeight}, 200.0f), "Try Again", SpriteShape::Replay,
+         pal::kGreen, kInkOnLight, call(listener, &ModalListener::GameOverTryAgainClicked), 44.0f);
+    // A key never throws the board away: Enter continues (or offers free stars when the stars are
+    // short); leaving or starting over takes a click. Escape does nothing here.
+    keys(c.root, &cont, nullptr);
     finish(c.root);
     return c.root;
 }
@@ -556,6 +592,10 @@ SceneObject& buildGetGiftModal(SceneObject& canvas) {
              pal::kGreen, kInkOnLight, call(holder, &GetGiftModalHolder::CloseWindow));
     holder.StarText = &stars;
     holder.MessageText = &msg;
+    // A daily win shows the run's score; a gift for a video ends no run and hides it.
+    auto& summary = c.root.add<RunSummaryHolder>();
+    summary.LineText = &text(c.card, "GiftScore", fromTop(752.0f, {600.0f, 50.0f}), "", 40.0f, pal::kYellow, true);
+    summary.LineText->object().setActive(false);
     keys(c.root, &collect, &collect);
     finish(c.root);
     return c.root;
@@ -805,6 +845,7 @@ void buildLauncherSceneModals(SceneObject& canvas) {
     buildGetGiftModal(canvas);
     buildFreeStarsModal(canvas);
     buildMessageModal(canvas);
+    buildGrowlModal(canvas);  // notices: a video closed early, a save that failed
 }
 
 void buildChangeBallSceneModals(SceneObject& canvas) {
@@ -813,6 +854,7 @@ void buildChangeBallSceneModals(SceneObject& canvas) {
     buildBuyConfirmModal(canvas);
     buildFreeStarsModal(canvas);
     buildMessageModal(canvas);
+    buildGrowlModal(canvas);
 }
 
 }  // namespace rowfall

@@ -10,13 +10,15 @@ void ScreenKeys::onFrame() {
     // A window closed by this very press still counts as on top until the frame ends.
     if (rf::uiSystem().topWindow()) return;
     const rf::Input& in = engine().input();
-    if (in.keyPressed(rf::Key::Escape)) {
+    if (in.backPressed()) {
         if (back) back();
-    } else if (in.keyPressed(rf::Key::Enter) || in.keyPressed(rf::Key::Space)) {
+    } else if (in.confirmPressed()) {
         if (confirm) confirm();
     }
     for (const auto& [key, action] : shortcuts)
         if (in.keyPressed(key) && action) action();
+    for (const auto& [bound, action] : actions)
+        if (in.actionPressed(bound) && action) action();
 }
 
 }  // namespace rowfall

@@ -30,12 +30,7 @@ void StartLauncher::onCreate() {
 
 void StartLauncher::AdClosed() {
     if (GM* g = GM::getInstance()) {
-        // A continue video closed before its end leaves the game over: resuming would set a game
-        // that is over running again behind its count-down.
-        if (g->state == GameState::GAMEOVER) {
-            rf::log::info("StartLauncher.AdClosed: the game is over; it stays over");
-            return;
-        }
+        // A game that is over stays over: GM::ResumeGame keeps it so.
         g->ResumeGame();
     } else {
         rf::log::error("StartLauncher.AdClosed: there is no game manager");

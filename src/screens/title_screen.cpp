@@ -18,7 +18,7 @@ void TitleScreen::onFrame() {
     const rf::Input& in = engine().input();
     // Real time: the title card must not wait on a time scale some earlier scene left at 0.
     shown_ += engine().time().unscaledDelta();
-    const bool key = in.keyPressed(rf::Key::Escape) || in.keyPressed(rf::Key::Enter) || in.keyPressed(rf::Key::Space);
+    const bool key = in.backPressed() || in.confirmPressed();
     if (key || in.pointerPressed() || shown_ >= kShowSeconds) Continue();
 }
 

@@ -57,7 +57,9 @@ void ChangeBallLauncher::BallClicked() {
     if (CheckInStock(name)) {
         ChangeToClickedBall();
     } else if (item->isFree) {
-        // Nothing changes until the video's reward arrives; it selects whichever ball was clicked last.
+        // Nothing changes until the video's reward arrives; it unlocks this ball, whatever is
+        // clicked in between.
+        videoBallGO = clickedBallGO;
         WatchADForChangeBall();
     } else {
         rf::SceneObject* window = BuyConfirmModal.get();
@@ -110,7 +112,18 @@ void ChangeBallLauncher::BuyConfirmed() {
     UpdateScreen();
 }
 
-void ChangeBallLauncher::ChangeBallRewardEarned() { ChangeToClickedBall(); }
+void ChangeBallLauncher::ChangeBallRewardEarned() {
+    rf::SceneObject* o = videoBallGO.get();
+    ChangeBallReferenceHolder* item = o ? o->get<ChangeBallReferenceHolder>() : nullptr;
+    // Only a free ball is paid for by a video; a priced one costs its stars.
+    if (!item || !item->isFree) {
+        rf::log::warn(
+            "ChangeBallLauncher.ChangeBallRewardEarned: no free ball's video was asked for; nothing unlocked");
+        return;
+    }
+    videoBallGO.reset();
+    selectItem(*item);
+}
 
 void ChangeBallLauncher::ChangeToClickedBall() {
     ChangeBallReferenceHolder* item = clicked();
@@ -118,10 +131,14 @@ void ChangeBallLauncher::ChangeToClickedBall() {
         rf::log::error("Ball not found:");
         return;
     }
+    selectItem(*item);
+}
+
+void ChangeBallLauncher::selectItem(ChangeBallReferenceHolder& item) {
     Preferences& pref = AG::Instance().pref;
     BallUnselected(pref.selectedBall);
-    item->BallSelected(selectedBallBackgroundColor, selectedBallSprite);
-    pref.selectedBall = item->object().name();
+    item.BallSelected(selectedBallBackgroundColor, selectedBallSprite);
+    pref.selectedBall = item.object().name();
     Save();
     UpdateBallStock(pref.selectedBall);
 }

@@ -24,6 +24,8 @@ class ChangeBallLauncher : public LauncherBase, public IChangeBallRewardReceiver
     rf::SpriteId starSprite = rf::SpriteShape::Star;
     /// The ball item clicked last.
     rf::Ref<rf::SceneObject> clickedBallGO;
+    /// The free ball whose video was asked for last: the only one a ball video's reward unlocks.
+    rf::Ref<rf::SceneObject> videoBallGO;
     /// The owned balls.
     BallStock ballStock;
 
@@ -40,6 +42,8 @@ class ChangeBallLauncher : public LauncherBase, public IChangeBallRewardReceiver
     void BallClicked();
     /// The purchase window's OK.
     void BuyConfirmed();
+    /// A ball video's reward: unlocks and selects the free ball whose video was asked for (never
+    /// the item clicked since, which may be priced).
     void ChangeBallRewardEarned() override;
     void ChangeToClickedBall();
     void BallUnselected(const std::string& ballName);
@@ -56,6 +60,8 @@ class ChangeBallLauncher : public LauncherBase, public IChangeBallRewardReceiver
 
   private:
     [[nodiscard]] ChangeBallReferenceHolder* clicked() const;
+    /// Marks `item` selected, stores the choice and adds it to the stock.
+    void selectItem(ChangeBallReferenceHolder& item);
     inline static rf::Ref<ChangeBallLauncher> instance;
 };
 

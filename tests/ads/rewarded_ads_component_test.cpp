@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -13,6 +14,8 @@
 #include "ads/ad_screens.h"
 #include "round/gm.h"
 #include "screens/launcher.h"
+#include "screens/launcher_base.h"
+#include "screens/modal_holders.h"
 
 using namespace rowfall;
 
@@ -181,6 +184,123 @@ TEST(RewardedAds, AVideoThatLoadsWhileThePlayerWaitsIsShownAtOnce) {
     EXPECT_FALSE(s.engine.findFirst<Launcher>()->IsWaitingForAd());
     ASSERT_EQ(s.net->showing().size(), 1u);
     EXPECT_EQ(s.net->showing()[0], fresh);
+}
+
+TEST(RewardedAds, AWaitingPlayerIsShownOnlyAVideoOfTheKindAskedFor) {
+    using Slot = AdSlot RewardedAdsComponent::*;
+    struct Case {
+        const char* name;
+        void (LauncherBase::*request)();
+        std::vector<Slot> otherKinds;  // they load first and are not shown
+        Slot shown;
+    };
+    const Case cases[] = {
+        {"free stars, its own slot",
+         &LauncherBase::WatchADForFreeStars,
+         {&RewardedAdsComponent::continueRewardedAd, &RewardedAdsComponent::changeBallRewardedAd},
+         &RewardedAdsComponent::freeStarsRewardedAd},
+        {"free stars, the game-over slot (it pays stars too)",
+         &LauncherBase::WatchADForFreeStars,
+         {&RewardedAdsComponent::continueRewardedAd, &RewardedAdsComponent::changeBallRewardedAd},
+         &RewardedAdsComponent::gameOverRewardedAd},
+        {"a ball",
+         &LauncherBase::WatchADForChangeBall,
+         {&RewardedAdsComponent::continueRewardedAd, &RewardedAdsComponent::freeStarsRewardedAd,
+          &RewardedAdsComponent::gameOverRewardedAd},
+         &RewardedAdsComponent::changeBallRewardedAd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AdScreens s;
+        s.open(AG::Scenes::Launcher);
+        (s.engine.findFirst<Launcher>()->*c.request)();
+        s.frames(2);
+        ASSERT_EQ(s.topWindow(), AG::Modals::AdLoad);
+        for (Slot other : c.otherKinds) {
+            s.net->finishLoad((s.ads().*other).get(), true);
+            s.frames(3);
+            EXPECT_TRUE(s.net->showing().empty());
+            EXPECT_EQ(s.topWindow(), AG::Modals::AdLoad);
+        }
+        const auto wanted = (s.ads().*c.shown).get();
+        s.net->finishLoad(wanted, true);
+        s.frames(3);
+        ASSERT_EQ(s.net->showing().size(), 1u);
+        EXPECT_EQ(s.net->showing()[0], wanted);
+        EXPECT_EQ(s.topWindow(), "");
+    }
+}
+
+TEST(RewardedAds, TheWaitGivesUpAfterFifteenSecondsOfRealTimeIntoVideoUnavailable) {
+    struct Case {
+        const char* name;
+        const char* scene;
+        bool cancelled;
+    };
+    const Case cases[] = {
+        {"the home screen", AG::Scenes::Launcher, false},
+        {"over a paused game, whose time stands", AG::Scenes::Start, false},
+        {"a wait the player cancelled ends quietly", AG::Scenes::Launcher, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AdScreens s;
+        s.open(c.scene);
+        if (s.gm()) s.gm()->PauseGame();
+        rf::test::LogCapture log;
+        auto* listener = dynamic_cast<LauncherBase*>(s.ads().listener());
+        ASSERT_NE(listener, nullptr);
+        listener->WatchADForFreeStars();
+        s.frames(2);
+        ASSERT_EQ(s.topWindow(), AG::Modals::AdLoad);
+        // The network finds nothing, as often as it is asked.
+        s.net->finishLoad(s.ads().freeStarsRewardedAd.get(), false, "No fill");
+        if (c.cancelled) s.click("AdLoadCancel");
+        s.frames(60 * 15 - 30);
+        EXPECT_EQ(s.topWindow(), c.cancelled ? std::string() : std::string(AG::Modals::AdLoad));
+        s.frames(40);
+        EXPECT_EQ(s.ads().waiting(), RewardedAdsComponent::Waiting::Nothing);
+        EXPECT_FALSE(listener->IsWaitingForAd());
+        if (c.cancelled) {
+            EXPECT_EQ(s.topWindow(), "");
+        } else {
+            EXPECT_EQ(s.topWindow(), AG::Modals::MessageModal);
+            EXPECT_EQ(s.messageTitle(), "Video Unavailable");
+        }
+        // A video that arrives after the wait ended is not thrown at the player.
+        for (const auto& ad : s.net->loading()) s.net->finishLoad(ad, true);
+        s.frames(3);
+        EXPECT_TRUE(s.net->showing().empty());
+        // Finding no video is everyday traffic: an information line, never a warning.
+        for (const auto& line : log.lines()) {
+            if (line.text.find("No fill") != std::string::npos) {
+                EXPECT_EQ(line.level, rf::log::Level::Info);
+            }
+        }
+        EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(),
+                                [](const auto& l) { return l.text.find("No fill") != std::string::npos; }));
+    }
+}
+
+TEST(RewardedAds, AVideoClosedBeforeItsEndPaysNothingAndSaysSo) {
+    for (const bool watched : {true, false}) {
+        SCOPED_TRACE(watched);
+        AdScreens s;
+        s.open(AG::Scenes::Launcher);
+        s.fillAll();
+        s.click("FreeStarsButton");
+        s.frames(2);
+        s.net->finishShow(s.net->showing()[0], watched ? std::optional<Reward>(Reward{10.0, "Stars"}) : std::nullopt);
+        s.frames(3);
+        EXPECT_EQ(s.stars(), watched ? 10 : 0);
+        EXPECT_EQ(s.topWindow(), watched ? AG::Modals::GetGift : AG::Modals::GrowlModal);
+        if (!watched) {
+            rf::SceneObject* growl = s.engine.findByName(AG::Modals::GrowlModal);
+            EXPECT_EQ(growl->get<GrowlModalHolder>()->MessageText->text, "Watch to the end to earn the reward");
+            s.frames(60 * 3 + 30);  // it goes by itself
+            EXPECT_EQ(s.topWindow(), "");
+        }
+    }
 }
 
 TEST(RewardedAds, EventsOfAReplacedAdPayNothingButItsCloseStillReachesTheLauncher) {

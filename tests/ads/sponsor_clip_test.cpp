@@ -59,8 +59,8 @@ TEST(SponsorClip, ClosedEarlyItPaysNothingAndTheGameBelowGetsNoInput) {
     EXPECT_FALSE(s.clip()->watched());
     EXPECT_EQ(s.stars(), 0);
     EXPECT_FALSE(s.isOpen(AG::Modals::GetGift));
-    EXPECT_EQ(s.topWindow(), "");
-    EXPECT_GT(s.engine.time().now(), gameTime);  // game time runs again
+    EXPECT_EQ(s.topWindow(), AG::Modals::GrowlModal);  // "Watch to the end to earn the reward"
+    EXPECT_GT(s.engine.time().now(), gameTime);        // game time runs again
     // The slot got a fresh ad, which loads again.
     EXPECT_EQ(RewardedAdsComponent::Instance()->freeStarsRewardedAd.get()->state(),
               rf::ads::RewardedAd::State::Loading);

@@ -53,6 +53,12 @@ TEST(ScriptParse, GoodLinesBecomeTheirCommands) {
         {"click \"Two  Spaces\"", ClickObject{"Two  Spaces"}},
         {"key Escape", KeyPress{rf::Key::Escape}},
         {"key Return", KeyPress{rf::Key::Enter}},
+        {"key P", KeyPress{rf::Key::P}},
+        {"key 2", KeyPress{rf::Key::Num2}},
+        {"hold F11 2", HoldKey{rf::Key::F11, 2}},
+        {"pad RightShoulder", PadPress{rf::PadButton::RightShoulder}},
+        {"pad DpadLeft", PadPress{rf::PadButton::DpadLeft}},
+        {"stick -0.5 1", StickMove{{-0.5f, 1.0f}}},
         {"screenshot out/main menu.png", TakeScreenshot{"out/main menu.png"}},
         {"dump state.json # for the record", WriteDump{"state.json"}},
         {"expect game.score > 3", ExpectValue{"game.score", CompareOp::Greater, "3", "3"}},
@@ -117,10 +123,24 @@ TEST(ScriptParse, BadLinesNameTheLineAndTheFault) {
         {"click", "script line 1: click needs NAME (click NAME)"},
         {"click   # just a comment", "script line 1: click needs NAME (click NAME)"},
         {"key", "script line 1: key takes 1 argument (key NAME), got 0"},
-        {"key Tab", "script line 1: key: unknown key 'Tab' (Escape, Enter, Space, Left, Right, Up, Down, C)"},
+        {"key Meta",
+         "script line 1: key: unknown key 'Meta' (Escape, Enter, Space, Left, Right, Up, Down, A to Z, 0 to 9, Tab, "
+         "Backspace, F11)"},
+        {"key Other",
+         "script line 1: key: unknown key 'Other' (Escape, Enter, Space, Left, Right, Up, Down, A to Z, 0 to 9, Tab, "
+         "Backspace, F11)"},
+        {"pad Z",
+         "script line 1: pad: unknown button 'Z' (A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, "
+         "LeftShoulder, RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight)"},
+        {"pad", "script line 1: pad takes 1 argument (pad BUTTON), got 0"},
+        {"stick 0.5", "script line 1: stick takes 2 arguments (stick X Y), got 1"},
+        {"stick 1.5 0", "script line 1: stick: X and Y go from -1 to 1"},
+        {"stick 0 nan", "script line 1: stick: 'nan' is not a number"},
         {"resize 10 480", "script line 1: resize: '10' is not a window side (a whole number from 64 to 8192)"},
         {"hold Left", "script line 1: hold takes 2 arguments (hold NAME N), got 1"},
-        {"hold Tab 3", "script line 1: hold: unknown key 'Tab' (Escape, Enter, Space, Left, Right, Up, Down, C)"},
+        {"hold Meta 3",
+         "script line 1: hold: unknown key 'Meta' (Escape, Enter, Space, Left, Right, Up, Down, A to Z, 0 to 9, Tab, "
+         "Backspace, F11)"},
         {"screenshot", "script line 1: screenshot needs FILE (screenshot FILE)"},
         {"dump", "script line 1: dump needs FILE (dump FILE)"},
         {"expect game.score => 3", "script line 1: expect: unknown operator '=>' (use ==, !=, <, >)"},
@@ -282,13 +302,17 @@ struct FrameSeen {
     bool pressed, held, released;
     rf::Vec2 position;
     bool escape;
+    bool padA;  // pressed this frame
+    bool padAHeld;
+    rf::Vec2 stick;
 };
 
 class FakeHost : public rowfall::ScriptHost {
   public:
     void runFrame() override {
         frames.push_back({in.pointerPressed(), in.pointerHeld(), in.pointerReleased(), in.pointerPosition(),
-                          in.keyPressed(rf::Key::Escape)});
+                          in.keyPressed(rf::Key::Escape), in.padPressed(rf::PadButton::A), in.padHeld(rf::PadButton::A),
+                          in.stick()});
         state["frame"] = frames.size();
         if (quitAfterFrames && frames.size() >= *quitAfterFrames) quitting_ = true;
     }
@@ -346,6 +370,8 @@ TEST(ScriptRunner, EachVerbTakesItsFrames) {
         {"drag 0 0 9 9 1", 3},
         {"click Play", 2},
         {"key Escape", 1},
+        {"pad A", 1},
+        {"stick 1 0", 1},
         {"screenshot a.png", 0},
         {"expect game.score == 0", 0},
         {"wait 2\npress 5 5\nwait 3\nrelease", 7},
@@ -478,6 +504,20 @@ TEST(ScriptRunner, KeyIsPressedForOneFrameOnly) {
     ASSERT_EQ(host.frames.size(), 2u);
     EXPECT_TRUE(host.frames[0].escape);
     EXPECT_FALSE(host.frames[1].escape);
+}
+
+TEST(ScriptRunner, PadIsPressedForOneFrameAndTheStickStaysWhereItWasPut) {
+    FakeHost host;
+    ASSERT_TRUE(runOn(host, "pad A\nstick 1 -1\nwait 1\nstick 0 0").ok);
+    ASSERT_EQ(host.frames.size(), 4u);
+    EXPECT_TRUE(host.frames[0].padA);
+    EXPECT_TRUE(host.frames[0].padAHeld);
+    EXPECT_FALSE(host.frames[1].padA);
+    EXPECT_FALSE(host.frames[1].padAHeld);
+    // Full deflection reads as full, past the dead zone, and stays for the frames after.
+    EXPECT_EQ(host.frames[1].stick, (rf::Vec2{1.0f, -1.0f}));
+    EXPECT_EQ(host.frames[2].stick, (rf::Vec2{1.0f, -1.0f}));
+    EXPECT_EQ(host.frames[3].stick, (rf::Vec2{0.0f, 0.0f}));
 }
 
 TEST(ScriptRunner, QuitEndsTheRun) {

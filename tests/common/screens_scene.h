@@ -9,6 +9,7 @@
 //   s.settle();                     // frames until a requested scene load has happened
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "foundation/ag.h"
@@ -52,9 +53,14 @@ class Screens {
         frames(3);
     }
 
+    /// Runs after each frame's input is started and before the frame: a test that reads a
+    /// controller hands its state to the input here, as the window does.
+    std::function<void(rf::Input&)> beforeFrame;
+
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
             engine.input().beginFrame();
+            if (beforeFrame) beforeFrame(engine.input());
             engine.runFrame(kDt);
         }
     }

@@ -33,9 +33,23 @@ TEST(DailyChallengeObserver, MissingFileThenUpdatesWriteOneRecordPerDayInFirstOr
     EXPECT_EQ(historyText(), R"({"days":[{"day":"01032020","status":3},{"day":"02032020","status":2}]})");
     EXPECT_EQ(observer.GetDailyChallengeStatus("02032020"), Status::CHALLANGE_FAILED);
 
-    // Any status may replace any other: a success downloaded again loses its mark.
-    observer.UpdateDailyChallengeStatus("01032020", Status::CHALLANGE_NOTACCEPTED_YET);
-    EXPECT_EQ(observer.GetDailyChallengeStatus("01032020"), Status::CHALLANGE_NOTACCEPTED_YET);
+    // A failure is replaced by a later download or a win.
+    observer.UpdateDailyChallengeStatus("02032020", Status::CHALLANGE_NOTACCEPTED_YET);
+    EXPECT_EQ(observer.GetDailyChallengeStatus("02032020"), Status::CHALLANGE_NOTACCEPTED_YET);
+}
+
+TEST(DailyChallengeObserver, AWonDayStaysWonWhenPlayedAgainAndLostOrDownloadedAgain) {
+    for (const Status later : {Status::CHALLANGE_FAILED, Status::CHALLANGE_NOTACCEPTED_YET}) {
+        SCOPED_TRACE(static_cast<int>(later));
+        rf::test::TempDataFolder folder;
+        DailyChallengeObserver observer;
+        observer.UpdateDailyChallengeStatus("01032020", Status::CHALLANGE_FAILED);
+        observer.UpdateDailyChallengeStatus("01032020", Status::CHALLANGE_SUCCESSED);
+        observer.UpdateDailyChallengeStatus("01032020", later);
+        EXPECT_EQ(observer.GetDailyChallengeStatus("01032020"), Status::CHALLANGE_SUCCESSED);
+        EXPECT_EQ(historyText(), R"({"days":[{"day":"01032020","status":3}]})");
+        EXPECT_EQ(DailyChallengeObserver().GetDailyChallengeStatus("01032020"), Status::CHALLANGE_SUCCESSED);
+    }
 }
 
 TEST(DailyChallengeObserver, EachObserverIsASnapshotAndKeysAreExact) {

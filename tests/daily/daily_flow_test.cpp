@@ -423,7 +423,8 @@ TEST(DailyChallengeGame, WinsOnlyWithTheLastBrickAfterTheLastRowAndPaysThroughTh
 }
 
 TEST(DailyChallengeGame, ALossIsRecordedAtOnceAndAContinuedWinOverwritesIt) {
-    DailyGame g(smallLevel(1, 1));
+    // Five rows on the board: the continue clears the lowest three and the game plays on.
+    DailyGame g(smallLevel(5, 5));
     g.gm().GameOver();
     EXPECT_EQ(statusOf(kDay), Status::CHALLANGE_FAILED);
     g.s.frames(30);
@@ -432,6 +433,54 @@ TEST(DailyChallengeGame, ALossIsRecordedAtOnceAndAContinuedWinOverwritesIt) {
     EXPECT_EQ(g.gm().state, GameState::RUNNING);
     g.killAll();
     EXPECT_EQ(statusOf(kDay), Status::CHALLANGE_SUCCESSED);
+}
+
+TEST(DailyChallengeGame, AContinueThatClearsTheLastBricksWinsAndTheGameStaysWon) {
+    DailyGame g(smallLevel(2, 2));  // every row on the board: the continue clears them all
+    const int stars = AG::Instance().pref.StarCount;
+    g.gm().GameOver();
+    g.s.frames(30);
+    ASSERT_TRUE(g.s.isOpen(AG::Modals::OneMoreChanceModal));
+    g.gm().ContinueAfterGameOverFromAd();  // the continue video's reward
+    g.s.frames(1);
+    EXPECT_TRUE(g.bricks().empty());
+    EXPECT_TRUE(g.gm().isWon());
+    EXPECT_EQ(statusOf(kDay), Status::CHALLANGE_SUCCESSED);
+    // The video then closes (AdClosed), and a second reward arrives: the game stays won, in slow
+    // motion under its gift window.
+    g.s.gameAction()->AdClosed();
+    g.gm().ContinueAfterGameOverFromAd();
+    g.s.frames(60);
+    EXPECT_EQ(g.gm().state, GameState::GAMEOVER);
+    EXPECT_EQ(g.s.timeScale(), 0.25f);
+    EXPECT_FALSE(g.s.isOpen(AG::Modals::OneMoreChanceModal));
+    ASSERT_EQ(g.s.topWindow(), AG::Modals::GetGift);
+    g.s.click("GiftCollect");
+    g.s.settle();
+    EXPECT_EQ(AG::Instance().pref.StarCount, stars + 30);
+    EXPECT_EQ(g.s.scene(), AG::Scenes::DailyChallenge);
+}
+
+TEST(DailyChallengeGame, AWonDayPlayedAgainAndLostKeepsItsWinOnTheCalendar) {
+    rf::test::ScopedEnv today("ROWFALL_TODAY", std::string(kDay));
+    DailyGame g(smallLevel(1, 1));
+    g.killAll();
+    ASSERT_EQ(statusOf(kDay), Status::CHALLANGE_SUCCESSED);
+    g.s.frames(60);
+    g.s.click("GiftCollect");
+    g.s.settle();
+    ASSERT_EQ(g.s.scene(), AG::Scenes::DailyChallenge);
+
+    AG::GameMode = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
+    g.s.open(AG::Scenes::Start);
+    g.gm().GameOver();
+    g.gm().ShowRestart();
+    g.s.frames(30);
+    g.s.click("ChallengeFailedQuit");
+    g.s.settle();
+    ASSERT_EQ(g.s.scene(), AG::Scenes::DailyChallenge);
+    EXPECT_EQ(statusOf(kDay), Status::CHALLANGE_SUCCESSED);
+    EXPECT_EQ(g.s.engine.findByName("PlayButton")->getInChildren<rf::UiLabel>()->text, "REPLAY");
 }
 
 TEST(DailyChallengeGame, RestartReplaysTheDayAndLeavingKeepsNoProgress) {

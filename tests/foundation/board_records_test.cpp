@@ -9,6 +9,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -396,6 +397,46 @@ TEST(GameSaveRecordTest, SanitizedDropsEveryCellTheGridMustNotIndex) {
     EXPECT_EQ(clean.ballCount, 4);
     for (const Case& c : cases)
         EXPECT_EQ(c.c.defect(AG::CONF::Normal::ROW_COUNT, AG::CONF::Normal::COLUMN_COUNT).empty(), c.kept) << c.label;
+}
+
+TEST(GameSaveRecordTest, TheScoreAndTheLaunchPointAreOptionalMembersAfterTheOthers) {
+    // Written after the old members, only when set: a daily level or an old save keeps its text.
+    GameSave s = sampleSave();
+    EXPECT_TRUE(Utility::ToJson(s).ends_with(R"("column":7}]})"));
+    s.score = 84;
+    s.launchX = -1.75f;
+    const std::string text = Utility::ToJson(s);
+    EXPECT_NE(text.find(R"(}],"score":84,"launchX":-1.75})"), std::string::npos) << text;
+    EXPECT_EQ(Utility::FromJson<GameSave>(text), s);
+
+    // Read from outside: absent or of the wrong kind they stay unset (the rest still reads);
+    // out-of-range values are brought into range when the board is made safe.
+    struct Case {
+        const char* members;
+        std::optional<int> score;
+        std::optional<float> launchX;
+    };
+    const Case cases[] = {
+        {"", std::nullopt, std::nullopt},
+        {R"(,"score":84,"launchX":2.5)", 84, 2.5f},
+        {R"(,"score":-3,"launchX":-40)", 0, -4.0f},
+        {R"(,"launchX":1e300)", std::nullopt, 4.0f},
+        {R"(,"score":"lots","launchX":"left")", std::nullopt, std::nullopt},
+        {R"(,"score":99999999999,"launchX":[1])", std::nullopt, std::nullopt},
+        {R"(,"score":2.5,"launchX":null)", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.members);
+        const std::string json =
+            std::string(R"({"ballCount":2,"level":3,"initialSpawnRowCount":0,"totalRowCount":0,"cells":[])") +
+            c.members + "}";
+        const std::optional<GameSave> read = Utility::FromJson<GameSave>(json);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->level, 3);
+        const GameSave safe = read->sanitized(AG::CONF::Normal::ROW_COUNT, AG::CONF::Normal::COLUMN_COUNT);
+        EXPECT_EQ(safe.score, c.score);
+        EXPECT_EQ(safe.launchX, c.launchX);
+    }
 }
 
 TEST(GameSaveRecordTest, SanitizedUsesTheModeColumnCountAndKeepsTheFirstOfTwoInOneCell) {

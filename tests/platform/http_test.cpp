@@ -164,17 +164,54 @@ TEST(HttpRequest, ARedirectNeverCrossesBetweenHttpsAndHttp) {
     // Without the certificate the same server is refused: the peer is verified.
     EXPECT_FALSE(await(rf::net::HttpRequest::get(secure.url("/ok"))).ok);
 
-    const int securePlainBefore = secure.requests();
+    const int secureBefore = secure.requests();
     const rf::net::HttpResult down = await(rf::net::HttpRequest::get(secure.url("/to-http"), trusting));
     EXPECT_FALSE(down.ok);
     EXPECT_NE(down.body, "plain");
     EXPECT_EQ(plain.requests(), 0) << "an https request was sent on over plain http";
-    EXPECT_EQ(secure.requests(), securePlainBefore + 1);
+    EXPECT_EQ(secure.requests(), secureBefore + 1);
 
     const rf::net::HttpResult up = await(rf::net::HttpRequest::get(plain.url("/to-https"), trusting));
     EXPECT_FALSE(up.ok);
     EXPECT_EQ(plain.requests(), 1);
-    EXPECT_EQ(secure.requests(), securePlainBefore + 1) << "an http request was sent on over https";
+    EXPECT_EQ(secure.requests(), secureBefore + 1) << "an http request was sent on over https";
+}
+
+TEST(HttpRequest, PostSendsItsBodyKeepsAnErrorsReasonAndFollowsNoRedirect) {
+    rf::test::HttpTestServer server;
+    std::string seenType, seenBody;
+    server.server().Post("/results", [&](const httplib::Request& req, httplib::Response& res) {
+        seenType = req.get_header_value("Content-Type");
+        seenBody = req.body;
+        if (req.body == "cheat")
+            res.status = 422, res.set_content("{\"error\":\"the claim differs\"}", "application/json");
+        else
+            res.set_content("{\"rank\":1}", "application/json");
+    });
+    server.server().Post("/moved",
+                         [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/results"); });
+    server.start();
+
+    const std::string bytes("form\0with a zero", 16);
+    const rf::net::HttpResult ok =
+        await(rf::net::HttpRequest::post(server.url("/results"), bytes, "application/x-rowfall-form"));
+    EXPECT_TRUE(ok.ok) << ok.error;
+    EXPECT_EQ(ok.body, "{\"rank\":1}");
+    EXPECT_EQ(seenType, "application/x-rowfall-form");
+    EXPECT_EQ(seenBody, bytes);
+
+    const rf::net::HttpResult refused =
+        await(rf::net::HttpRequest::post(server.url("/results"), "cheat", "text/plain"));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_FALSE(refused.networkError);
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_EQ(refused.body, "{\"error\":\"the claim differs\"}");
+
+    seenBody.clear();
+    const rf::net::HttpResult moved = await(rf::net::HttpRequest::post(server.url("/moved"), "again", "text/plain"));
+    EXPECT_FALSE(moved.ok);
+    EXPECT_EQ(moved.status, 302);
+    EXPECT_EQ(seenBody, "");  // never sent on to where the redirect pointed
 }
 
 }  // namespace

@@ -291,7 +291,7 @@ TEST(NormalGMGameOver, GameOverSlowsTheGameSavesAndDeletesTheBoardOnce) {
     gm.IsContinueRewardAdWatched = false;
     gm.ShowRestart();
     EXPECT_TRUE(logged(log, "OpenGameOverPopupWindow"));
-    EXPECT_TRUE(logged(log, "PlayGameOver"));
+    EXPECT_TRUE(logged(log, "PlayNewBest")) << "57 beat the best of 10: the new best's own sound";
     EXPECT_EQ(s.engine.time().scale(), 0.0f);
 
     // No fire is taken after a game over.

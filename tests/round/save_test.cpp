@@ -103,9 +103,43 @@ TEST(GameSaveFile, IsOneCompactLineWithTheMembersInOrderAndRebuildsToTheSameText
     }
     EXPECT_EQ(gm.objectAt(3, 3)->tag(), AG::Features::FeatureBall);
 
-    // Leaving again writes the very same line.
+    // A save from before the score and the launch point were kept: score 0, launch point in the
+    // middle. Leaving again writes the very same line, with the two after the others.
+    EXPECT_EQ(gm.score, 0);
+    EXPECT_EQ(gm.firstBallPosition.x, 0.0f);
     gm.HomeSaveProgress();
-    EXPECT_EQ(rf::files::readAllText(AG::Files::GameSave).value_or(""), text);
+    EXPECT_EQ(rf::files::readAllText(AG::Files::GameSave).value_or(""),
+              text.substr(0, text.size() - 1) + R"(,"score":0,"launchX":0.0})");
+}
+
+TEST(GameSaveFile, AGameKilledAfterARoundResumesWithItsScoreAndItsLaunchPoint) {
+    StartScene s;
+    s.build();
+    s.frames(1);
+    s.clearBoard();
+    for (int column = 0; column < 8; ++column) s.placeBrick(6, column, 50);
+    s.frames(1);
+    s.fire({0.45f, 1.0f});
+    ASSERT_TRUE(s.runUntil([&] { return !s.gm().isCurrentRoundFinished; }, 2.0f));
+    ASSERT_TRUE(s.runUntil([&] { return s.gm().isCurrentRoundFinished; }, 60.0f));
+    const int score = s.gm().score;
+    const float launchX = s.gm().firstBallPosition.x;
+    const int level = s.gm().currentLevel;
+    ASSERT_GT(score, 0);
+    ASSERT_NE(launchX, 0.0f);
+
+    s.restart();  // killed: no quit, only the save written at the end of the round
+    s.frames(1);
+    NormalGM& gm = s.gm();
+    EXPECT_EQ(gm.currentLevel, level);
+    EXPECT_EQ(gm.score, score);
+    EXPECT_FLOAT_EQ(gm.firstBallPosition.x, launchX);
+    EXPECT_FLOAT_EQ(gm.balls.front()->object().position().x, launchX);
+    EXPECT_FLOAT_EQ(gm.firstBallPosition.y, gm.getDefaultBallPositionY());
+
+    // A game over counts the resumed score toward the best.
+    gm.GameOver();
+    EXPECT_EQ(AG::Instance().pref.BestScore, score);
 }
 
 TEST(GameSaveFile, KindsWithoutATemplateAreSkippedAndTheRestIsBuilt) {

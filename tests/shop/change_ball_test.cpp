@@ -171,8 +171,8 @@ TEST(BallShop, AFreeBallIsUnlockedAndSelectedWhenItsVideoPays) {
     s.click("Cyan");  // nothing loaded yet: the player waits
     s.frames(2);
     EXPECT_EQ(s.topWindow(), AG::Modals::AdLoad);
-    // The ball video arrives while the player waits and is shown at once. (Whichever showable slot
-    // loads first while the player waits is the video shown; here only the ball's does.)
+    // The ball video arrives while the player waits and is shown at once (only a ball video ends
+    // a wait for a ball).
     s.net->finishLoad(s.ads().changeBallRewardedAd.get(), true);
     s.frames(3);
     ASSERT_EQ(s.net->showing().size(), 1u);
@@ -184,6 +184,39 @@ TEST(BallShop, AFreeBallIsUnlockedAndSelectedWhenItsVideoPays) {
     EXPECT_EQ(AG::Instance().pref.selectedBall, "Cyan");
     EXPECT_EQ(s.stockText(), R"({"names":["Default","Cyan"]})");
     EXPECT_EQ(AG::Instance().pref.StarCount, 0);
+}
+
+TEST(BallShop, ABallVideoUnlocksTheFreeBallItWasAskedForNeverOneClickedSince) {
+    Shop s;
+    s.open(AG::Scenes::ChangeBall);
+    s.click("Pink");  // free: the wait window
+    s.frames(20);
+    s.click("AdLoadCancel");
+    s.frames(20);
+    s.click("Red");  // priced: the purchase window, declined
+    s.frames(20);
+    ASSERT_EQ(s.topWindow(), AG::Modals::BuyConfirm);
+    s.click("BuyConfirmCancel");
+    s.frames(20);
+    // The cancelled wait still takes the ball video when it comes; it pays for Pink.
+    s.net->finishLoad(s.ads().changeBallRewardedAd.get(), true);
+    s.frames(3);
+    ASSERT_EQ(s.net->showing().size(), 1u);
+    s.net->finishShow(s.net->showing()[0], rf::ads::Reward{1.0, "Ball"});
+    s.frames(3);
+    EXPECT_TRUE(s.selected("Pink"));
+    EXPECT_FALSE(s.selected("Red"));
+    EXPECT_EQ(AG::Instance().pref.selectedBall, "Pink");
+    EXPECT_EQ(s.stockText(), R"({"names":["Default","Pink"]})");
+
+    // A reward with no free ball asked for since unlocks nothing.
+    s.click("Red");
+    s.frames(20);
+    s.click("BuyConfirmCancel");
+    s.frames(20);
+    s.shop().ChangeBallRewardEarned();
+    EXPECT_EQ(s.stock(), (std::vector<std::string>{"Default", "Pink"}));
+    EXPECT_EQ(AG::Instance().pref.selectedBall, "Pink");
 }
 
 TEST(BallShop, ADamagedOrHostileStockFileNeverBreaksTheShop) {

@@ -121,8 +121,7 @@ void SponsorClip::onFrame() {
     }
     animate();
     const Input& in = engine().input();
-    if (in.keyPressed(Key::Escape) || (watched_ && (in.keyPressed(Key::Enter) || in.keyPressed(Key::Space))))
-        closeClip();
+    if (in.backPressed() || (watched_ && in.confirmPressed())) closeClip();
 }
 
 void SponsorClip::animate() {

@@ -393,6 +393,31 @@ std::vector<float> makeWin(int rate, int) {
     return out;
 }
 
+// A new best: a bright run up two octaves that lands on a held chord, with a sparkle of high
+// pings over it. Brighter and longer than the daily win, so the two never sound alike.
+std::vector<float> makeNewBest(int rate, int) {
+    std::vector<float> out;
+    const std::array<int, 6> run{72, 76, 79, 84, 88, 91};  // C5 E5 G5 C6 E6 G6
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        const float f = noteHz(run[i]);
+        const double at = 0.075 * static_cast<double>(i);
+        add(out, {Wave::Triangle, f, 0.0f, 0.16f, 0.55f, pluck(0.14f, 0.02f)}, at, rate);
+        add(out, {Wave::Sine, 2.0f * f, 0.0f, 0.1f, 0.15f, pluck(0.09f, 0.01f)}, at, rate);
+    }
+    const double chordAt = 0.075 * static_cast<double>(run.size());
+    for (int n : {84, 88, 91, 96}) {  // C6 E6 G6 C7, held
+        add(out, {Wave::Sine, noteHz(n), 0.0f, 0.8f, 0.32f, Envelope{0.01f, 0.15f, 0.6f, 0.45f}}, chordAt, rate);
+        add(out, {Wave::Triangle, noteHz(n), 0.0f, 0.8f, 0.1f, Envelope{0.01f, 0.15f, 0.5f, 0.45f}}, chordAt, rate);
+    }
+    const std::array<int, 4> sparkle{103, 100, 108, 105};
+    for (std::size_t i = 0; i < sparkle.size(); ++i) {
+        add(out, {Wave::Sine, noteHz(sparkle[i]), 0.0f, 0.08f, 0.12f, pluck(0.07f, 0.01f)},
+            chordAt + 0.09 * static_cast<double>(i + 1), rate);
+    }
+    lowPass(out, 9000.0f, rate);
+    return out;
+}
+
 // A bell: the fundamental and two inharmonic partials, each fading faster than the one below.
 void addBell(std::vector<float>& out, float hz, float seconds, float volume, double at, int rate) {
     add(out, {Wave::Sine, hz, 0.0f, seconds, volume, pluck(seconds * 0.9f, seconds * 0.1f)}, at, rate);
@@ -670,6 +695,7 @@ constexpr std::array kRecipes{
     Recipe{{"whoosh", 0.39f}, 0.75f, makeWhoosh},
     Recipe{{"gameover", 1.81f}, 0.8f, makeGameOver},
     Recipe{{"win", 0.99f}, 0.8f, makeWin},
+    Recipe{{"newbest", 1.31f}, 0.8f, makeNewBest},
     Recipe{{"music", 40.0f, 1, true}, 0.6f, makeMusic},
     Recipe{{"gift", 0.95f}, 0.8f, makeGift},
     Recipe{{"fail", 1.18f}, 0.8f, makeFail},

@@ -103,7 +103,7 @@ struct ClipInfo {
 
 /**
  * renders a named recipe: "click", "tick", "pop", "hit", "ding", "coin", "whoosh", "gameover",
- * "win", "music" (a seamless loop), "gift", "fail", "zap", "bubble", "shimmer", "shield", "slide",
+ * "win", "newbest", "music" (a seamless loop), "gift", "fail", "zap", "bubble", "shimmer", "shield", "slide",
  * "blast", "ticktock" (the continue countdown). Unknown names give an empty vector (logged); a take
  * past the recipe's count gives take 0.
  */

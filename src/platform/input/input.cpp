@@ -2,26 +2,61 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace rf {
 
 namespace {
-constexpr std::array<std::pair<Key, const char*>, 8> kKeyNames{{
-    {Key::Escape, "Escape"},
-    {Key::Enter, "Enter"},
-    {Key::Space, "Space"},
-    {Key::Left, "Left"},
-    {Key::Right, "Right"},
-    {Key::Up, "Up"},
-    {Key::Down, "Down"},
-    {Key::C, "C"},
+constexpr std::array<std::pair<Key, const char*>, 47> kKeyNames{{
+    {Key::Escape, "Escape"}, {Key::Enter, "Enter"}, {Key::Space, "Space"},
+    {Key::Left, "Left"},     {Key::Right, "Right"}, {Key::Up, "Up"},
+    {Key::Down, "Down"},     {Key::C, "C"},         {Key::A, "A"},
+    {Key::B, "B"},           {Key::D, "D"},         {Key::E, "E"},
+    {Key::F, "F"},           {Key::G, "G"},         {Key::H, "H"},
+    {Key::I, "I"},           {Key::J, "J"},         {Key::K, "K"},
+    {Key::L, "L"},           {Key::M, "M"},         {Key::N, "N"},
+    {Key::O, "O"},           {Key::P, "P"},         {Key::Q, "Q"},
+    {Key::R, "R"},           {Key::S, "S"},         {Key::T, "T"},
+    {Key::U, "U"},           {Key::V, "V"},         {Key::W, "W"},
+    {Key::X, "X"},           {Key::Y, "Y"},         {Key::Z, "Z"},
+    {Key::Num0, "0"},        {Key::Num1, "1"},      {Key::Num2, "2"},
+    {Key::Num3, "3"},        {Key::Num4, "4"},      {Key::Num5, "5"},
+    {Key::Num6, "6"},        {Key::Num7, "7"},      {Key::Num8, "8"},
+    {Key::Num9, "9"},        {Key::Tab, "Tab"},     {Key::Backspace, "Backspace"},
+    {Key::F11, "F11"},       {Key::Other, "Other"},
 }};
+
+constexpr std::array<const char*, static_cast<std::size_t>(PadButton::None)> kPadNames{"A",
+                                                                                       "B",
+                                                                                       "X",
+                                                                                       "Y",
+                                                                                       "Back",
+                                                                                       "Guide",
+                                                                                       "Start",
+                                                                                       "LeftStick",
+                                                                                       "RightStick",
+                                                                                       "LeftShoulder",
+                                                                                       "RightShoulder",
+                                                                                       "DpadUp",
+                                                                                       "DpadDown",
+                                                                                       "DpadLeft",
+                                                                                       "DpadRight"};
+
+std::size_t index(PadButton b) { return static_cast<std::size_t>(b); }
+
+float deadZoned(float v) {
+    const float a = std::abs(v);
+    if (!(a > Input::kDeadZone)) return 0.0f;
+    // Rescaled so that movement starts from zero just past the dead zone.
+    const float out = std::min((a - Input::kDeadZone) / (1.0f - Input::kDeadZone), 1.0f);
+    return v < 0.0f ? -out : out;
+}
 }  // namespace
 
 Key keyFromName(std::string_view name) {
     for (const auto& [k, n] : kKeyNames)
-        if (name == n) return k;
+        if (name == n && k != Key::Other) return k;
     if (name == "Back" || name == "Esc") return Key::Escape;
     if (name == "Return") return Key::Enter;
     return Key::Other;
@@ -33,18 +68,31 @@ const char* keyName(Key key) {
     return "Other";
 }
 
+PadButton padButtonFromName(std::string_view name) {
+    for (std::size_t i = 0; i < kPadNames.size(); ++i)
+        if (name == kPadNames[i]) return static_cast<PadButton>(i);
+    return PadButton::None;
+}
+
+const char* padButtonName(PadButton button) {
+    return index(button) < kPadNames.size() ? kPadNames[index(button)] : "None";
+}
+
 bool Input::keyPressed(Key k) const { return std::find(keys_.begin(), keys_.end(), k) != keys_.end(); }
 
 void Input::beginFrame() {
     pressed_ = false;
     released_ = false;
     keys_.clear();
+    padPressed_.fill(false);
+    stickBefore_ = stick_;
 }
 
 void Input::pointerDown(Vec2 pos) {
     position_ = pos;
     pressed_ = true;
     held_ = true;
+    lastDevice_ = InputDevice::Keyboard;
 }
 
 void Input::pointerMove(Vec2 pos) { position_ = pos; }
@@ -60,8 +108,89 @@ bool Input::keyHeld(Key k) const { return std::find(held_keys_.begin(), held_key
 void Input::keyDown(Key k) {
     keys_.push_back(k);
     if (!keyHeld(k)) held_keys_.push_back(k);
+    lastDevice_ = InputDevice::Keyboard;
 }
 
 void Input::keyUp(Key k) { held_keys_.erase(std::remove(held_keys_.begin(), held_keys_.end(), k), held_keys_.end()); }
+
+bool Input::padPressed(PadButton b) const { return index(b) < kPadButtons && padPressed_[index(b)]; }
+
+bool Input::padHeld(PadButton b) const { return index(b) < kPadButtons && padHeld_[index(b)]; }
+
+PadButton Input::firstPadPressed() const {
+    for (std::size_t i = 0; i < kPadButtons; ++i)
+        if (padPressed_[i]) return static_cast<PadButton>(i);
+    return PadButton::None;
+}
+
+void Input::padDown(PadButton b) {
+    if (index(b) >= kPadButtons) return;
+    if (!padHeld_[index(b)]) padPressed_[index(b)] = true;
+    padHeld_[index(b)] = true;
+    padUsed();
+}
+
+void Input::padUp(PadButton b) {
+    if (index(b) < kPadButtons) padHeld_[index(b)] = false;
+}
+
+void Input::setStick(Vec2 raw) {
+    const Vec2 before = stick_;
+    stick_ = {deadZoned(raw.x), deadZoned(raw.y)};
+    if ((stick_.x != 0.0f || stick_.y != 0.0f) && (stick_.x != before.x || stick_.y != before.y)) padUsed();
+}
+
+void Input::setTriggers(float left, float right) {
+    const std::array<float, 2> before = triggers_;
+    triggers_ = {std::max(deadZoned(left), 0.0f), std::max(deadZoned(right), 0.0f)};
+    if (triggers_ != before && (triggers_[0] > 0.0f || triggers_[1] > 0.0f)) padUsed();
+}
+
+void Input::setPad(bool connected, PadFamily family) {
+    padConnected_ = connected;
+    padFamily_ = connected ? family : PadFamily::Generic;
+    if (!connected) {
+        padHeld_.fill(false);
+        stick_ = {};
+        triggers_ = {};
+        if (lastDevice_ == InputDevice::Pad) lastDevice_ = InputDevice::Keyboard;
+    }
+}
+
+bool Input::confirmPressed() const {
+    return keyPressed(Key::Enter) || keyPressed(Key::Space) || padPressed(PadButton::A);
+}
+
+bool Input::backPressed() const { return keyPressed(Key::Escape) || padPressed(PadButton::B); }
+
+bool Input::navPressed(NavDirection d) const {
+    const auto flick = [&](float now, float before, float sign) {
+        return now * sign > kFlick && !(before * sign > kFlick);
+    };
+    switch (d) {
+        case NavDirection::Up:
+            return keyPressed(Key::Up) || padPressed(PadButton::DpadUp) || flick(stick_.y, stickBefore_.y, 1.0f);
+        case NavDirection::Down:
+            return keyPressed(Key::Down) || padPressed(PadButton::DpadDown) || flick(stick_.y, stickBefore_.y, -1.0f);
+        case NavDirection::Left:
+            return keyPressed(Key::Left) || padPressed(PadButton::DpadLeft) || flick(stick_.x, stickBefore_.x, -1.0f);
+        case NavDirection::Right:
+            return keyPressed(Key::Right) || padPressed(PadButton::DpadRight) || flick(stick_.x, stickBefore_.x, 1.0f);
+    }
+    return false;
+}
+
+bool Input::anyNavPressed() const {
+    return navPressed(NavDirection::Up) || navPressed(NavDirection::Down) || navPressed(NavDirection::Left) ||
+           navPressed(NavDirection::Right);
+}
+
+bool Input::actionPressed(Action action) const {
+    return keyPressed(bindings_.key(action)) || padPressed(bindings_.button(action));
+}
+
+bool Input::actionHeld(Action action) const {
+    return keyHeld(bindings_.key(action)) || padHeld(bindings_.button(action));
+}
 
 }  // namespace rf

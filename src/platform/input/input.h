@@ -1,23 +1,42 @@
 #pragma once
 // The input of one frame: the primary pointer (left mouse button or a touch, which SDL delivers as
-// the mouse) and a few keys. Positions are window pixels with the origin at the bottom-left and y
-// growing upward, as the game's aiming expects.
+// the mouse), the keyboard and the first game controller. Positions are window pixels with the
+// origin at the bottom-left and y growing upward, as the game's aiming expects.
+//
+// Controller buttons are named by their place on the pad, as SDL's game-controller API names them
+// (A is the bottom face button on every family); what is printed on them is glyphs.h's business.
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/input/bindings.h"
 
 namespace rf {
 
-enum class Key { Escape, Enter, Space, Left, Right, Up, Down, C, Other };
-
-/// Parses a key name as scripts write it ("Escape", "Enter", "Space", "Left", ..., "C").
+/// Parses a key name as scripts write it ("Escape", "Enter", "Space", "Left", ..., "C", "F11").
 Key keyFromName(std::string_view name);
 const char* keyName(Key key);
+/// Parses a controller button name as scripts write it ("A", "B", "Start", "LeftShoulder", "DpadUp").
+PadButton padButtonFromName(std::string_view name);
+const char* padButtonName(PadButton button);
+
+/// The layout family of the controller in hand, for the glyphs on its buttons.
+enum class PadFamily { Generic, Xbox, PlayStation, Nintendo };
+/// What the player used last: the keyboard (or the mouse) or the controller.
+enum class InputDevice { Keyboard, Pad };
+
+/// A direction of focus movement: arrows, the d-pad or a flick of the left stick.
+enum class NavDirection { Up, Down, Left, Right };
 
 class Input {
   public:
+    /// A stick or trigger within this of rest counts as at rest.
+    static constexpr float kDeadZone = 0.25f;
+    /// A stick pushed past this counts as a direction for focus movement.
+    static constexpr float kFlick = 0.6f;
+
     [[nodiscard]] bool pointerPressed() const { return pressed_; }
     [[nodiscard]] bool pointerHeld() const { return held_; }
     [[nodiscard]] bool pointerReleased() const { return released_; }
@@ -30,7 +49,41 @@ class Input {
     /// Window size in pixels (the screen the pointer lives on).
     [[nodiscard]] Vec2 screenSize() const { return screen_; }
 
-    // --- fed by the window or the script driver, once per frame
+    // --- the controller
+    [[nodiscard]] bool padPressed(PadButton b) const;
+    [[nodiscard]] bool padHeld(PadButton b) const;
+    /// The left stick, each axis -1..1 with y up, zero inside the dead zone.
+    [[nodiscard]] Vec2 stick() const { return stick_; }
+    /// The triggers, 0 (rest) .. 1 (pulled), zero inside the dead zone.
+    [[nodiscard]] float leftTrigger() const { return triggers_[0]; }
+    [[nodiscard]] float rightTrigger() const { return triggers_[1]; }
+    [[nodiscard]] bool padConnected() const { return padConnected_; }
+    [[nodiscard]] PadFamily padFamily() const { return padFamily_; }
+    [[nodiscard]] InputDevice lastDevice() const { return lastDevice_; }
+
+    // --- what the keys and buttons mean, the same for every screen
+    /// Enter, Space or the controller's A went down this frame: press the focused thing.
+    [[nodiscard]] bool confirmPressed() const;
+    /// Escape or the controller's B went down this frame: back out.
+    [[nodiscard]] bool backPressed() const;
+    /// An arrow key, the d-pad or a flick of the stick went that way this frame.
+    [[nodiscard]] bool navPressed(NavDirection d) const;
+    [[nodiscard]] bool anyNavPressed() const;
+    /// The key or button bound to `action` went down this frame / is down.
+    [[nodiscard]] bool actionPressed(Action action) const;
+    [[nodiscard]] bool actionHeld(Action action) const;
+    /// The first key and the first controller button that went down this frame (Key::Other and
+    /// PadButton::None if none), for a screen that waits for one (remapping).
+    [[nodiscard]] Key firstKeyPressed() const { return keys_.empty() ? Key::Other : keys_.front(); }
+    [[nodiscard]] PadButton firstPadPressed() const;
+
+    [[nodiscard]] const Bindings& bindings() const { return bindings_; }
+    void setBindings(const Bindings& b) { bindings_ = b; }
+    /// How fast keys, the d-pad and the stick turn the aim: 1 as made, 0.25 .. 3.
+    [[nodiscard]] float aimSensitivity() const { return aimSensitivity_; }
+    void setAimSensitivity(float s) { aimSensitivity_ = s; }
+
+    // --- fed by the window, the controller reader or the script driver, once per frame
     /// Starts a new frame: clears the per-frame edges.
     void beginFrame();
     void pointerDown(Vec2 pos);
@@ -39,8 +92,18 @@ class Input {
     void keyDown(Key k);
     void keyUp(Key k);
     void setScreenSize(Vec2 s) { screen_ = s; }
+    void padDown(PadButton b);
+    void padUp(PadButton b);
+    /// Raw stick position, each axis -1..1, y up; the dead zone is applied here.
+    void setStick(Vec2 raw);
+    void setTriggers(float left, float right);
+    /// A controller was connected (of that family) or the last one went away (every button let go).
+    void setPad(bool connected, PadFamily family);
 
   private:
+    static constexpr std::size_t kPadButtons = static_cast<std::size_t>(PadButton::None);
+    void padUsed() { lastDevice_ = InputDevice::Pad; }
+
     bool pressed_ = false;
     bool held_ = false;
     bool released_ = false;
@@ -48,6 +111,16 @@ class Input {
     Vec2 screen_{540.0f, 960.0f};
     std::vector<Key> keys_;  // pressed this frame
     std::vector<Key> held_keys_;
+    std::array<bool, kPadButtons> padPressed_{};
+    std::array<bool, kPadButtons> padHeld_{};
+    Vec2 stick_{};
+    Vec2 stickBefore_{};  // at the start of this frame, for flicks
+    std::array<float, 2> triggers_{};
+    bool padConnected_ = false;
+    PadFamily padFamily_ = PadFamily::Generic;
+    InputDevice lastDevice_ = InputDevice::Keyboard;
+    Bindings bindings_ = Bindings::defaults();
+    float aimSensitivity_ = 1.0f;
 };
 
 }  // namespace rf

@@ -92,6 +92,16 @@ std::shared_ptr<HttpRequest> HttpRequest::get(std::string url, HttpOptions optio
     return request;
 }
 
+std::shared_ptr<HttpRequest> HttpRequest::post(std::string url, std::string body, std::string contentType,
+                                               HttpOptions options) {
+    std::shared_ptr<HttpRequest> request(new HttpRequest(std::move(url), options));
+    request->post_ = true;
+    request->postBody_ = std::move(body);
+    request->contentType_ = std::move(contentType);
+    request->worker_ = std::thread([raw = request.get()] { raw->run(); });
+    return request;
+}
+
 HttpRequest::HttpRequest(std::string url, HttpOptions options) : url_(std::move(url)), options_(options) {}
 
 HttpRequest::~HttpRequest() {
@@ -124,13 +134,23 @@ void HttpRequest::run() {
     char errorText[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    curl_slist* headers = nullptr;
+    if (post_) {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, postBody_.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postBody_.size()));
+        headers = curl_slist_append(headers, ("Content-Type: " + contentType_).c_str());
+        headers = curl_slist_append(headers, "Expect:");  // send at once, no 100-continue round trip
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    }
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // required with threads: no SIGALRM for timeouts
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, options_.totalTimeoutMs);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     // A redirect may move the file, never downgrade https to http (or the other way round).
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, post_ ? 0L : 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, options_.maxRedirects);
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, scheme.c_str());
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxBodyBytes));
@@ -154,6 +174,7 @@ void HttpRequest::run() {
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
 
     r.status = status;
     if (code == CURLE_OK) {
@@ -162,6 +183,7 @@ void HttpRequest::run() {
             r.body = std::move(t.body);
         } else {
             r.error = t.statusLine.empty() ? "HTTP status " + std::to_string(status) : t.statusLine;
+            r.body = std::move(t.body);
         }
     } else if (t.tooBig || code == CURLE_FILESIZE_EXCEEDED) {
         r.error = "the response is bigger than " + std::to_string(options_.maxBodyBytes) + " bytes";
@@ -176,7 +198,7 @@ void HttpRequest::run() {
         r.networkError = isNetworkFailure(code);
         r.error = errorText[0] != '\0' ? std::string(errorText) : std::string(curl_easy_strerror(code));
     }
-    if (!r.ok) rf::log::info("HTTP GET {}: {}", url_, r.error);
+    if (!r.ok) rf::log::info("HTTP {} {}: {}", post_ ? "POST" : "GET", url_, r.error);
     result_ = std::move(r);
     done_.store(true, std::memory_order_release);
 }

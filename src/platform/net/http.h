@@ -1,5 +1,5 @@
 #pragma once
-// HTTP GET of a text document, off the main thread.
+// HTTP GET of a text document (or a POST of a form), off the main thread.
 //
 //   auto request = rf::net::HttpRequest::get(url);
 //   while (!request->done()) co_await rf::nextFrame();   // the frame loop goes on meanwhile
@@ -40,6 +40,7 @@ struct HttpResult {
     bool networkError = false;
     /// The HTTP status, 0 when no answer arrived.
     long status = 0;
+    /// The answer's body; for an error status too (a server's own reason), within the same cap.
     std::string body;
     /// Empty when ok. For an error status the status line ("HTTP/1.1 404 Not Found"), otherwise
     /// the transport's description.
@@ -50,6 +51,10 @@ class HttpRequest {
   public:
     /// Starts a GET of `url` at once.
     [[nodiscard]] static std::shared_ptr<HttpRequest> get(std::string url, HttpOptions options = {});
+    /// Starts a POST of `body` with that Content-Type at once. A POST follows no redirect: the
+    /// answer of the address asked is the answer.
+    [[nodiscard]] static std::shared_ptr<HttpRequest> post(std::string url, std::string body, std::string contentType,
+                                                           HttpOptions options = {});
 
     ~HttpRequest();
     HttpRequest(const HttpRequest&) = delete;
@@ -68,6 +73,8 @@ class HttpRequest {
     void run();
 
     std::string url_;
+    bool post_ = false;
+    std::string postBody_, contentType_;
     HttpOptions options_;
     HttpResult result_;
     std::atomic<bool> done_{false};

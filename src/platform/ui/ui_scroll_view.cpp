@@ -48,8 +48,8 @@ void UiScrollView::onFrame() {
         if (in.pointerReleased()) tracking_ = false;
     }
     if (!windowOpen) {
-        if (in.keyPressed(Key::Down)) offset += keyStep;
-        if (in.keyPressed(Key::Up)) offset -= keyStep;
+        if (in.navPressed(NavDirection::Down)) offset += keyStep;
+        if (in.navPressed(NavDirection::Up)) offset -= keyStep;
     }
     offset = std::clamp(offset, 0.0f, maxOffset());
     apply();

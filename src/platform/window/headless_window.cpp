@@ -15,7 +15,8 @@ namespace {
 
 class HeadlessWindow final : public Window {
   public:
-    explicit HeadlessWindow(const WindowConfig& config) : frameSeconds_(config.headlessFrameSeconds) {}
+    explicit HeadlessWindow(const WindowConfig& config)
+        : frameSeconds_(config.headlessFrameSeconds), fullscreen_(config.fullscreen) {}
 
     ~HeadlessWindow() override {
         offscreenPainter_.reset();  // its textures belong to the offscreen renderer
@@ -30,6 +31,8 @@ class HeadlessWindow final : public Window {
             if (const std::optional<bool> background = background_.apply(e)) listener.onWindowPause(*background);
     }
     void simulate(WindowEvent event) override { pending_.push_back(event); }
+    [[nodiscard]] bool fullscreen() const override { return fullscreen_; }
+    void setFullscreen(bool on) override { fullscreen_ = on; }
     float frameSeconds() override { return frameSeconds_; }
     [[nodiscard]] Painter* painter() override { return nullptr; }
     void present() override {}
@@ -60,6 +63,7 @@ class HeadlessWindow final : public Window {
 
   private:
     float frameSeconds_;
+    bool fullscreen_ = false;
     std::vector<WindowEvent> pending_;
     BackgroundTracker background_;
     std::unique_ptr<SurfaceTarget> offscreen_;

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/input/gamepads.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/render/painter.h"
@@ -46,11 +47,24 @@ std::optional<Key> keyOf(SDL_Keycode sym) {
             return Key::Up;
         case SDLK_DOWN:
             return Key::Down;
-        case SDLK_c:
-            return Key::C;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_F11:
+            return Key::F11;
         default:
-            return std::nullopt;
+            break;
     }
+    if (sym >= SDLK_a && sym <= SDLK_z) {
+        // The letters in the order of the enumeration, which keeps C where it always was.
+        constexpr Key kLetters[] = {Key::A, Key::B, Key::C, Key::D, Key::E, Key::F, Key::G, Key::H, Key::I,
+                                    Key::J, Key::K, Key::L, Key::M, Key::N, Key::O, Key::P, Key::Q, Key::R,
+                                    Key::S, Key::T, Key::U, Key::V, Key::W, Key::X, Key::Y, Key::Z};
+        return kLetters[sym - SDLK_a];
+    }
+    if (sym >= SDLK_0 && sym <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Num0) + (sym - SDLK_0));
+    return std::nullopt;
 }
 
 class SdlWindow final : public Window {
@@ -58,6 +72,7 @@ class SdlWindow final : public Window {
     SdlWindow() = default;
 
     ~SdlWindow() override {
+        gamepads_.reset();
         painter_.reset();  // its textures belong to the renderer
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
@@ -71,8 +86,12 @@ class SdlWindow final : public Window {
         }
         sdlStarted_ = true;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+        // High-DPI: the renderer draws at the display's pixel density (its output size is the
+        // drawable's), so text and shapes are sharp rather than an upscaled low-density picture.
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
-                                   config.height, SDL_WINDOW_RESIZABLE);
+                                   config.height, flags);
         if (!window_) {
             error = std::string("cannot open a window: ") + SDL_GetError();
             return false;
@@ -102,6 +121,7 @@ class SdlWindow final : public Window {
             std::chrono::nanoseconds(1'000'000'000 / (rate > 0 ? std::min(rate, kMaxPacedRate) : kPacedRate));
         if (!vsync_) log::info("no vsync: frames paced to {} a second", 1'000'000'000 / framePeriod_.count());
         painter_ = std::make_unique<Painter>(renderer_);
+        gamepads_ = std::make_unique<Gamepads>();
         lastCounter_ = SDL_GetPerformanceCounter();
         return true;
     }
@@ -136,6 +156,13 @@ class SdlWindow final : public Window {
                     break;
                 case SDL_KEYDOWN:
                     if (e.key.repeat) break;
+                    // F11 and Alt+Enter switch between fullscreen and a window, on every screen.
+                    if (e.key.keysym.sym == SDLK_F11 ||
+                        ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                         (e.key.keysym.mod & KMOD_ALT) != 0)) {
+                        setFullscreen(!fullscreen());
+                        break;
+                    }
                     if (const std::optional<Key> key = keyOf(e.key.keysym.sym)) in.keyDown(*key);
                     break;
                 case SDL_KEYUP:
@@ -156,6 +183,16 @@ class SdlWindow final : public Window {
                     break;
             }
         }
+        if (gamepads_) gamepads_->poll(in);
+    }
+
+    [[nodiscard]] bool fullscreen() const override {
+        return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    }
+
+    void setFullscreen(bool on) override {
+        if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+            log::warn("cannot switch fullscreen {}: {}", on ? "on" : "off", SDL_GetError());
     }
 
     float frameSeconds() override {
@@ -228,6 +265,7 @@ class SdlWindow final : public Window {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<Painter> painter_;
+    std::unique_ptr<Gamepads> gamepads_;
     bool sdlStarted_ = false;
     std::uint64_t lastCounter_ = 0;
     BackgroundTracker background_;

@@ -30,6 +30,8 @@ struct WindowConfig {
     std::string title = "Rowfall";
     int width = 540;
     int height = 960;
+    /// Opens fullscreen (on the desktop's own mode) instead of as a window.
+    bool fullscreen = false;
     /// Frame time of the headless twin, which has no clock to follow.
     float headlessFrameSeconds = 1.0f / 60.0f;
 };
@@ -90,6 +92,10 @@ class Window {
      */
     virtual bool resize(Input& input, int width, int height, std::string& error) = 0;
 
+    /// Fullscreen or a window; F11 and Alt+Enter switch it in the SDL window.
+    [[nodiscard]] virtual bool fullscreen() const = 0;
+    virtual void setFullscreen(bool on) = 0;
+
     /** as if `event` had happened to the window (scripts use it): the listener hears at the next pumpEvents */
     virtual void simulate(WindowEvent event) = 0;
 
@@ -101,7 +107,8 @@ class Window {
                                           std::string& error) = 0;
 };
 
-/// An SDL window with a renderer (accelerated, else software). Null, with the reason in `error`,
+/// An SDL window with a renderer (accelerated, else software), reading the first game controller
+/// too (Gamepads) at every pumpEvents. Null, with the reason in `error`,
 /// when SDL cannot open one.
 [[nodiscard]] std::unique_ptr<Window> openSdlWindow(const WindowConfig& config, std::string& error);
 

@@ -1,0 +1,16 @@
+# The leaderboard's tests, against SQLite files and a PostgreSQL cluster that ctest starts before them
+# (scripts/test-postgres) and stops after.
+file(GLOB ROWFALL_SCORES_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scores/*.cpp)
+add_executable(rowfall_scores_tests ${ROWFALL_SCORES_TEST_SOURCES})
+target_include_directories(rowfall_scores_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR})
+target_link_libraries(rowfall_scores_tests PRIVATE rowfall_scores_lib rowfall_game GTest::gtest GTest::gtest_main
+                      PkgConfig::HTTPLIB)
+target_compile_definitions(rowfall_scores_tests PRIVATE ROWFALL_BINARY="$<TARGET_FILE:rowfall>"
+  ROWFALL_LEVELS_BINARY="$<TARGET_FILE:rowfall-levels>")
+add_dependencies(rowfall_scores_tests rowfall rowfall-levels)
+add_test(NAME postgres_start COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-postgres start ${CMAKE_BINARY_DIR}/postgres)
+add_test(NAME postgres_stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-postgres stop ${CMAKE_BINARY_DIR}/postgres)
+set_tests_properties(postgres_start PROPERTIES FIXTURES_SETUP postgres)
+set_tests_properties(postgres_stop PROPERTIES FIXTURES_CLEANUP postgres)
+gtest_discover_tests(rowfall_scores_tests DISCOVERY_TIMEOUT 60
+  PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED postgres ENVIRONMENT "ROWFALL_TEST_POSTGRES=${CMAKE_BINARY_DIR}/postgres/url")
