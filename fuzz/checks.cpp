@@ -12,6 +12,7 @@
 #include "app/script.h"
 #include "daily/daily_challenge_observer.h"
 #include "daily/daily_level.h"
+#include "daily/result_request.h"
 #include "foundation/ag.h"
 #include "foundation/board_records.h"
 #include "foundation/preferences.h"
@@ -19,7 +20,6 @@
 #include "platform/core/date.h"
 #include "platform/store/files.h"
 #include "platform/store/settings.h"
-#include "scores/result_request.h"
 #include "shop/ball_stock.h"
 
 namespace rowfall::fuzz {

@@ -17,6 +17,7 @@
 #include "platform/render/sprites.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"
+#include "presentation/price_tag.h"
 #include "scenes/scenes.h"
 #include "screens/modal_holders.h"
 #include "screens/modal_windows.h"
@@ -98,6 +99,22 @@ void buildItem(rf::SceneObject& content, const BallOffer& offer, int index, rf::
     rf::SceneObject& text = make(price, "Text", UiRect::anchored({0.5f, 0.5f}, {0, 0}, {150, 72}, {0.0f, 0.5f}));
     auto& label = text.add<rf::UiLabel>("", 50.0f, pal::kText, true);
     label.alignment = {rf::HAlign::Left, rf::VAlign::Middle};
+
+    // Above the stars a price dims and a lock shows; a click still offers the purchase (and then
+    // the free stars).
+    rf::SceneObject& lock = make(card, "Lock", UiRect::anchored({1.0f, 1.0f}, {-46, -46}, {64, 64}));
+    lock.add<rf::UiImage>(rf::SpriteId(rf::SpriteShape::Circle), pal::kTrack).raycastTarget = false;
+    make(lock, "Icon", UiRect::anchored({0.5f, 0.5f}, {0, 0}, {36, 36}))
+        .add<rf::UiImage>(rf::SpriteId(rf::SpriteShape::Lock), pal::kTextMuted)
+        .raycastTarget = false;
+    lock.setActive(false);
+    item.addWith<PriceTag>([&](PriceTag& t) {
+        t.balance = [] { return AG::Instance().pref.StarCount; };
+        t.cost = offer.cost;
+        t.forSale = !offer.free && offer.cost > 0;
+        t.price = &label;
+        t.shortBadge = &lock;
+    });
 
     holder.Icon = &icon;
     holder.Text = &text;

@@ -5,14 +5,17 @@
 //   3. the title and the month panel: previous month, the month's name, next month, the weekday
 //      initials and the grid "Matrix" of 6 week rows of 7 day cells
 //   4. the legend of the cell colours, and "PlayButton"
-//   5. the calendar, the launcher with its downloader, then the "Message Modal" window on its own
-//      canvas above the screen, and the keys
+//   5. the leaderboard: its line under the play button ("LeaderboardButton") and the result
+//      waiting to be sent ("SendResultButton", in the top bar)
+//   6. the calendar, the launcher with its downloader, the leaderboard, then the "Message Modal"
+//      and "Leaderboard" windows on their own canvas above the screen, and the keys
 #include <functional>
 #include <string>
 
 #include "daily/calendar_controller.h"
 #include "daily/daily_challenge_downloader.h"
 #include "daily/daily_launcher.h"
+#include "daily/daily_leaderboard.h"
 #include "foundation/ag.h"
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
@@ -208,6 +211,29 @@ void buildPlayButton(rf::Engine& e, rf::SceneObject& canvas) {
     button.onClick = to(e, &DailyLauncher::PlayDailyChallenge);
 }
 
+// ---------------------------------------------------------------------------------------------
+// 5. The leaderboard's line and the result waiting to be sent
+
+struct LeaderboardLine {
+    rf::UiLabel* text = nullptr;
+    rf::SceneObject* send = nullptr;
+};
+
+LeaderboardLine buildLeaderboardLine(rf::Engine& e, rf::SceneObject& canvas) {
+    LeaderboardLine out;
+    rf::SceneObject& line = make(canvas, "LeaderboardButton", UiRect::anchored({0.5f, 0.0f}, {0, 70}, {1000, 90}));
+    out.text = &make(line, "LeaderboardText", UiRect::stretch()).add<rf::UiLabel>("", 42.0f, pal::kTextMuted, true);
+    line.add<rf::UiButton>().onClick = to(e, &DailyLeaderboard::OpenWindow);
+
+    rf::SceneObject& bar = *canvas.findChild("TopBar");
+    out.send = &make(bar, "SendResultButton", UiRect::anchored({0.5f, 0.5f}, {0, 0}, {380, 110}));
+    out.send->add<rf::UiImage>(pal::kYellow, 55.0f).shadow = rf::UiShadow{{0, -6}, rf::Color{0, 0, 0, 0.3f}, 10};
+    make(*out.send, "Label", UiRect::stretch()).add<rf::UiLabel>("SEND RESULT", 44.0f, pal::kInk, true);
+    out.send->add<rf::UiButton>().onClick = to(e, &DailyLeaderboard::SendClicked);
+    out.send->setActive(false);
+    return out;
+}
+
 }  // namespace
 
 void buildDailyChallenge(rf::Engine& e) {
@@ -220,6 +246,7 @@ void buildDailyChallenge(rf::Engine& e) {
     const MonthPanel month = buildMonthPanel(e, canvas);
     buildLegend(canvas);
     buildPlayButton(e, canvas);
+    const LeaderboardLine line = buildLeaderboardLine(e, canvas);
 
     // 5. The calendar first: it selects today, and the launcher asks it for the selected day.
     e.create("Calendar").addWith<CalendarController>([&](CalendarController& c) {
@@ -252,6 +279,33 @@ void buildDailyChallenge(rf::Engine& e) {
 
     rf::SceneObject& modals = buildModalCanvas(e);
     buildMessageModal(modals);
+    rf::SceneObject& board = buildLeaderboardModal(
+        modals, {to(e, &DailyLeaderboard::CloseWindow), to(e, &DailyLeaderboard::SendWithName), [&e](int row) {
+                     if (auto* l = e.findFirst<DailyLeaderboard>()) l->WatchClicked(row);
+                 }});
+    e.create("DailyLeaderboard").addWith<DailyLeaderboard>([&](DailyLeaderboard& l) {
+        const auto label = [&board](const std::string& name) -> rf::UiLabel* {
+            rf::SceneObject* o = board.findChild(name);
+            return o ? o->get<rf::UiLabel>() : nullptr;
+        };
+        l.lineText = line.text;
+        l.sendButton = line.send;
+        l.window = &board;
+        l.statusText = label("LeaderboardStatus");
+        l.mineText = label("LeaderboardMine");
+        for (int i = 0; i < DailyLeaderboard::kRows; ++i) {
+            l.rowTexts[std::size_t(i)] = label("LeaderRow" + std::to_string(i));
+            l.watchButtons[std::size_t(i)] = board.findChild("Watch" + std::to_string(i));
+        }
+        l.namePanel = board.findChild("LeaderboardName");
+        l.nameText = label("LeaderboardNameText");
+        l.nameSend = board.findChild("LeaderboardSend");
+        l.selectedDay = [&e]() -> std::string {
+            const CalendarController* c = e.findFirst<CalendarController>();
+            if (!c || c->getSelectedDate() > c->today) return {};
+            return c->getSelectedDate().format(AG::DayFormat);
+        };
+    });
 
     // Escape goes home, as the back key does on a phone; Enter plays the selected day.
     modals.addWith<ScreenKeys>([&e](ScreenKeys& k) {

@@ -10,6 +10,7 @@
 //   5. the launcher, which adds the game manager of the mode, then the camera fitting, which needs
 //      the game manager to exist
 #include <string>
+#include <utility>
 
 #include "aiming/aim_clearance.h"
 #include "aiming/dotted_line.h"
@@ -26,6 +27,8 @@
 #include "platform/ui/ui.h"
 #include "presentation/accelerator_move.h"
 #include "presentation/camera_fixer.h"
+#include "presentation/danger_band.h"
+#include "presentation/price_tag.h"
 #include "presentation/scaler.h"
 #include "presentation/speed_steps.h"
 #include "presentation/start_animation.h"
@@ -243,6 +246,21 @@ Field buildPlayField(rf::Engine& e) {
     f.dangerZone->setPosition({0.0f, -3.5f, 0.0f});
     f.dangerZone->add<rf::Collider>(rf::Shape::box(7.0f, 0.2f), true);
     f.dangerZone->setLayer(rf::kLayerIgnoreCasts);
+    // What the player sees of it: the lowest rows turn red while a brick stands there, behind the
+    // bricks and over the walls' lines.
+    rf::SceneObject& danger = e.create("DangerBand");
+    rf::SceneObject& band = e.create("Band", &danger);
+    auto& bandSprite = band.add<rf::SpriteRenderer>(rf::SpriteId(rf::SpriteShape::Square), pal::kPink.withAlpha(0.2f),
+                                                    rf::Vec2{8.0f, 2.0f}, -4);
+    rf::SceneObject& edge = e.create("Edge", &danger);
+    auto& edgeSprite =
+        edge.add<rf::SpriteRenderer>(rf::SpriteId(rf::SpriteShape::Square), pal::kPink, rf::Vec2{8.0f, 0.07f}, -3);
+    band.setActive(false);
+    edge.setActive(false);
+    danger.addWith<DangerBand>([&](DangerBand& d) {
+        d.band = &bandSprite;
+        d.edge = &edgeSprite;
+    });
 
     f.ball = &e.create("Ball");
     f.ball->setPosition({0.0f, -5.6f, 0.0f});
@@ -382,6 +400,26 @@ Interface buildInterface(rf::Engine& e, rf::SceneObject& ball, DrawLine* aim) {
     halver.onClick = toLauncher(e, &GameAction::HalfReducer);
     ui.lastRowKiller = &killer;
     ui.halfReducer = &halver;
+    // A booster the stars do not pay for dims its price and wears a plus: a press offers stars.
+    for (auto [button, cost] :
+         {std::pair{&killer, AG::COST::LAST_ROW_KILLER_COST}, std::pair{&halver, AG::COST::HALF_REDUCER_COST}}) {
+        rf::SceneObject& o = button->object();
+        rf::SceneObject& plus =
+            rf::createUiObject(o, "Short", rf::UiRect::anchored({1.0f, 1.0f}, {-14.0f, -14.0f}, {64.0f, 64.0f}));
+        auto& disc = plus.add<rf::UiImage>(rf::SpriteId(rf::SpriteShape::Circle), pal::kPanelRaised);
+        disc.shadow = rf::UiShadow{};
+        disc.raycastTarget = false;
+        rf::createUiObject(plus, "Icon", rf::UiRect::anchored({0.5f, 0.5f}, {0.0f, 0.0f}, {38.0f, 38.0f}))
+            .add<rf::UiImage>(rf::SpriteId(rf::SpriteShape::Plus), pal::kYellow)
+            .raycastTarget = false;
+        plus.setActive(false);
+        o.addWith<PriceTag>([&, cost = cost](PriceTag& t) {
+            t.balance = [] { return AG::Instance().pref.StarCount; };
+            t.cost = cost;
+            t.price = o.findChild("Caption")->get<rf::UiLabel>();
+            t.shortBadge = &plus;
+        });
+    }
 
     rf::UiButton& collect = iconButton(bottom, "CircuitBreaker", {1.0f, 0.5f}, {-290.0f, 0.0f}, {200.0f, 200.0f},
                                        rf::SpriteShape::ArrowDown, pal::kGreen, "Collect");
@@ -425,13 +463,20 @@ Interface buildInterface(rf::Engine& e, rf::SceneObject& ball, DrawLine* aim) {
         rf::createUiObject(hint, "AimKeyHint", rf::UiRect::anchored({0.5f, 0.0f}, {0.0f, -30.0f}, {900.0f, 60.0f}));
     keyHint.add<rf::UiLabel>("", 38.0f, pal::kTextMuted);
     keyHint.add<rf::InputHint>("or {aim} to aim, {fire} to fire");
+    // A pointing hand, its fingertip on the point that moves: nothing like a pick-up's ring. A dark
+    // copy a little larger behind it keeps it clear over bricks and board alike.
     rf::SceneObject& finger = e.create("Hand", &hint);
     finger.setPosition({0.0f, -3.0f, 0.0f});
-    finger.add<rf::SpriteRenderer>(rf::SpriteId(rf::SpriteShape::Glow), pal::kText.withAlpha(0.55f),
-                                   rf::Vec2{0.9f, 0.9f}, 46);
-    e.create("Tip", &finger)
-        .add<rf::SpriteRenderer>(rf::SpriteId(rf::SpriteShape::Ring), pal::kText.withAlpha(0.9f),
-                                 rf::Vec2{0.42f, 0.42f}, 47);
+    constexpr float kHandSize = 1.2f;
+    // The sprite's fingertip is at (-0.12, 0.93) of its -1..1 square: put it on the hand's point.
+    const rf::Vec3 tipOffset{0.12f * kHandSize * 0.5f, -0.93f * kHandSize * 0.5f, 0.0f};
+    rf::SceneObject& shade = e.create("HandShade", &finger);
+    shade.setLocalPosition(tipOffset + rf::Vec3{0.02f, -0.03f, 0.0f});
+    shade.add<rf::SpriteRenderer>(rf::SpriteId(rf::SpriteShape::Hand), pal::kInk.withAlpha(0.7f),
+                                  rf::Vec2{kHandSize * 1.12f, kHandSize * 1.12f}, 46);
+    rf::SceneObject& palm = e.create("Tip", &finger);
+    palm.setLocalPosition(tipOffset);
+    palm.add<rf::SpriteRenderer>(rf::SpriteId(rf::SpriteShape::Hand), pal::kText, rf::Vec2{kHandSize, kHandSize}, 47);
     hint.addWith<StartAnimation>([&](StartAnimation& a) { a.handGO = &finger; });
 
     // --- beside the column, in a window wider than a phone: a frame over the unused sides, which

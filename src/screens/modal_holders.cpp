@@ -92,6 +92,17 @@ void MessageModalHolder::CloseWindow() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// BuyConfirmHolder
+
+void BuyConfirmHolder::ShowAffordable(bool affordable) {
+    affordable_ = affordable;
+    if (rf::UiImage* b = buyButton.get()) b->color = affordable ? affordableFill : shortFill;
+    if (rf::UiLabel* l = buyLabel.get()) l->color = affordable ? affordableInk : shortInk;
+    if (rf::UiImage* i = buyIcon.get()) i->color = affordable ? affordableInk : shortInk;
+    if (rf::UiLabel* l = costText.get()) l->color.a = affordable ? 1.0f : 0.4f;
+}
+
+// ---------------------------------------------------------------------------------------------
 // RunSummaryHolder
 
 void RunSummaryHolder::Show(int level, int score, bool newBest) {

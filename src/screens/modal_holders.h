@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/math.h"
 #include "platform/scene/object.h"
 
 namespace rf {
@@ -75,6 +76,21 @@ class BuyConfirmHolder : public rf::Script<BuyConfirmHolder> {
     rf::Ref<rf::UiLabel> nameText;
     rf::Ref<rf::UiImage> image;
     rf::Ref<rf::UiLabel> costText;
+    /// The buy button's look: green when the stars pay the price, plain when they do not (a press
+    /// then offers free stars).
+    rf::Ref<rf::UiImage> buyButton;
+    rf::Ref<rf::UiLabel> buyLabel;
+    rf::Ref<rf::UiImage> buyIcon;
+    rf::Color affordableFill{};
+    rf::Color affordableInk{};
+    rf::Color shortFill{};
+    rf::Color shortInk{};
+
+    void ShowAffordable(bool affordable);
+    [[nodiscard]] bool affordable() const { return affordable_; }
+
+  private:
+    bool affordable_ = true;
 };
 
 /// "Free Stars": the offer of a free-stars video. Openers set Message.

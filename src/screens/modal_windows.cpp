@@ -628,6 +628,13 @@ SceneObject& buildBuyConfirmModal(SceneObject& canvas) {
     holder.nameText = &c.title;
     holder.image = &picture;
     holder.costText = &cost;
+    holder.buyButton = buy.get<rf::UiImage>();
+    holder.buyLabel = buy.findChild("Label")->get<rf::UiLabel>();
+    holder.buyIcon = buy.findChild("Icon")->get<rf::UiImage>();
+    holder.affordableFill = pal::kGreen;
+    holder.affordableInk = kInkOnLight;
+    holder.shortFill = pal::kPanel;
+    holder.shortInk = pal::kText;
     keys(c.root, &buy, &cancel);
     finish(c.root);
     return c.root;
@@ -855,6 +862,41 @@ void buildChangeBallSceneModals(SceneObject& canvas) {
     buildFreeStarsModal(canvas);
     buildMessageModal(canvas);
     buildGrowlModal(canvas);
+}
+
+SceneObject& buildLeaderboardModal(SceneObject& canvas, LeaderboardWindowActions actions) {
+    Card c = card(canvas, "Leaderboard", {960.0f, 1560.0f}, pal::kViolet, "Leaderboard", true);
+    closeCross(c, "LeaderboardClose", actions.close);
+    text(c.card, "LeaderboardStatus", fromTop(215.0f, {860.0f, 60.0f}), "", 38.0f, pal::kTextMuted);
+    for (int i = 0; i < 10; ++i) {
+        const float y = 300.0f + float(i) * 92.0f;
+        auto& row =
+            text(c.card, "LeaderRow" + std::to_string(i), fromTop(y, {640.0f, 80.0f}, -120.0f), "", 40.0f, pal::kText);
+        row.alignment = {rf::HAlign::Left, rf::VAlign::Middle};
+        pill(
+            c.card, "Watch" + std::to_string(i), fromTop(y, {220.0f, 78.0f}, 330.0f), "WATCH", std::nullopt,
+            pal::kPanel, pal::kText,
+            [watch = actions.watch, i] {
+                if (watch) watch(i);
+            },
+            36.0f);
+    }
+    text(c.card, "LeaderboardMine", fromTop(1240.0f, {860.0f, 60.0f}), "", 40.0f, pal::kYellow, true);
+
+    // Asked once, before the first result is sent: the name beside it, and what goes with it.
+    SceneObject& name = make(c.card, "LeaderboardName", UiRect::stretch({0.0f, 0.0f, kTitleBarHeight, 0.0f}));
+    name.add<rf::UiImage>(pal::kPanelRaised, kCardRadius);
+    message(name, "LeaderboardNameInfo", fromTop(220.0f, {840.0f, 300.0f}),
+            "Your name on the leaderboard:\n(type it, 1 to 16 letters or digits)\n\nSent with it: the replay of this "
+            "game and a random id.\nNothing else.",
+            42.0f, pal::kText);
+    SceneObject& field = make(name, "LeaderboardNameField", fromTop(500.0f, {720.0f, 120.0f}));
+    field.add<rf::UiImage>(pal::kPanel, 30.0f);
+    text(field, "LeaderboardNameText", UiRect::stretch(), "", 60.0f, pal::kText, true);
+    pill(name, "LeaderboardSend", fromTop(680.0f, {440.0f, kButtonHeight}), "SEND", SpriteShape::Check, pal::kGreen,
+         kInkOnLight, actions.send);
+    finish(c.root);
+    return c.root;
 }
 
 }  // namespace rowfall

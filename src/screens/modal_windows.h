@@ -26,7 +26,8 @@
 //   HowToPlayBack, HowToPlayNext, HowToPlayDone · GiftCollect · BuyConfirmCancel, BuyConfirmBuy ·
 //   FreeStarsClose, FreeStarsWatch · OneMoreChanceWatch, OneMoreChanceSkip · MessageOK ·
 //   RewardVideoClose, RewardVideoWatch · PauseClose, PauseSound, PauseMusic, PauseHelp,
-//   PauseResume, PauseQuit · QuitCancel, QuitConfirmButton
+//   PauseResume, PauseQuit · QuitCancel, QuitConfirmButton · LeaderboardClose, LeaderboardSend,
+//   Watch0..Watch9
 //
 // The windows go on a canvas of their own above the screen's (buildModalCanvas), so a window's
 // dim backdrop covers the whole screen. Build the scene's launcher before the windows: a listener
@@ -58,6 +59,17 @@ rf::SceneObject& buildGetGiftModal(rf::SceneObject& canvas);
 rf::SceneObject& buildBuyConfirmModal(rf::SceneObject& canvas);
 rf::SceneObject& buildFreeStarsModal(rf::SceneObject& canvas);
 rf::SceneObject& buildOneMoreChanceModal(rf::SceneObject& canvas);
+
+/// What the leaderboard window's buttons do (the calendar's DailyLeaderboard).
+struct LeaderboardWindowActions {
+    std::function<void()> close;
+    std::function<void()> send;
+    std::function<void(int row)> watch;
+};
+/// "Leaderboard": a day's top 10 ("LeaderRow0".. with "Watch0"..), the player's place
+/// ("LeaderboardMine"), a status line ("LeaderboardStatus") and the name panel ("LeaderboardName"
+/// with "LeaderboardNameText" and "LeaderboardSend") shown when a first result is sent.
+rf::SceneObject& buildLeaderboardModal(rf::SceneObject& canvas, LeaderboardWindowActions actions);
 rf::SceneObject& buildMessageModal(rf::SceneObject& canvas);
 rf::SceneObject& buildRewardVideoModal(rf::SceneObject& canvas);
 rf::SceneObject& buildGrowlModal(rf::SceneObject& canvas);

@@ -51,6 +51,8 @@ void StartLauncher::ShowBuyConfirmModal(const std::string& title, int cost, rf::
     }
     if (rf::UiLabel* l = holder->nameText.get()) l->text = title;
     if (rf::UiLabel* l = holder->costText.get()) l->text = std::to_string(cost);
+    // A booster's window opens only when the stars pay for it.
+    holder->ShowAffordable(true);
     if (rf::UiImage* image = holder->image.get()) {
         image->sprite = sprite;
         image->color = rf::Color{0.0f, 0.0f, 0.0f, 1.0f};

@@ -71,6 +71,7 @@ void ChangeBallLauncher::BallClicked() {
         }
         if (rf::UiLabel* l = holder->nameText.get()) l->text = name;
         if (rf::UiLabel* l = holder->costText.get()) l->text = std::to_string(item->Cost);
+        holder->ShowAffordable(AG::Instance().pref.StarCount >= item->Cost);
         if (rf::UiImage* picture = holder->image.get()) {
             if (rf::UiImage* ball = item->BallImage.get()) picture->sprite = ball->sprite;
         }

@@ -6,6 +6,7 @@
 #include "foundation/ag.h"
 #include "platform/log/log.h"
 #include "platform/ui/ui.h"
+#include "presentation/price_tag.h"
 #include "shop/change_ball_launcher.h"
 
 namespace rowfall {
@@ -30,7 +31,10 @@ void ChangeBallReferenceHolder::init() {
     const std::string& name = object().name();
     rf::UiLabel* label = labelOf(Text);
     rf::UiImage* icon = imageOf(Icon);
-    if (shop && shop->CheckInStock(name)) {
+    const bool owned = shop && shop->CheckInStock(name);
+    // Only a priced ball not owned yet has a price that the stars may not reach.
+    if (auto* tag = object().get<PriceTag>()) tag->forSale = !owned && !isFree;
+    if (owned) {
         if (label) {
             label->text = "-";
             label->alignment = {rf::HAlign::Centre, rf::VAlign::Middle};
@@ -60,6 +64,8 @@ void ChangeBallReferenceHolder::reset() {
 }
 
 void ChangeBallReferenceHolder::BallSelected(rf::Color selectedBallBackgroundColor, rf::SpriteId selectedBallSprite) {
+    // A selected ball is owned: it has no price any more.
+    if (auto* tag = object().get<PriceTag>()) tag->forSale = false;
     if (rf::SceneObject* t = Text.get()) t->setActive(false);
     if (rf::UiImage* b = Background.get()) b->color = selectedBallBackgroundColor;
     if (rf::UiImage* icon = imageOf(Icon)) {

@@ -20,8 +20,8 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "daily/result_request.h"
 #include "scores/identity.h"
-#include "scores/result_request.h"
 #include "scores/score_store.h"
 #include "scores_test_support.h"
 

@@ -15,10 +15,11 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "daily/display_name.h"
+#include "daily/result_request.h"
 #include "identity.h"
 #include "platform/core/date.h"
 #include "rate_limiter.h"
-#include "result_request.h"
 #include "score_store.h"
 
 namespace rowfall::scores {

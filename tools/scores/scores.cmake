@@ -5,7 +5,13 @@ pkg_check_modules(SCORES_DEPS REQUIRED IMPORTED_TARGET sqlite3 libpq libsodium l
 add_library(rowfall_scores_lib STATIC
   ${CMAKE_SOURCE_DIR}/tools/scores/score_store.cpp ${CMAKE_SOURCE_DIR}/tools/scores/sqlite_connection.cpp
   ${CMAKE_SOURCE_DIR}/tools/scores/postgres_connection.cpp ${CMAKE_SOURCE_DIR}/tools/scores/identity.cpp
-  ${CMAKE_SOURCE_DIR}/tools/scores/result_request.cpp ${CMAKE_SOURCE_DIR}/tools/scores/verification.cpp
+  ${CMAKE_SOURCE_DIR}/tools/scores/verification.cpp
   ${CMAKE_SOURCE_DIR}/tools/scores/score_server.cpp)
 target_include_directories(rowfall_scores_lib PUBLIC ${CMAKE_SOURCE_DIR}/tools)
 target_link_libraries(rowfall_scores_lib PUBLIC rowfall_platform PRIVATE PkgConfig::SCORES_DEPS Threads::Threads)
+
+# Where the game sends daily results and reads the tables; ROWFALL_SCORES_BASE_URL in the
+# environment overrides it for a run.
+set(ROWFALL_SCORES_BASE_URL "http://127.0.0.1:8766" CACHE STRING "Base address of the daily leaderboard server")
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/daily/leaderboard_client.cpp PROPERTIES
+  COMPILE_DEFINITIONS "ROWFALL_SCORES_BASE_URL=\"${ROWFALL_SCORES_BASE_URL}\"")

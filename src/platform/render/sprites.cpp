@@ -411,6 +411,14 @@ float shapeDistance(SpriteShape s, Vec2 p, float px) {
             const float second = sdPolygon(p, {{0.0f, 0.56f}, {0.0f, -0.56f}, {0.78f, 0.0f}}) - 0.06f;
             return unite(first, second);
         }
+        case SpriteShape::Hand: {
+            // A hand pointing up: the index finger, the palm with two folded knuckles, the thumb.
+            const float finger = sdSegment(p, {-0.12f, 0.1f}, {-0.12f, 0.78f}, 0.15f);
+            const float palm = sdBox(p, {0.08f, -0.4f}, {0.42f, 0.36f}, 0.18f);
+            const float knuckles = unite(sdCircle(p, {0.17f, -0.06f}, 0.15f), sdCircle(p, {0.41f, -0.12f}, 0.14f));
+            const float thumb = sdSegment(p, {-0.26f, -0.34f}, {-0.6f, -0.02f}, 0.13f);
+            return unite(unite(finger, palm), unite(knuckles, thumb));
+        }
         case SpriteShape::Count_:
             break;
     }
@@ -622,6 +630,7 @@ constexpr std::array<std::string_view, kSpriteShapeCount> kShapeNames{
     "Gear",
     "Crown",
     "FastForward",
+    "Hand",
 };
 
 }  // namespace

@@ -76,6 +76,7 @@ enum class SpriteShape : std::uint16_t {
     Gear,
     Crown,
     FastForward,
+    Hand,  // pointing up, the fingertip at (-0.12, 0.93) of the unit square (-1..1)
     Count_
 };
 inline constexpr int kSpriteShapeCount = int(SpriteShape::Count_);

@@ -1,6 +1,6 @@
 // The submission body: what the game sends reads back, and every malformed body is refused with a
 // reason instead of a crash or a half-read request.
-#include "scores/result_request.h"
+#include "daily/result_request.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "result_request.h"
+#include "daily/result_request.h"
 
 #include <array>
 #include <cctype>

@@ -1,5 +1,5 @@
 #pragma once
-// The body of a result submission: multipart/form-data with the replay file, the player's id and
+// The body of a daily result sent to the leaderboard: multipart/form-data with the replay file, the player's id and
 // secret, the display name and what the game says it reached. Outside input: every part is checked
 // here, and anything malformed is refused with one line saying what.
 #include <cstdint>
