@@ -281,30 +281,26 @@ void RewardedAdsComponent::showIfWaiting(const AdSlot& slot, Waiting kind) {
     ad->show();
 }
 
-rf::Routine RewardedAdsComponent::handleGameOverAdLoaded() {
+void RewardedAdsComponent::showIfWaitingLogged(const AdSlot& slot, Waiting kind) {
     try {
-        showIfWaiting(gameOverRewardedAd, Waiting::FreeStars);
+        showIfWaiting(slot, kind);
     } catch (const std::exception& e) {
         rf::log::error("Exception:{}", e.what());
     }
+}
+
+rf::Routine RewardedAdsComponent::handleGameOverAdLoaded() {
+    showIfWaitingLogged(gameOverRewardedAd, Waiting::FreeStars);
     co_return;
 }
 
 rf::Routine RewardedAdsComponent::handleFreeStarsAdLoaded() {
-    try {
-        showIfWaiting(freeStarsRewardedAd, Waiting::FreeStars);
-    } catch (const std::exception& e) {
-        rf::log::error("Exception:{}", e.what());
-    }
+    showIfWaitingLogged(freeStarsRewardedAd, Waiting::FreeStars);
     co_return;
 }
 
 rf::Routine RewardedAdsComponent::handleChangeBallAdLoaded() {
-    try {
-        showIfWaiting(changeBallRewardedAd, Waiting::Ball);
-    } catch (const std::exception& e) {
-        rf::log::error("Exception:{}", e.what());
-    }
+    showIfWaitingLogged(changeBallRewardedAd, Waiting::Ball);
     co_return;
 }
 

@@ -134,6 +134,8 @@ class RewardedAdsComponent : public Singleton<RewardedAdsComponent> {
     /// Shows the slot's video if the player waits for a video of kind `kind` (and is still
     /// waiting): the wait ends and the wait window closes first.
     void showIfWaiting(const AdSlot& slot, Waiting kind);
+    /// The same, an error it raises caught and logged ("Exception:").
+    void showIfWaitingLogged(const AdSlot& slot, Waiting kind);
     void startWaiting(Waiting kind);
     [[nodiscard]] bool anySlotEmpty() const;
     [[nodiscard]] rf::ads::VideoNetwork* network() const;

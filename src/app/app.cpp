@@ -150,6 +150,7 @@ bool App::screenshot(const std::string& path, std::string& error) {
 }
 
 nlohmann::json App::dumpState() { return rowfall::dumpState(*engine_); }
+nlohmann::json App::stateFor(std::string_view path) { return rowfall::dumpStateFor(*engine_, path); }
 
 std::optional<rf::Vec2> App::clickPoint(const std::string& name, std::string& error) {
     const auto p = rf::UiSystem::of(*engine_).clickPoint(name, error);

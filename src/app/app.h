@@ -43,6 +43,7 @@ class App : public ScriptHost, private rf::WindowListener {
     [[nodiscard]] rf::Vec2 windowSize() const override;
     bool screenshot(const std::string& path, std::string& error) override;
     [[nodiscard]] nlohmann::json dumpState() override;
+    [[nodiscard]] nlohmann::json stateFor(std::string_view path) override;
     std::optional<rf::Vec2> clickPoint(const std::string& name, std::string& error) override;
     bool resizeWindow(int width, int height, std::string& error) override;
     bool windowChange(WindowChange change, std::string& error) override;

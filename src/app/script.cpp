@@ -573,7 +573,7 @@ void ScriptRunner::execute(const ScriptCommand& command) {
                        const auto start = std::chrono::steady_clock::now();
                        std::string last;
                        while (true) {
-                           const nlohmann::json state = host_.dumpState();
+                           const nlohmann::json state = host_.stateFor(c.expect.path);
                            std::string error;
                            std::string why;
                            const nlohmann::json* actual = findStateValue(state, c.expect.path, error);
@@ -587,7 +587,7 @@ void ScriptRunner::execute(const ScriptCommand& command) {
                                          compareOpText(c.expect.op) + " " + c.expect.written + ", " + last);
                    },
                    [&](const ExpectValue& c) {
-                       const nlohmann::json state = host_.dumpState();
+                       const nlohmann::json state = host_.stateFor(c.path);
                        std::string error;
                        const nlohmann::json* actual = findStateValue(state, c.path, error);
                        if (!actual)

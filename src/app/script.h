@@ -175,6 +175,12 @@ class ScriptHost {
     /// Writes a PNG of the window; false with `error` set if it could not.
     virtual bool screenshot(const std::string& path, std::string& error) = 0;
     [[nodiscard]] virtual nlohmann::json dumpState() = 0;
+    /// As much of the state as the dot-separated `path` needs, the same as dumpState() along it
+    /// (what `until` and `expect` look at); the whole state unless the host knows better.
+    [[nodiscard]] virtual nlohmann::json stateFor(std::string_view path) {
+        (void)path;
+        return dumpState();
+    }
     /// Window pixel (origin top-left) of the centre of the active UI object `name`, or an error
     /// ("no active object named X", "X is not interactable").
     virtual std::optional<rf::Vec2> clickPoint(const std::string& name, std::string& error) = 0;

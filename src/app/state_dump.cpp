@@ -4,6 +4,7 @@
 #include <exception>
 #include <map>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <typeinfo>
 #include <vector>
@@ -93,14 +94,18 @@ struct Walk {
 
 }  // namespace
 
-nlohmann::json dumpState(rf::Engine& engine) {
-    nlohmann::json root = nlohmann::json::object();
-    nlohmann::json objects = nlohmann::json::object();
+namespace {
 
-    // Keys first, so a child can name its parent's key.
-    std::vector<rf::SceneObject*> dumped;
+/// Every object the dump holds, in creation order, with its key.
+struct Keyed {
+    std::vector<rf::SceneObject*> objects;
     std::map<const rf::SceneObject*, std::string> keys;
+};
+
+Keyed objectKeys(rf::Engine& engine) {
+    Keyed out;
     std::map<std::string, int, std::less<>> seen;
+    std::set<std::string, std::less<>> taken;
     for (rf::SceneObject* obj : engine.allObjects()) {
         if (!obj->activeInHierarchy() || obj->destroyed()) continue;
         // "Ball#2" may also be some object's own name: keep counting until the key is free.
@@ -109,37 +114,44 @@ nlohmann::json dumpState(rf::Engine& engine) {
         do {
             ++count;
             key = count == 1 ? obj->name() : obj->name() + "#" + std::to_string(count);
-        } while (objects.contains(key));
-        objects[key] = nlohmann::json::object();
-        keys[obj] = key;
-        dumped.push_back(obj);
+        } while (taken.contains(key));
+        taken.insert(key);
+        out.keys[obj] = key;
+        out.objects.push_back(obj);
     }
+    return out;
+}
 
-    for (rf::SceneObject* obj : dumped) {
-        nlohmann::json& entry = objects[keys[obj]];
-        entry["name"] = obj->name();
-        entry["tag"] = obj->tag();
-        entry["layer"] = obj->layer();
-        entry["active"] = true;
-        entry["position"] = vec3(obj->position());
-        entry["rotation"] = tidy(obj->rotation());
-        entry["scale"] = vec3(obj->localScale());
-        if (const rf::SceneObject* parent = obj->parent()) {
-            if (const auto it = keys.find(parent); it != keys.end()) entry["parent"] = it->second;
-        }
-        for (const auto& component : obj->components()) {
-            if (!rf::isComponentAlive(component.get())) continue;
-            rf::StateReport report{entry, root};
-            try {
-                component->report(report);
-            } catch (const std::exception& e) {
-                const rf::Component& failed = *component;
-                rf::log::error("state dump: a {} on '{}' failed to report: {}", typeid(failed).name(), obj->name(),
-                               e.what());
-            }
+/// Runs every live component's report of `obj` into `entry` and `root`.
+void runReports(rf::SceneObject& obj, nlohmann::json& entry, nlohmann::json& root) {
+    for (const auto& component : obj.components()) {
+        if (!rf::isComponentAlive(component.get())) continue;
+        rf::StateReport report{entry, root};
+        try {
+            component->report(report);
+        } catch (const std::exception& e) {
+            const rf::Component& failed = *component;
+            rf::log::error("state dump: a {} on '{}' failed to report: {}", typeid(failed).name(), obj.name(),
+                           e.what());
         }
     }
+}
 
+void fillEntry(rf::SceneObject& obj, const Keyed& keyed, nlohmann::json& entry, nlohmann::json& root) {
+    entry["name"] = obj.name();
+    entry["tag"] = obj.tag();
+    entry["layer"] = obj.layer();
+    entry["active"] = true;
+    entry["position"] = vec3(obj.position());
+    entry["rotation"] = tidy(obj.rotation());
+    entry["scale"] = vec3(obj.localScale());
+    if (const rf::SceneObject* parent = obj.parent()) {
+        if (const auto it = keyed.keys.find(parent); it != keyed.keys.end()) entry["parent"] = it->second;
+    }
+    runReports(obj, entry, root);
+}
+
+void fillOwn(rf::Engine& engine, nlohmann::json& root) {
     root["scene"] = engine.activeSceneName();
     root["timeScale"] = tidy(engine.time().scale());
     root["frame"] = engine.time().frame();
@@ -149,7 +161,55 @@ nlohmann::json dumpState(rf::Engine& engine) {
                      {"padConnected", in.padConnected()},
                      {"padFamily", kFamilies[static_cast<int>(in.padFamily())]},
                      {"stick", {tidy(in.stick().x), tidy(in.stick().y)}}};
+}
+
+}  // namespace
+
+nlohmann::json dumpState(rf::Engine& engine) {
+    nlohmann::json root = nlohmann::json::object();
+    nlohmann::json objects = nlohmann::json::object();
+    const Keyed keyed = objectKeys(engine);
+    for (rf::SceneObject* obj : keyed.objects) objects[keyed.keys.at(obj)] = nlohmann::json::object();
+    for (rf::SceneObject* obj : keyed.objects) fillEntry(*obj, keyed, objects[keyed.keys.at(obj)], root);
+    fillOwn(engine, root);
     root["objects"] = std::move(objects);
+    return root;
+}
+
+nlohmann::json dumpStateFor(rf::Engine& engine, std::string_view path) {
+    const std::string_view first = path.substr(0, path.find('.'));
+    nlohmann::json root = nlohmann::json::object();
+    if (first == "scene" || first == "timeScale" || first == "frame" || first == "input") {
+        fillOwn(engine, root);
+        return root;
+    }
+    if (first == "objects") {
+        if (path.size() == first.size()) return dumpState(engine);
+        // Only the objects whose key the rest of the path starts with (a key may hold dots).
+        const std::string_view rest = path.substr(first.size() + 1);
+        const Keyed keyed = objectKeys(engine);
+        nlohmann::json objects = nlohmann::json::object();
+        nlohmann::json scratch = nlohmann::json::object();
+        for (rf::SceneObject* obj : keyed.objects) {
+            const std::string& key = keyed.keys.at(obj);
+            if (rest != key && !(rest.starts_with(key) && rest.size() > key.size() && rest[key.size()] == '.'))
+                continue;
+            fillEntry(*obj, keyed, objects[key], scratch);
+        }
+        fillOwn(engine, root);
+        root["objects"] = std::move(objects);
+        return root;
+    }
+    // An entry some component adds for the whole game: every report runs, but no object's entry is
+    // kept, and the objects are not keyed.
+    nlohmann::json scratch = nlohmann::json::object();
+    for (rf::SceneObject* obj : engine.allObjects()) {
+        if (!obj->activeInHierarchy() || obj->destroyed()) continue;
+        scratch = nlohmann::json::object();
+        runReports(*obj, scratch, root);
+    }
+    fillOwn(engine, root);
+    root["objects"] = nlohmann::json::object();
     return root;
 }
 

@@ -23,6 +23,11 @@ namespace rowfall {
 /// replace them. A component whose report throws is logged and skipped.
 [[nodiscard]] nlohmann::json dumpState(rf::Engine& engine);
 
+/// As much of dumpState() as `path` needs, the same as the whole dump along that path (the value,
+/// or the same error from findStateValue): the dump's own entries alone, one object's entry, or the
+/// game-wide entries without the objects. What `until` looks at every frame.
+[[nodiscard]] nlohmann::json dumpStateFor(rf::Engine& engine, std::string_view path);
+
 /// The value at a dot-separated path into a dump: keys of objects, numeric indices into arrays
 /// ("objects.ScoreText.text", "game.cells.0.counter", "timeScale"). A key that itself holds dots
 /// ("v1.2") is found too. Null with `error` naming the part that is missing.

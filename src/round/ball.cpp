@@ -43,10 +43,10 @@ void Ball::onCreate() {
     if (!OwnGuard || !isWithin(OwnGuard.get(), object())) OwnGuard = object().findChild(kOwnGuardName);
     showGuard(false);
     // A new ball (the pool growing too) puts the speed of the volley back.
-    if (GM* g = GM::getInstance()) g->shot.speed = INITIAL_SPEED;
+    if (GM* g = GM::getInstance()) g->setBallSpeed(INITIAL_SPEED);
 }
 
-float Ball::constantSpeed() const {
+float Ball::volleySpeed() const {
     const GM* g = gm();
     return g ? g->shot.speed : INITIAL_SPEED;
 }
@@ -63,8 +63,7 @@ void Ball::makeFire(rf::Vec2 direction) {
     rf::BallBody* body = rb.get();
     if (!body) return;
     body->setGravityScale(0.0f);
-    body->setKinematic(false);
-    body->addForce(direction * static_cast<float>(coefficient));
+    body->launch(direction * volleySpeed());
 }
 
 void Ball::onFrame() {
@@ -158,7 +157,7 @@ void Ball::resetBall() {
 void Ball::mirrorAction(rf::Vec3 velocity, bool isClone) {
     object().setLocalScale({kMirrorScale, kMirrorScale, kMirrorScale});
     object().setLayer(rf::kLayerSmallBall);
-    if (rf::BallBody* body = rb.get()) body->setVelocity({velocity.x, velocity.y});
+    if (rf::BallBody* body = rb.get()) body->setVelocity(rf::Vec2{velocity.x, velocity.y}.normalized() * volleySpeed());
     isFeatureMirrorClone = isClone;
     isFeatureMirrorUsedOnce = true;
     if (!isClone) return;

@@ -41,8 +41,6 @@ class Ball : public rf::Script<Ball> {
     rf::PhysicsMaterial zeroBouncy{0.0f};
     /// Taken in the ball's first frame.
     rf::Ref<GM> gameManager;
-    /// Launch force factor.
-    int coefficient = 1000;
     /// Where the ball glides to when called home.
     rf::Vec3 firstBallPosition{};
     bool isMoveToPosition = false;
@@ -55,16 +53,15 @@ class Ball : public rf::Script<Ball> {
     bool isFeatureMirrorUsedOnce = false;
     bool isFeatureMirrorClone = false;
 
-    /// Launch along `direction` (the volley's); the physics world, given the volley's speed by the
-    /// game manager, sets the speed from the first step on.
+    /// Launch along the unit `direction` (the volley's) at the volley's speed (Shot::speed;
+    /// INITIAL_SPEED without a game manager), which the game manager changes for balls in flight.
     void makeFire(rf::Vec2 direction);
-    /// The speed of every flying ball: the volley's (Shot::speed), INITIAL_SPEED without a game manager.
-    [[nodiscard]] float constantSpeed() const;
     /// Called home by the collect action: collider off, velocity zero.
     void collectBall();
     /// Back to a plain resting ball, counted in. Gravity, material and isFeatureMirrorClone stay.
     void resetBall();
-    /// Becomes a small mirror ball with this velocity; the extra ball (`isClone`) joins the round.
+    /// Becomes a small mirror ball flying along `velocity` at the volley's speed; the extra ball
+    /// (`isClone`) joins the round.
     void mirrorAction(rf::Vec3 velocity, bool isClone);
     /// Carries a guard: the next bottom-wall touch bounces instead of landing.
     void featureGuard();
@@ -73,7 +70,7 @@ class Ball : public rf::Script<Ball> {
     [[nodiscard]] int BallPower() const { return 1; }
 
     /** creation: takes the body and renderer, finds and hides the guard child, the live game
-        manager's ball speed back to 15 */
+        manager's ball speed back to 15 (balls in flight too) */
     void onCreate() override;
     /** first frame: takes the game manager and shows its selected ball skin */
     void onFirstFrame() override;
@@ -88,6 +85,7 @@ class Ball : public rf::Script<Ball> {
   private:
     /// gameManager, or the live game manager if the first frame has not come yet.
     [[nodiscard]] GM* gm() const;
+    [[nodiscard]] float volleySpeed() const;
     void land();
     void showGuard(bool on);
 };

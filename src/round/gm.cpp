@@ -73,22 +73,7 @@ void GM::onDestroy() {
     instanceHandle_.reset();
     // The pool's balls go with the scene; a stale pool must not outlive its game manager.
     BallPool.reset();
-    // Balls of a scene without a game manager move freely.
-    if (auto* p = engine().system<rf::PhysicsSystem>()) {
-        p->world().setLayerBallSpeed(rf::kLayerBall, 0.0f);
-        p->world().setLayerBallSpeed(rf::kLayerSmallBall, 0.0f);
-    }
 }
-
-void GM::keepBallSpeed() {
-    rf::PhysicsWorld& world = rf::physics().world();
-    world.setLayerBallSpeed(rf::kLayerBall, shot.speed);
-    world.setLayerBallSpeed(rf::kLayerSmallBall, shot.speed);
-}
-
-// shot.speed is written in several places (the accelerator, the end of a round, every new ball);
-// taking it before each step means none of them has to tell the physics itself.
-void GM::onPhysicsStep() { keepBallSpeed(); }
 
 // ---------------------------------------------------------------------------------------------
 // Creation and first frame

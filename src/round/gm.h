@@ -148,6 +148,9 @@ class GM : public rf::Component {
     void CollectBalls();
     /// Ball speed + 10, kept within 15..35.
     void AcceleratorClicked();
+    /// The volley's speed (shot.speed) from now on: the balls in flight, mirror-split ones too,
+    /// take it at once and keep their direction; balls launched later leave at it.
+    void setBallSpeed(float speed);
     void ShowAccelerator();
     void HideAccelerator();
     void SlowDownGame();
@@ -273,9 +276,7 @@ class GM : public rf::Component {
     void onFirstFrame() override;
     /** after every frame's updates: consumes the aim's fire request */
     void onAfterFrame() override;
-    /** before every physics step: hands the volley's speed (shot.speed) to the physics world */
-    void onPhysicsStep() override;
-    /** clears the instance and the pool if they are this game manager's, and sets the balls free */
+    /** clears the instance and the pool if they are this game manager's */
     void onDestroy() override;
     /** the game state under "game" in the script driver's dump */
     void report(rf::StateReport& r) const override;
@@ -292,9 +293,6 @@ class GM : public rf::Component {
     void setGameOverTimeScale(float scale);
 
   private:
-    /// The physics world keeps every moving ball, mirror-split ones too, at shot.speed; a change
-    /// applies to the balls in flight at once.
-    void keepBallSpeed();
     /// One booster of the shared purchase flow: its window, cost and action (gm_boosters.cpp).
     struct Booster;
     static const Booster kCleanLastRow;

@@ -135,9 +135,23 @@ void GM::HideAccelerator() {
 }
 
 void GM::AcceleratorClicked() {
-    shot.speed = std::clamp(shot.speed + kAcceleratorStep, Ball::INITIAL_SPEED, kMaxBallSpeed);
+    setBallSpeed(std::clamp(shot.speed + kAcceleratorStep, Ball::INITIAL_SPEED, kMaxBallSpeed));
     rf::log::info("AcceleratorClicked: speed {}", shot.speed);
-    keepBallSpeed();  // the balls in flight speed up now, not at the next step
+}
+
+void GM::setBallSpeed(float speed) {
+    shot.speed = speed;
+    const auto rescale = [speed](const std::vector<rf::Ref<Ball>>& list) {
+        for (const rf::Ref<Ball>& ball : list) {
+            rf::BallBody* body = ball ? ball->rb.get() : nullptr;
+            if (!body) continue;
+            const rf::Vec2 v = body->velocity();
+            const float length = v.length();
+            if (length > 0.0f) body->setVelocity(v * (speed / length));
+        }
+    };
+    rescale(balls);
+    rescale(smallBalls);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -250,8 +264,7 @@ void GM::enterAimingState() {
     setBoostersInteractable(true);
 
     isCurrentRoundFinished = true;
-    shot.speed = Ball::INITIAL_SPEED;
-    keepBallSpeed();
+    setBallSpeed(Ball::INITIAL_SPEED);
     if (AcceleratorSlide* move = acceleratorMove.get()) move->slideIn = false;
 }
 

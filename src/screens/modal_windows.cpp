@@ -297,8 +297,9 @@ SceneObject& buildChallengeFailedModal(SceneObject& canvas) {
 rf::UiLabel& statTile(SceneObject& parent, const std::string& name, const UiRect& r, const std::string& caption) {
     SceneObject& tile = make(parent, name, r);
     tile.add<rf::UiImage>(pal::kPanel, 40.0f);
-    text(tile, "Caption", UiRect::horizontalBand(1.0f, -40.0f, 50.0f), caption, 34.0f, pal::kTextMuted, true);
-    rf::UiLabel& value = text(tile, "Value", UiRect::stretch({10, 10, 62, 8}), "0", 84.0f, kWhite, true);
+    // Named after the tile, so the dump tells the two numbers apart ("GameOverScoreValue").
+    text(tile, name + "Caption", UiRect::horizontalBand(1.0f, -40.0f, 50.0f), caption, 34.0f, pal::kTextMuted, true);
+    rf::UiLabel& value = text(tile, name + "Value", UiRect::stretch({10, 10, 62, 8}), "0", 84.0f, kWhite, true);
     value.shadow = kTextShadow;
     return value;
 }

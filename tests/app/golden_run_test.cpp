@@ -16,7 +16,7 @@
 namespace {
 
 constexpr std::uint64_t kGoldenSeed = 11;
-constexpr std::uint64_t kGoldenHash = 0x3227543e5a478b88ull;
+constexpr std::uint64_t kGoldenHash = 0xe12b8c62df05b29full;
 
 struct Aim {
     int x, y;  // where the drag from the launch area ends, window pixels

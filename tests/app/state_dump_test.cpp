@@ -130,6 +130,45 @@ TEST_F(StateDump, AComponentThatThrowsIsLoggedAndTheRestStillReports) {
     EXPECT_NE(log.lines().back().text.find("out of cheese"), std::string::npos);
 }
 
+// `until` and `expect` look at a state built only for their path: along that path it must be the
+// whole dump, found values and missing parts alike, while the objects off the path are left out.
+TEST_F(StateDump, TheStateForAPathIsTheWholeDumpAlongIt) {
+    auto& canvas = engine.create("Canvas");
+    auto& score = engine.create("ScoreText", &canvas);
+    score.setPosition({1.5f, 2.0f, 0.0f});
+    score.addWith<Label>([](Label& l) { l.text = "12"; });
+    engine.create("Ball").setPosition({1, 0, 0});
+    engine.create("Ball").setPosition({2, 0, 0});
+    engine.create("v1").addWith<Label>([](Label& l) { l.text = "short"; });
+    engine.create("v1.2").addWith<Label>([](Label& l) { l.text = "dotted"; });
+    engine.create("Game").addWith<Scorekeeper>([](Scorekeeper& k) { k.score = 7; });
+    engine.create("Broken").add<Broken>();
+    rf::test::LogCapture log;
+    engine.runFrame(kFrame);
+
+    const nlohmann::json whole = rowfall::dumpState(engine);
+    for (const char* path :
+         {"scene", "frame", "timeScale", "input.device", "objects", "objects.ScoreText.text",
+          "objects.ScoreText.parent", "objects.ScoreText.position.0", "objects.Ball#2.position.0", "objects.v1.text",
+          "objects.v1.2.text", "objects.Broken.before", "game.score", "game.cells.1.counter", "objects.Nobody.text",
+          "objects.Ball.nothing", "game.cells.7", "nothing", "objects.Canvas.parent"}) {
+        SCOPED_TRACE(path);
+        std::string wholeError, partError;
+        const nlohmann::json part = rowfall::dumpStateFor(engine, path);
+        const nlohmann::json* expected = findStateValue(whole, path, wholeError);
+        const nlohmann::json* actual = findStateValue(part, path, partError);
+        ASSERT_EQ(actual != nullptr, expected != nullptr) << partError;
+        if (expected) {
+            EXPECT_EQ(*actual, *expected);
+        }
+        EXPECT_EQ(partError, wholeError);
+    }
+    EXPECT_EQ(rowfall::dumpStateFor(engine, "objects.ScoreText.text")["objects"].size(), 1u);
+    EXPECT_EQ(rowfall::dumpStateFor(engine, "objects.v1.2.text")["objects"].size(), 2u) << "v1 and v1.2";
+    EXPECT_TRUE(rowfall::dumpStateFor(engine, "game.score")["objects"].empty());
+    EXPECT_FALSE(rowfall::dumpStateFor(engine, "frame").contains("game"));
+}
+
 TEST(StatePath, FindsValuesAndNamesWhatIsMissing) {
     const auto state = nlohmann::json::parse(R"({
         "timeScale": 1,

@@ -1,6 +1,7 @@
 // Colliders and ball bodies on scene objects, run through the real frame loop and Box2D.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,46 @@ TEST_F(PhysicsComponentsTest, DestroyedBrickStillCollidesUntilTheFrameEnds) {
     EXPECT_FALSE(handle);
     EXPECT_EQ(hits, 2);
     EXPECT_LT(framesRun, 60);
+}
+
+// The world reports a contact's end only when one of the two objects has a component listening for
+// it; a listener added to an object later hears the ends from then on.
+TEST_F(PhysicsComponentsTest, ContactEndsReachTheObjectsThatListenForThem) {
+    struct EndLog : rf::Script<EndLog> {
+        int ends = 0;
+        void onCollisionEnd(const rf::Contact&) override { ++ends; }
+    };
+    wall("Wall", {0.0f, 5.0f}, {5.0f, 0.5f});
+    auto& floor = wall("WallBottom", {0.0f, -5.0f}, {5.0f, 0.5f});
+    auto& floorEnds = floor.add<EndLog>();
+    // Straight up and down at 30 u/s: the floor at 0.14 s and 0.71 s, the ceiling at 0.43 s, then
+    // the ceiling at 0.99 s, the floor at 1.28 s and the ceiling at 1.56 s; each contact ends a step
+    // after it began.
+    auto& b = ball({0.0f, 0.0f}, {0.0f, -30.0f});
+    frames(50);
+    const auto& seen = b.get<ContactLog>()->seen;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "hit:WallBottom"), 2);
+    EXPECT_EQ(floorEnds.ends, 2) << "the floor listens: its contacts' ends reach it";
+
+    auto& ballEnds = b.add<EndLog>();
+    frames(50);
+    EXPECT_EQ(ballEnds.ends, 3) << "the ball listens now: ceiling, floor, ceiling";
+    EXPECT_EQ(floorEnds.ends, 3);
+}
+
+TEST_F(PhysicsComponentsTest, LaunchSetsAKinematicBallOffAtItsVelocity) {
+    auto& b = ball({0.0f, 0.0f}, {});
+    auto& body = *b.get<rf::BallBody>();
+    body.setGravityScale(0.0f);
+    body.setKinematic(true);
+    frames(2);
+    EXPECT_EQ(b.position(), (rf::Vec3{0.0f, 0.0f, 0.0f}));
+    body.launch({3.0f, 4.0f});
+    EXPECT_FALSE(body.isKinematic());
+    frames(30);
+    EXPECT_NEAR(b.position().x, 3.0f * 0.5f, 1e-3f);
+    EXPECT_NEAR(b.position().y, 4.0f * 0.5f, 1e-3f);
+    EXPECT_NEAR(body.velocity().length(), 5.0f, 1e-5f);
 }
 
 TEST_F(PhysicsComponentsTest, CircleCastSeesCollidersAndTheirObjects) {

@@ -4,6 +4,7 @@
 #include <malloc.h>
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -349,7 +350,6 @@ TEST(PhysicsWorld, KinematicBallPassesSolidsButReportsTriggers) {
     const BallId ball = world.createBall({4, 2}, 0.25f, 10);
     world.setBallKinematic(ball, true);
     world.setBallVelocity(ball, {0, -10});
-    world.addBallForce(ball, {0, 1000});  // ignored, like gravity
     int collisions = 0, triggerBegins = 0;
     for (int i = 0; i < 60; ++i) {
         world.step(kDt);
@@ -687,104 +687,146 @@ TEST(PhysicsWorld, UnusableShapesGiveNullIds) {
     EXPECT_NEAR(hit->point.y, 1.0f, 1e-3f);
 }
 
-TEST(PhysicsWorld, ForcesAndGravityScaleChangeVelocity) {
+TEST(PhysicsWorld, GravityScaleChangesVelocity) {
     PhysicsWorld world;
     const BallId ball = world.createBall({0, 0}, 0.1f);
-    world.setBallMass(ball, 2.0f);
+    world.setBallVelocity(ball, {3, 0});
     world.setBallGravityScale(ball, 0.5f);
-    world.addBallForce(ball, {600, 0});
-    world.addBallForce(ball, {400, 0});
     world.step(0.02f);
-    expectNear(world.ballVelocity(ball), {1000.0f / 2.0f * 0.02f, -9.81f * 0.5f * 0.02f}, 1e-4f, "first step");
+    expectNear(world.ballVelocity(ball), {3.0f, -9.81f * 0.5f * 0.02f}, 1e-4f, "first step");
     world.step(0.02f);
-    expectNear(world.ballVelocity(ball), {10.0f, -9.81f * 0.5f * 0.04f}, 1e-4f, "force cleared");
+    expectNear(world.ballVelocity(ball), {3.0f, -9.81f * 0.5f * 0.04f}, 1e-4f, "second step");
     world.setBallGravityScale(ball, 0.0f);
     world.setBallVelocity(ball, {0, 0});
     world.step(0.02f);
     EXPECT_EQ(world.ballVelocity(ball), (Vec2{}));
 }
 
-// A layer's ball speed: a ball launched by a force, bent by gravity and bounced among bricks goes at
-// exactly that speed after every step; a resting ball stays put; a new speed reaches the balls in
-// flight at once; other layers and a speed of 0 leave balls free.
-TEST(PhysicsWorld, LayerBallSpeedHoldsThroughForcesGravityBouncesAndChanges) {
+// A ball's speed is its own: bounced among bricks of every shape for ten seconds it keeps the speed
+// it was given, to rounding; a ball at rest stays put; a softer ball loses speed.
+TEST(PhysicsWorld, BouncesKeepABallsSpeed) {
     PhysicsWorld world;
+    world.setGravity({0, 0});
     Board board(world, 8, 12);
     std::vector<Tag> tags(3);
     add(world, Shape::box(0.45f, 0.45f), {2.5f, 8.5f}, 20, {1, 1}, 0, false, &tags[0]);
     add(world, Shape::triangleTopRight(0.9f), {5.5f, 6.5f}, 0, {1, 1}, 0, false, &tags[1]);
     add(world, Shape::circle(0.45f), {4.0f, 3.5f}, 0, {1, 1}, 0, false, &tags[2]);
-    world.setLayerBallSpeed(10, 15.0f);
-    world.setLayerBallSpeed(11, 15.0f);
-    EXPECT_EQ(world.layerBallSpeed(10), 15.0f);
-    EXPECT_EQ(world.layerBallSpeed(0), 0.0f);
-
-    const BallId big = world.createBall({4, 0.5f}, 0.25f, 10);
-    const BallId small = world.createBall({2, 1.5f}, 0.175f, 11);
+    const BallId fast = world.createBall({4, 0.5f}, 0.25f, 10);
     const BallId resting = world.createBall({6, 0.25f}, 0.25f, 10);
-    const BallId free = world.createBall({1, 11}, 0.25f, 0);
-    world.addBallForce(big, Vec2{0.3f, 1}.normalized() * 1000.0f);  // 8.3 u/s in one step, if left alone
-    world.setBallVelocity(small, {-40, 3});
-    world.setBallGravityScale(resting, 0.0f);
-    world.setBallBounciness(free, 0.5f);
-
-    const auto expectSpeed = [&](BallId b, float speed, const std::string& what) {
-        EXPECT_NEAR(world.ballVelocity(b).length(), speed, speed * 1e-5f) << what;
-    };
+    const BallId soft = world.createBall({1, 11}, 0.25f, 0);
+    world.setBallVelocity(fast, Vec2{0.3f, 1}.normalized() * 35.0f);
+    world.setBallVelocity(soft, {-4, 14});
+    world.setBallBounciness(soft, 0.5f);
     int bounces = 0;
     for (int i = 0; i < 10 * 120; ++i) {
         world.step(kDt);
         for (const PhysicsEvent& e : world.events()) bounces += e.kind == PhysicsEventKind::CollisionBegin;
-        expectSpeed(big, 15.0f, "big ball, step " + std::to_string(i));
-        expectSpeed(small, 15.0f, "small ball, step " + std::to_string(i));
-        if (HasFailure()) return;
     }
-    EXPECT_GT(bounces, 20) << "the balls really bounced";
+    EXPECT_GT(bounces, 50) << "the ball really bounced";
+    EXPECT_NEAR(world.ballVelocity(fast).length(), 35.0f, 35.0f * 1e-4f);
     EXPECT_EQ(world.ballVelocity(resting), (Vec2{}));
     EXPECT_EQ(world.ballPosition(resting), (Vec2{6, 0.25f}));
-    EXPECT_LT(world.ballVelocity(free).length(), 12.0f) << "a ball on a free layer keeps losing speed";
-
-    // A faster volley: the balls in flight have the new speed before the next step, same direction.
-    const Vec2 before = world.ballVelocity(big);
-    world.setLayerBallSpeed(10, 35.0f);
-    expectSpeed(big, 35.0f, "at once");
-    expectNear(world.ballVelocity(big).normalized(), before.normalized(), 1e-5f, "direction kept");
-    expectSpeed(small, 15.0f, "another layer keeps its own");
-    EXPECT_EQ(world.ballVelocity(resting), (Vec2{}));
-
-    // Unusable settings change nothing.
-    world.setLayerBallSpeed(10, -1.0f);
-    world.setLayerBallSpeed(10, std::nanf(""));
-    world.setLayerBallSpeed(16, 5.0f);
-    world.setLayerBallSpeed(-1, 5.0f);
-    EXPECT_EQ(world.layerBallSpeed(10), 35.0f);
-    EXPECT_EQ(world.layerBallSpeed(16), 0.0f);
-
-    // Set free again: gravity changes the speed.
-    world.setLayerBallSpeed(10, 0.0f);
-    world.setBallVelocity(big, {0, 5});
-    world.step(kDt);
-    EXPECT_NEAR(world.ballVelocity(big).y, 5.0f - 9.81f * kDt, 1e-4f);
+    EXPECT_LT(world.ballVelocity(soft).length(), 10.0f);
 }
 
-// With no bounce left (bounciness 0), a ball hitting a wall slantwise slides along it at the layer's
-// speed; one hitting it head-on stops and stays stopped.
-TEST(PhysicsWorld, LayerBallSpeedAfterADeadBounce) {
+// A ball keeps the static bodies near it from step to step; a body made, moved, switched off or
+// replaced in between is seen at the very next step, as if the ball had asked again.
+TEST(PhysicsWorld, ChangedStaticsReachBallsAtTheNextStep) {
     PhysicsWorld world;
     world.setGravity({0, 0});
-    Tag floor;
-    add(world, Shape::box(20, 0.5f), {0, -0.5f}, 0, {1, 1}, 0, false, &floor);
-    world.setLayerBallSpeed(10, 15.0f);
-    const BallId slant = world.createBall({-5, 1}, 0.25f, 10);
-    const BallId headOn = world.createBall({5, 1}, 0.25f, 10);
-    world.setBallVelocity(slant, {3, -4});
-    world.setBallVelocity(headOn, {0, -15});
-    for (BallId b : {slant, headOn}) world.setBallBounciness(b, 0.0f);
-    ASSERT_TRUE(stepUntilHit(world, &floor, 60));
-    for (int i = 0; i < 30; ++i) world.step(kDt);
-    expectNear(world.ballVelocity(slant), {15, 0}, 1e-3f, "slides along the floor");
-    EXPECT_EQ(world.ballVelocity(headOn), (Vec2{}));
-    EXPECT_NEAR(world.ballPosition(headOn).y, 0.25f, 2e-3f);
+    Tag brick, other;
+    const auto flyUp = [&](float x) {
+        const BallId b = world.createBall({x, 0}, 0.25f, 10);
+        world.setBallVelocity(b, {0, 30});
+        for (int i = 0; i < 3; ++i) world.step(kDt);  // the ball has its list of bodies near it
+        return b;
+    };
+    const auto hits = [&](const void* user, int steps) {
+        int n = 0;
+        for (int i = 0; i < steps; ++i) {
+            world.step(kDt);
+            n += countEvents(world.events(), PhysicsEventKind::CollisionBegin, nullptr, user);
+        }
+        return n;
+    };
+
+    // Made just ahead of it.
+    const BallId a = flyUp(0);
+    const StaticId made =
+        add(world, Shape::box(0.5f, 0.1f), {0, world.ballPosition(a).y + 0.6f}, 0, {1, 1}, 0, false, &brick);
+    EXPECT_EQ(hits(&brick, 4), 1) << "made";
+    EXPECT_LT(world.ballVelocity(a).y, 0.0f);
+    world.destroyBall(a);
+
+    // Moved into its path from the side.
+    const BallId b = flyUp(3);
+    world.setStaticTransform(made, {3, world.ballPosition(b).y + 0.6f}, 0);
+    EXPECT_EQ(hits(&brick, 4), 1) << "moved";
+    world.destroyBall(b);
+
+    // Switched off: passes.
+    const BallId c = flyUp(3);
+    world.setStaticTransform(made, {3, world.ballPosition(c).y + 0.6f}, 0);
+    world.step(kDt);
+    world.setBallPosition(c, {3, world.staticPosition(made).y - 0.6f});
+    world.setStaticEnabled(made, false);
+    EXPECT_EQ(hits(&brick, 6), 0) << "switched off";
+    world.destroyBall(c);
+
+    // Destroyed, and another body made in its slot elsewhere: the old place is clear.
+    const BallId d = flyUp(6);
+    world.setStaticEnabled(made, true);
+    world.setStaticTransform(made, {6, world.ballPosition(d).y + 0.8f}, 0);
+    world.step(kDt);
+    const float y = world.ballPosition(d).y;
+    world.destroyStatic(made);
+    add(world, Shape::box(0.5f, 0.1f), {-6, y + 0.6f}, 0, {1, 1}, 0, false, &other);
+    EXPECT_EQ(hits(&brick, 6) + hits(&other, 6), 0) << "destroyed";
+    EXPECT_GT(world.ballPosition(d).y, y + 1.0f);
+}
+
+// Only the kinds either side listens for are reported, while contacts are still kept: a ball
+// resting on a floor that listens for begins only hears one begin, and no ends.
+TEST(PhysicsWorld, EventKindsNobodyListensForAreNotReported) {
+    PhysicsWorld world;
+    Tag floor, zone;
+    const StaticId floorId = add(world, Shape::box(5, 0.5f), {0, -0.5f}, 0, {1, 1}, 0, false, &floor);
+    const StaticId zoneId = add(world, Shape::box(1, 1), {0, 3}, 0, {1, 1}, 0, true, &zone);
+    const std::uint8_t begins =
+        (1u << int(PhysicsEventKind::CollisionBegin)) | (1u << int(PhysicsEventKind::TriggerBegin));
+    const std::uint8_t ends = (1u << int(PhysicsEventKind::CollisionEnd)) | (1u << int(PhysicsEventKind::TriggerEnd));
+    world.setStaticEventKinds(floorId, begins);
+    world.setStaticEventKinds(zoneId, begins);
+    for (const bool ballListensForEnds : {false, true}) {
+        SCOPED_TRACE(ballListensForEnds ? "the ball listens for ends" : "nobody listens for ends");
+        const BallId ball = world.createBall({0, 5}, 0.25f, 10);
+        world.setBallEventKinds(ball, ballListensForEnds ? ends : 0);
+        world.setBallVelocity(ball, {0, -10});
+        world.setBallBounciness(ball, 0.0f);
+        int counts[4] = {};
+        for (int i = 0; i < 240; ++i) {
+            world.step(kDt);
+            for (const PhysicsEvent& e : world.events()) ++counts[int(e.kind)];
+        }
+        EXPECT_EQ(counts[int(PhysicsEventKind::CollisionBegin)], 1) << "resting on the floor begins once";
+        EXPECT_EQ(counts[int(PhysicsEventKind::TriggerBegin)], 1);
+        EXPECT_EQ(counts[int(PhysicsEventKind::TriggerEnd)], ballListensForEnds ? 1 : 0);
+        world.setBallVelocity(ball, {0, 10});  // lifts off the floor
+        world.setBallBounciness(ball, 1.0f);
+        int collisionEnds = 0;
+        std::vector<PhysicsEvent> taken;
+        for (int i = 0; i < 12; ++i) {
+            world.step(kDt);
+            const std::size_t stepped = world.events().size();
+            world.takeEvents(taken);
+            EXPECT_EQ(taken.size(), stepped) << "taking hands over the step's reports";
+            EXPECT_TRUE(world.events().empty());
+            for (const PhysicsEvent& e : taken) collisionEnds += e.kind == PhysicsEventKind::CollisionEnd;
+        }
+        EXPECT_EQ(collisionEnds, ballListensForEnds ? 1 : 0);
+        world.destroyBall(ball);
+    }
 }
 
 }  // namespace

@@ -142,6 +142,7 @@ TEST_F(BallTest, LaunchFollowsTheAimAtTheSharedSpeedAndTheAcceleratorActsWithinO
         gm->shot.speed = Ball::INITIAL_SPEED;
         Ball& ball = newBall({0.0f, kLaunchY});
         Ball& resting = newBall({2.0f, kLaunchY});
+        gm->balls = {&ball, &resting};
         frames(1);
 
         ball.makeFire(aim.normalized());
@@ -157,7 +158,7 @@ TEST_F(BallTest, LaunchFollowsTheAimAtTheSharedSpeedAndTheAcceleratorActsWithinO
         EXPECT_NEAR(v.normalized().x, dir.x, kEps);
         EXPECT_NEAR(v.normalized().y, dir.y, kEps);
 
-        // The accelerator raises the shared speed; the very next frame every moving ball has it.
+        // The accelerator raises the volley's speed; every moving ball of the volley has it at once.
         gm->AcceleratorClicked();
         frames(1);
         const rf::Vec2 faster = body(ball).velocity();

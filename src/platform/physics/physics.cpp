@@ -31,6 +31,14 @@ std::uint8_t hookOf(PhysicsEventKind kind) {
 }
 }  // namespace
 
+std::uint8_t PhysicsSystem::eventKindsOf(const SceneObject& o) {
+    std::uint8_t kinds = 0;
+    for (const PhysicsEventKind kind : {PhysicsEventKind::CollisionBegin, PhysicsEventKind::CollisionEnd,
+                                        PhysicsEventKind::TriggerBegin, PhysicsEventKind::TriggerEnd})
+        if (o.componentHooks() & hookOf(kind)) kinds |= static_cast<std::uint8_t>(1u << static_cast<int>(kind));
+    return kinds;
+}
+
 SceneObject& CircleCastHit::object() const { return collider->object(); }
 const std::string& CircleCastHit::tag() const { return collider->object().tag(); }
 
@@ -78,6 +86,12 @@ void PhysicsSystem::sync() {
             c->syncedTrigger_ = c->trigger_;
             c->syncedEnabled_ = true;
             if (c->id_.isNull()) continue;
+            c->syncedHooks_ = o.componentHooks();
+            world_.setStaticEventKinds(c->id_, eventKindsOf(o));
+        }
+        if (c->syncedHooks_ != o.componentHooks()) {
+            c->syncedHooks_ = o.componentHooks();
+            world_.setStaticEventKinds(c->id_, eventKindsOf(o));
         }
         if (c->syncedVersion_ != version) {
             c->syncedVersion_ = version;
@@ -118,13 +132,18 @@ void PhysicsSystem::sync() {
             world_.setBallVelocity(b->id_, b->velocity_);
             world_.setBallGravityScale(b->id_, b->gravityScale_);
             world_.setBallKinematic(b->id_, b->kinematic_);
-            world_.setBallMass(b->id_, b->mass_);
             world_.setBallColliderEnabled(b->id_, b->colliderEnabled_);
             world_.setBallBounciness(b->id_, b->material_.bounciness);
             b->syncedVersion_ = o.transformVersion();
             b->syncedScale_ = scale;
             b->syncedLayer_ = o.layer();
+            b->syncedHooks_ = o.componentHooks();
+            world_.setBallEventKinds(b->id_, eventKindsOf(o));
             continue;
+        }
+        if (b->syncedHooks_ != o.componentHooks()) {
+            b->syncedHooks_ = o.componentHooks();
+            world_.setBallEventKinds(b->id_, eventKindsOf(o));
         }
         if (b->syncedVersion_ != o.transformVersion()) {
             world_.setBallPosition(b->id_, o.position().xy());
@@ -144,18 +163,18 @@ void PhysicsSystem::sync() {
 void PhysicsSystem::physicsStep(float dt) {
     sync();
     world_.step(dt);
+    // The body's own velocity_ is only read while it is out of the world; sync() takes it then.
     for (BallBody* b : balls_) {
         if (b->id_.isNull()) continue;
         SceneObject& o = b->object();
         const Vec2 p = world_.ballPosition(b->id_);
-        b->velocity_ = world_.ballVelocity(b->id_);
         const Vec3 old = o.position();
         o.setPosition({p.x, p.y, old.z});
         b->syncedVersion_ = o.transformVersion();
     }
-    // Handlers may destroy objects or create colliders: work on a copy of the reports, kept from
-    // step to step so that delivering allocates nothing.
-    delivering_.assign(world_.events().begin(), world_.events().end());
+    // Handlers may destroy objects or create colliders: they run on the reports taken out of the
+    // world, whose buffers the two sides swap from step to step.
+    world_.takeEvents(delivering_);
     world_.clearEvents();
     for (const PhysicsEvent& e : delivering_) deliver(e);
 }
@@ -166,9 +185,10 @@ void PhysicsSystem::deliver(const PhysicsEvent& e) {
     if (!ca || !cb || !isComponentAlive(ca) || !isComponentAlive(cb)) return;
     SceneObject& oa = ca->object();
     SceneObject& ob = cb->object();
-    const auto send = [&e](SceneObject& self, SceneObject& other, Component* otherCollider, Vec2 normal) {
+    const std::uint8_t hook = hookOf(e.kind);
+    const auto send = [&e, hook](SceneObject& self, SceneObject& other, Component* otherCollider, Vec2 normal) {
+        if (!(self.componentHooks() & hook)) return;
         Contact contact{&other, otherCollider, other.tag(), e.point, normal};
-        const std::uint8_t hook = hookOf(e.kind);
         const auto& comps = self.components();
         for (std::size_t i = 0; i < comps.size(); ++i) {
             Component* c = comps[i].get();
@@ -217,11 +237,10 @@ BallBody::BallBody(const BallBody& o)
     : Script<BallBody>(o),
       radius_(o.radius_),
       gravityScale_(o.gravityScale_),
-      mass_(o.mass_),
       kinematic_(o.kinematic_),
       colliderEnabled_(o.colliderEnabled_),
       material_(o.material_),
-      velocity_(o.velocity_) {}
+      velocity_(o.velocity()) {}
 
 bool BallBody::live() const { return !id_.isNull(); }
 
@@ -239,6 +258,10 @@ void BallBody::setVelocity(Vec2 v) {
     velocity_ = v;
     if (live()) system_->world().setBallVelocity(id_, v);
 }
+void BallBody::launch(Vec2 v) {
+    setKinematic(false);
+    setVelocity(v);
+}
 void BallBody::setGravityScale(float s) {
     gravityScale_ = s;
     if (live()) system_->world().setBallGravityScale(id_, s);
@@ -246,18 +269,6 @@ void BallBody::setGravityScale(float s) {
 void BallBody::setKinematic(bool k) {
     kinematic_ = k;
     if (live()) system_->world().setBallKinematic(id_, k);
-}
-void BallBody::addForce(Vec2 f) {
-    if (live()) {
-        system_->world().addBallForce(id_, f);
-    } else {
-        // Not in the world yet (created this frame): the force acts as one step's push.
-        velocity_ += f * (engine().time().fixedDelta() / std::max(mass_, 1e-6f));
-    }
-}
-void BallBody::setMass(float m) {
-    mass_ = std::max(m, 1e-6f);
-    if (live()) system_->world().setBallMass(id_, mass_);
 }
 void BallBody::setColliderEnabled(bool on) {
     colliderEnabled_ = on;

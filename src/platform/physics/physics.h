@@ -62,6 +62,8 @@ class PhysicsSystem : public EngineSystem {
 
   private:
     void deliver(const PhysicsEvent& e);
+    // The event kinds the world reports for a body on `o` (its components' contact hooks).
+    static std::uint8_t eventKindsOf(const SceneObject& o);
     PhysicsWorld world_;
     std::vector<PhysicsEvent> delivering_;
     std::vector<Collider*> colliders_;
@@ -97,6 +99,7 @@ class Collider : public Script<Collider> {
     int syncedLayer_ = -1;
     bool syncedEnabled_ = false;
     bool syncedTrigger_ = false;
+    std::uint8_t syncedHooks_ = 0;
 };
 
 /// A ball: a circle swept along its velocity; never collides with other balls.
@@ -108,13 +111,12 @@ class BallBody : public Script<BallBody> {
 
     [[nodiscard]] Vec2 velocity() const;
     void setVelocity(Vec2 v);
+    /// Sets the ball off: dynamic (not kinematic), moving at `velocity` from the next step on.
+    void launch(Vec2 velocity);
     [[nodiscard]] float gravityScale() const { return gravityScale_; }
     void setGravityScale(float s);
     [[nodiscard]] bool isKinematic() const { return kinematic_; }
     void setKinematic(bool k);
-    void addForce(Vec2 f);
-    [[nodiscard]] float mass() const { return mass_; }
-    void setMass(float m);
     [[nodiscard]] bool colliderEnabled() const { return colliderEnabled_; }
     void setColliderEnabled(bool on);
     [[nodiscard]] const PhysicsMaterial& material() const { return material_; }
@@ -131,17 +133,16 @@ class BallBody : public Script<BallBody> {
     [[nodiscard]] bool live() const;
     float radius_ = 0.25f;
     float gravityScale_ = 0.0f;
-    float mass_ = 1.0f;
     bool kinematic_ = false;
     bool colliderEnabled_ = true;
     PhysicsMaterial material_{};
-    Vec2 velocity_{};  // kept here too, so a copy or an inactive ball keeps its velocity
+    Vec2 velocity_{};  // while out of the world (inactive, or not synced yet); the world holds it otherwise
     BallId id_{};
     PhysicsSystem* system_ = nullptr;  // set at creation; the system outlives every component
     std::uint64_t syncedVersion_ = 0;
     float syncedScale_ = 1.0f;
     int syncedLayer_ = -1;
-    bool syncedActive_ = true;
+    std::uint8_t syncedHooks_ = 0;
 };
 
 }  // namespace rf

@@ -74,7 +74,7 @@ Solid solidOf(const b2Shape& shape, const b2Transform& xf) {
             break;
         }
         default:
-            break;  // chains are never built; they keep Box2D's own cast
+            break;  // chains are never built: an outline of no faces, which no sweep touches
     }
     shape.ComputeAABB(&s.box, xf, 0);
     return s;
@@ -101,7 +101,6 @@ float gapTo(const Solid& s, Vec2 p, float near) {
 
 float pathGapBound(const Solid& s, Vec2 a, Vec2 b) {
     if (s.kind == Solid::Kind::Circle) return segmentDistance(s.centre, a, b) - s.radius;
-    if (s.kind != Solid::Kind::Outline) return -std::numeric_limits<float>::max();
     float bound = -std::numeric_limits<float>::max();
     for (int i = 0; i < s.count; ++i) {
         const auto k = static_cast<std::size_t>(i);
@@ -205,6 +204,7 @@ Sweep sweepCircle(const Solid& s, Vec2 from, float r, Vec2 dir, float length) {
 // the nearest corner circle is.
 Sweep sweepOutline(const Solid& s, Vec2 from, float r, Vec2 dir, float length) {
     Sweep out;
+    if (s.count == 0) return out;
     const auto count = static_cast<std::size_t>(s.count);
     std::array<float, b2_maxPolygonVertices> sep{}, closing{};
     float farthest = -std::numeric_limits<float>::max();

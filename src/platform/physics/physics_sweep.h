@@ -13,8 +13,8 @@ namespace rf::physics_internal {
 // A fixture's geometry in world space, refreshed whenever its body moves or its fixture is
 // rebuilt, so the sweep works on plain numbers instead of asking Box2D for every cast.
 struct Solid {
-    enum class Kind { Outline, Circle, Other };
-    Kind kind = Kind::Other;
+    enum class Kind { Outline, Circle };
+    Kind kind = Kind::Outline;
     // Outline: a polygon's corners, or an edge's two ends. Face i runs from corner i to corner
     // i + 1 (wrapping round) and faces normals[i]; an edge so has one face per side.
     int count = 0;
@@ -25,6 +25,7 @@ struct Solid {
     b2AABB box{};  // the box Box2D itself gives the fixture
 };
 
+// Polygons and edges give outlines, circles circles: the only shapes buildShape makes.
 Solid solidOf(const b2Shape& shape, const b2Transform& xf);
 
 // Distance from p to the solid's surface, negative inside a polygon. Exact below `near`; from

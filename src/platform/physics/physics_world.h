@@ -110,12 +110,6 @@ class PhysicsWorld {
     /// Layers 0..15; every pair collides by default. Also filters triggers and static pairs.
     void setLayersCollide(int layerA, int layerB, bool collide);
     [[nodiscard]] bool layersCollide(int layerA, int layerB) const;
-    /// A moving ball on `layer` keeps exactly `speed`: each step scales its velocity to it after
-    /// gravity and forces, and again after every bounce, whatever the bounciness. A ball at rest
-    /// stays at rest. A new speed applies at once to the moving balls on the layer. 0 (the default)
-    /// leaves the layer's balls free; a negative or non-finite speed is logged and ignored.
-    void setLayerBallSpeed(int layer, float speed);
-    [[nodiscard]] float layerBallSpeed(int layer) const;
 
     // ---- static bodies
     /// Returns a null id (and logs why) when the shape or transform is unusable.
@@ -145,7 +139,7 @@ class PhysicsWorld {
     [[nodiscard]] void* staticUser(StaticId id) const;
 
     // ---- balls (never collide with each other)
-    /// Defaults: velocity zero, gravity scale 1, mass 1, bounciness 1, dynamic, collider on.
+    /// Defaults: velocity zero, gravity scale 1, bounciness 1, dynamic, collider on.
     [[nodiscard]] BallId createBall(Vec2 position, float radius, int layer = 0, void* user = nullptr);
     /// Drops the ball and its contacts without end events.
     void destroyBall(BallId id);
@@ -157,14 +151,10 @@ class PhysicsWorld {
     void setBallVelocity(BallId id, Vec2 velocity);
     [[nodiscard]] float ballGravityScale(BallId id) const;
     void setBallGravityScale(BallId id, float scale);
-    /// Kinematic balls move by their velocity only (no gravity, no forces), pass through
-    /// solids, and still report trigger overlaps.
+    /// Kinematic balls move by their velocity only (no gravity), pass through solids, and still
+    /// report trigger overlaps.
     [[nodiscard]] bool ballKinematic(BallId id) const;
     void setBallKinematic(BallId id, bool kinematic);
-    /// Accumulated until the next step, which applies v += F / mass * dt and clears it.
-    void addBallForce(BallId id, Vec2 force);
-    [[nodiscard]] float ballMass(BallId id) const;
-    void setBallMass(BallId id, float mass);
     /// Off: the ball still moves but hits and overlaps nothing; its current contacts end at the
     /// next step.
     [[nodiscard]] bool ballColliderEnabled(BallId id) const;
@@ -178,6 +168,12 @@ class PhysicsWorld {
     void setBallLayer(BallId id, int layer);
     [[nodiscard]] void* ballUser(BallId id) const;
 
+    /// Which kinds of events the body's user listens for, as bits 1 << PhysicsEventKind (all by
+    /// default). An event is reported when either side of its pair listens for its kind; a step
+    /// still keeps track of every contact, so a begin is reported only once whatever is listened to.
+    void setStaticEventKinds(StaticId id, std::uint8_t kinds);
+    void setBallEventKinds(BallId id, std::uint8_t kinds);
+
     [[nodiscard]] std::size_t staticCount() const;
     [[nodiscard]] std::size_t ballCount() const;
 
@@ -190,6 +186,9 @@ class PhysicsWorld {
     /// Reports of the last step, in a stable order: queued static events first, then ball by
     /// ball (begins in the order they happened, then trigger ends, then collision ends).
     [[nodiscard]] const std::vector<PhysicsEvent>& events() const;
+    /// Hands the reports of the last step over by swapping buffers: `out` gets them, and its old
+    /// buffer (emptied) is kept for the next step, so delivering copies and allocates nothing.
+    void takeEvents(std::vector<PhysicsEvent>& out);
     /// Forgets delivered and queued events alike.
     void clearEvents();
 

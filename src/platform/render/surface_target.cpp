@@ -35,6 +35,21 @@ std::unique_ptr<SurfaceTarget> SurfaceTarget::create(int width, int height) {
     return t;
 }
 
+bool SurfaceTarget::copyOpaqueFrame() {
+    if (!opaque_) {
+        opaque_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width_, height_);
+        if (!opaque_) {
+            log::error("render: no {}x{} texture to copy ({})", width_, height_, SDL_GetError());
+            return false;
+        }
+        std::vector<std::uint32_t> px(std::size_t(width_) * std::size_t(height_));
+        for (std::size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | std::uint32_t(i * 2654435761u >> 8);
+        SDL_UpdateTexture(opaque_, nullptr, px.data(), width_ * 4);
+        SDL_SetTextureBlendMode(opaque_, SDL_BLENDMODE_NONE);
+    }
+    return SDL_RenderCopy(renderer_, opaque_, nullptr, nullptr) == 0;
+}
+
 SurfaceTarget::~SurfaceTarget() {
     if (renderer_) SDL_DestroyRenderer(renderer_);  // frees the renderer's textures too
     if (surface_) SDL_FreeSurface(surface_);

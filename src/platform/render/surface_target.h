@@ -10,6 +10,7 @@
 
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Texture;
 
 namespace rf {
 
@@ -25,6 +26,9 @@ class SurfaceTarget {
     [[nodiscard]] SDL_Surface* surface() const { return surface_; }
     [[nodiscard]] int width() const { return width_; }
     [[nodiscard]] int height() const { return height_; }
+    /// Copies one opaque window-sized texture over the whole target: the least any drawn frame
+    /// costs, the yardstick drawing costs are measured against. False (with a log line) on failure.
+    bool copyOpaqueFrame();
 
     static constexpr int kMaxSide = 8192;
 
@@ -32,6 +36,7 @@ class SurfaceTarget {
     SurfaceTarget() = default;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* opaque_ = nullptr;  // made at the first copyOpaqueFrame
     int width_ = 0;
     int height_ = 0;
 };

@@ -122,6 +122,7 @@ std::vector<SceneObject*> Engine::allObjects() const {
 void Engine::registerComponent(Component& c) {
     components_.push_back(&c);
     const std::uint8_t hooks = c.hooks_ = c.overriddenHooks();
+    if (c.object_) c.object_->componentHooks_ |= hooks;
     if (hooks & Component::kPhysicsStepHook) physicsStepHooks_.push_back(&c);
     if (hooks & Component::kFrameHook) frameHooks_.push_back(&c);
     if (hooks & Component::kAfterFrameHook) afterFrameHooks_.push_back(&c);

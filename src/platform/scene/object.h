@@ -322,6 +322,10 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
         return nullptr;
     }
     [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    /// Every hook (Component::Hook bits) any component of this object has overridden since it was
+    /// made; a removed component's hooks stay counted. The physics reports a contact only to
+    /// objects that listen for its kind.
+    [[nodiscard]] std::uint8_t componentHooks() const { return componentHooks_; }
     /// Removes one component at the end of the frame (its onDestroy runs then).
     void removeComponent(Component& c);
 
@@ -347,6 +351,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     bool destroyed_ = false;
     bool removed_ = false;
     bool keepAcrossScenes_ = false;
+    std::uint8_t componentHooks_ = 0;
     Vec3 localPosition_{};
     float localRotation_ = 0.0f;
     Vec3 localScale_{1.0f, 1.0f, 1.0f};

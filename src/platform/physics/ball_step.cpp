@@ -1,0 +1,196 @@
+// The step: every ball swept along its velocity against the static fixtures near it, bounced off
+// the nearest solid it meets, and its collision and trigger reports queued in a stable order.
+#include <box2d/b2_distance.h>
+
+#include <cmath>
+
+#include "platform/log/log.h"
+#include "platform/physics/physics_world_impl.h"
+
+namespace rf {
+
+using namespace physics_internal;
+
+void PhysicsWorld::Impl::emitBall(PhysicsEventKind kind, std::uint32_t ballSlot, const StaticRec& rec, StaticId sid,
+                                  Vec2 point, Vec2 normal) {
+    const BallRec& ball = balls[ballSlot];
+    if (!reports(ball.eventKinds | rec.eventKinds, kind)) return;
+    PhysicsEvent e;
+    e.kind = kind;
+    e.a = ball.user;
+    e.b = rec.user;
+    e.point = point;
+    e.normal = normal;
+    e.ball = {ballSlot + 1, ball.generation};
+    e.staticB = sid;
+    events.push_back(e);
+}
+
+bool PhysicsWorld::Impl::pathOverlaps(const StaticRec& rec, Vec2 a, Vec2 b, float radius, Vec2* point, Vec2* normal) {
+    // Most candidates are plainly apart, and a path plainly inside needs Box2D only for the
+    // point; it settles the rest.
+    if (pathGapBound(rec.solid, a, b) >= radius + kCullMargin) return false;
+    if (point == nullptr && std::min(gapTo(rec.solid, a, radius), gapTo(rec.solid, b, radius)) < radius - kCullMargin)
+        return true;
+    b2DistanceInput in;
+    in.proxyA.Set(rec.fixture->GetShape(), 0);
+    const std::array<b2Vec2, 2> path{toB2(a), toB2(b)};
+    const bool moving = (b - a).lengthSquared() > 1e-12f;
+    in.proxyB.Set(path.data(), moving ? 2 : 1, 0.0f);
+    in.transformA = rec.body->GetTransform();
+    in.transformB.SetIdentity();
+    in.useRadii = false;
+    b2SimplexCache cache;
+    cache.count = 0;
+    b2DistanceOutput out;
+    b2Distance(&out, &cache, &in);
+    if (out.distance - rec.coreRadius >= radius) return false;
+    if (point != nullptr && normal != nullptr) {
+        const Vec2 gap = fromB2(out.pointB) - fromB2(out.pointA);
+        const float len = gap.length();
+        *normal = len > 1e-5f ? gap / len : (a - b).normalized();
+        *point = fromB2(out.pointA) + *normal * rec.coreRadius;
+    }
+    return true;
+}
+
+const std::vector<std::uint32_t>& PhysicsWorld::Impl::nearList(BallRec& ball, float reach) {
+    const b2AABB need = segmentBox(ball.position, ball.position, reach + ball.radius + kQueryMargin);
+    if (ball.nearVersion == gridVersion && ball.nearBox.Contains(need)) return ball.near;
+    ball.nearBox = segmentBox(ball.position, ball.position, reach * kNearSteps + ball.radius + kQueryMargin);
+    ball.nearVersion = gridVersion;
+    gridQuery(ball.nearBox, ball.near);
+    return ball.near;
+}
+
+// Moves a ball with its collider on through one step: sweeps, bounces, records the solids it
+// touches and the triggers its path crosses. Returns where it ends.
+Vec2 PhysicsWorld::Impl::sweepBall(std::uint32_t slot, float dt) {
+    BallRec& ball = balls[slot];
+    Vec2 pos = ball.position;
+    float remaining = dt;
+    // The whole path of a step lies within |v|·dt of where it starts, since a bounce never speeds
+    // a ball up (bounciness is at most 1), so every bounce takes its candidates from the ball's near
+    // list, those whose boxes meet its own segment's box: the very set a query of that box would
+    // give. They come in no particular order, so ties go to the lowest slot and what is reported
+    // is put in slot order, whatever the order the bodies were made or moved in.
+    const std::vector<std::uint32_t>& near = nearList(ball, ball.velocity.length() * dt);
+    const std::uint16_t mask = collideMask[ball.layer];
+    for (int hits = 0;;) {
+        const Vec2 move = ball.velocity * remaining;
+        const float len = move.length();
+        const bool moving = len > 1e-9f;
+        const Vec2 dir = moving ? move / len : Vec2{};
+        const b2AABB box = segmentBox(pos, pos + move, ball.radius + kQueryMargin);
+        triggerCandidates.clear();
+        restingSolids.clear();
+        std::optional<Contact> best;
+        std::uint32_t bestSlot = 0;
+        for (std::uint32_t s : near) {
+            const StaticHot& h = hot[s];
+            if (!(h.layerBit & mask) || !b2TestOverlap(box, h.box)) continue;
+            if (h.trigger) {
+                triggerCandidates.push_back(s);
+                continue;
+            }
+            if (ball.kinematic || !moving) continue;
+            const std::optional<Contact> c = sweep(statics[s], pos, ball.radius, dir, len);
+            if (!c || c->deep) continue;  // a ball stuck inside a shape is let out
+            if (!c->approaching) {
+                // Resting against or leaving it: still in contact, but no bounce.
+                if (c->fraction <= 0.0f) restingSolids.push_back(s);
+                continue;
+            }
+            if (!best || c->fraction < best->fraction || (c->fraction == best->fraction && s < bestSlot)) {
+                best = c;
+                bestSlot = s;
+            }
+        }
+        sortSlots(restingSolids);
+        for (std::uint32_t s : restingSolids)
+            if (!contains(touchedSolids, staticIdOf(s))) touchedSolids.push_back(staticIdOf(s));
+        sortSlots(triggerCandidates);
+        const Vec2 segmentEnd = best ? pos + move * best->fraction : pos + move;
+        for (std::uint32_t s : triggerCandidates) {
+            const StaticId sid = staticIdOf(s);
+            if (std::any_of(touchedTriggers.begin(), touchedTriggers.end(),
+                            [&](const TriggerTouch& t) { return t.id == sid; }))
+                continue;
+            // Already inside from the last step: no begin, so no point is needed.
+            const bool inside = contains(ball.overlaps, sid);
+            Vec2 point, normal;
+            if (!pathOverlaps(statics[s], pos, segmentEnd, ball.radius, inside ? nullptr : &point,
+                              inside ? nullptr : &normal))
+                continue;
+            touchedTriggers.push_back({sid, s});
+            if (!inside) emitBall(PhysicsEventKind::TriggerBegin, slot, statics[s], sid, point, normal);
+        }
+        if (!best) {
+            pos = segmentEnd;
+            break;
+        }
+        pos += dir * std::max(0.0f, best->fraction * len - kSkin);
+        const StaticId sid = staticIdOf(bestSlot);
+        if (!contains(touchedSolids, sid)) {
+            touchedSolids.push_back(sid);
+            if (!contains(ball.contacts, sid))
+                emitBall(PhysicsEventKind::CollisionBegin, slot, statics[bestSlot], sid, best->point, best->normal);
+        }
+        const Vec2 n = best->normal.normalized();
+        ball.velocity -= n * ((1.0f + ball.bounciness) * dot(ball.velocity, n));
+        remaining *= 1.0f - best->fraction;
+        // Out of bounces: wait here for the next step rather than risk passing through.
+        if (++hits >= kMaxHitsPerStep || remaining <= 0.0f) break;
+    }
+    return pos;
+}
+
+void PhysicsWorld::Impl::stepBall(std::uint32_t slot, float dt) {
+    BallRec& ball = balls[slot];
+    if (!ball.kinematic && ball.gravityScale != 0.0f) ball.velocity += gravity * ball.gravityScale * dt;
+    touchedSolids.clear();
+    touchedTriggers.clear();
+    endOverlaps.clear();
+
+    ball.position = ball.collider ? sweepBall(slot, dt) : ball.position + ball.velocity * dt;
+    const Vec2 pos = ball.position;
+
+    for (const TriggerTouch& t : touchedTriggers)
+        if (pathOverlaps(statics[t.slot], pos, pos, ball.radius, nullptr, nullptr)) endOverlaps.push_back(t.id);
+    for (StaticId sid : ball.overlaps) {
+        const StaticRec* rec = findStatic(sid);
+        if (rec != nullptr && !contains(endOverlaps, sid))
+            emitBall(PhysicsEventKind::TriggerEnd, slot, *rec, sid, {}, {});
+    }
+    for (const TriggerTouch& t : touchedTriggers)
+        if (!contains(ball.overlaps, t.id) && !contains(endOverlaps, t.id))
+            emitBall(PhysicsEventKind::TriggerEnd, slot, statics[t.slot], t.id, {}, {});
+    for (StaticId sid : ball.contacts) {
+        const StaticRec* rec = findStatic(sid);
+        if (rec != nullptr && !contains(touchedSolids, sid))
+            emitBall(PhysicsEventKind::CollisionEnd, slot, *rec, sid, {}, {});
+    }
+    ball.overlaps.assign(endOverlaps.begin(), endOverlaps.end());
+    ball.contacts.assign(touchedSolids.begin(), touchedSolids.end());
+}
+
+void PhysicsWorld::Impl::step(float dt) {
+    // Box2D keeps every moved proxy in its broadphase's move buffer until a step looks for new
+    // contacts, and every body removal scans that buffer: unflushed, a long session of sliding
+    // boards grows it without end and slows each brick removal. A zero-time step flushes it
+    // (two static bodies never make a contact, so nothing else happens).
+    if (broadphaseMoved) {
+        world.Step(0.0f, 1, 1);
+        broadphaseMoved = false;
+    }
+    events.clear();
+    events.swap(pending);
+    if (!std::isfinite(dt) || dt < 0.0f) {
+        log::warn("physics: step of {} seconds ignored", dt);
+        dt = 0.0f;
+    }
+    for (std::uint32_t slot = 0; slot < balls.size(); ++slot)
+        if (balls[slot].alive) stepBall(slot, dt);
+}
+
+}  // namespace rf
