@@ -77,7 +77,7 @@ void DrawLine::onFrame() {
         if (screen.y < ag.bottomPanelHeightInScreenCoordinate || screen.y > ag.topPanelHeightInScreenCoordinate) return;
         isDownReadyForDrawLine = true;
         isKeyAiming = false;  // the pointer takes over
-        rf::log::info("DrawLine.Down:({:.1f}, {:.1f})", screen.x, screen.y);
+        rf::log::debug("DrawLine.Down:({:.1f}, {:.1f})", screen.x, screen.y);
         start = cameraWorldPoint(screen);
         // A release in this very frame then measures a drag of zero, not one left from an old aim.
         end = start;
@@ -102,7 +102,7 @@ void DrawLine::onFrame() {
             isFire = true;
         } else {
             isFire = false;
-            rf::log::info("MIN_DISTANCE:{}", d);
+            rf::log::debug("MIN_DISTANCE:{}", d);
         }
         isDownReadyForDrawLine = false;
         if (dragLine) dragLine->setEnabled(false);
@@ -175,8 +175,8 @@ bool DrawLine::keyboard(const rf::Input& in) {
         // Along the keyboard aim, or the last aim when there was none: the same request a release makes.
         isFire = true;
         isKeyAiming = false;
-        rf::log::info("DrawLine: fired from the keyboard at {:.1f} degrees",
-                      std::atan2(diff.y, diff.x) * 180.0f / 3.14159265f);
+        rf::log::debug("DrawLine: fired from the keyboard at {:.1f} degrees",
+                       std::atan2(diff.y, diff.x) * 180.0f / 3.14159265f);
     }
     return true;
 }

@@ -15,6 +15,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/render/text.h"
+#include "platform/store/background_writes.h"
 #include "platform/store/files.h"
 #include "platform/store/settings.h"
 #include "platform/tween/tween.h"
@@ -53,7 +54,9 @@ void installEngineSystems(rf::Engine& engine, bool withSound) {
 }
 
 App::App(AppOptions options) : options_(std::move(options)) {
+    if (options_.verbose) options_.dev = true;
     if (options_.dev) rf::log::setEnabled(true);
+    rf::log::setDebugEnabled(options_.verbose);
     AG::KeepDebugLog = options_.dev;  // AG switches the log off in release builds unless asked not to
     if (!options_.dataDir.empty()) {
         rf::files::setRoot(options_.dataDir);
@@ -90,7 +93,8 @@ App::App(AppOptions options) : options_(std::move(options)) {
 }
 
 App::~App() {
-    engine_.reset();  // the audio backend goes before SDL does
+    engine_.reset();            // the audio backend goes before SDL does
+    rf::files::finishWrites();  // the last round's save is on disk before the program ends
     text_.reset();
     window_.reset();
 }

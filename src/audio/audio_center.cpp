@@ -4,8 +4,8 @@
 
 #include "foundation/ag.h"
 #include "platform/log/log.h"
+#include "platform/resources/resources.h"
 #include "platform/scene/engine.h"
-#include "platform/scene/resources.h"
 
 namespace rowfall {
 
@@ -29,12 +29,12 @@ void AudioCenter::onCreate() {
     tickTockChannel = &copy.add<rf::AudioSource>();
 
     const bool musicOn = AG::Instance().pref.isMusicOn;
-    rf::log::info("AudioCenter created; music preference {}", musicOn);
+    rf::log::debug("AudioCenter created; music preference {}", musicOn);
     if (musicOn) setMusic(true);
 }
 
 void AudioCenter::playEffect(rf::AudioClip AudioClipsHolder::*clip, const char* event) {
-    rf::log::info("{}", event);  // the event happened, heard or not
+    rf::log::debug("{}", event);  // the event happened, heard or not
     AudioCenter* center = Instance();
     if (!center || !center->SoundStatus) return;
     AudioClipsHolder* holder = center->clips.get();
@@ -71,7 +71,7 @@ void AudioCenter::PlayTickTock() {
     rf::AudioSource* channel = center->tickTockChannel.get();
     AudioClipsHolder* holder = center->clips.get();
     if (!channel || !holder) return;
-    rf::log::info("PlayTickTock");
+    rf::log::debug("PlayTickTock");
     channel->clip = holder->TickTock;
     channel->loop = false;
     channel->setVolume(kTickTockVolume);
@@ -81,7 +81,7 @@ void AudioCenter::PlayTickTock() {
 void AudioCenter::StopTickTock() {
     AudioCenter* center = Instance();
     if (!center || !center->SoundStatus) return;
-    rf::log::info("StopTickTock");
+    rf::log::debug("StopTickTock");
     if (rf::AudioSource* channel = center->tickTockChannel.get()) channel->stop();
 }
 
@@ -92,7 +92,7 @@ void AudioCenter::PlayGameMusic(bool status) {
 void AudioCenter::Init() { (void)Instance(); }
 
 void AudioCenter::setMusic(bool status) {
-    rf::log::info("PlayGameMusic: {}", status);
+    rf::log::debug("PlayGameMusic: {}", status);
     rf::AudioSource* channel = musicChannel.get();
     if (!channel) return;
     if (status) {

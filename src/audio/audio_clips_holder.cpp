@@ -7,7 +7,7 @@
 
 #include "platform/audio/synth.h"
 #include "platform/log/log.h"
-#include "platform/scene/resources.h"
+#include "platform/resources/resources.h"
 
 namespace rowfall {
 

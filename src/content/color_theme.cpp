@@ -101,7 +101,7 @@ ColorTheme::ColorTheme() : colors(palette()) {
 }
 
 void ColorTheme::Init() {
-    rf::log::info("ColorTheme.Init");
+    rf::log::debug("ColorTheme.Init");
     (void)Instance();
 }
 

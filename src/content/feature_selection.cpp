@@ -7,7 +7,7 @@
 namespace rowfall {
 
 FeatureSelection::FeatureSelection(int /*level*/) {
-    rf::log::info("FeatureSelection");
+    rf::log::debug("FeatureSelection");
     Add(Item(AG::Features::FeatureStar, 10.0f));
     Add(Item(AG::Features::FeatureGuard, 20.0f));
     Add(Item(AG::Features::FeatureMirror, 20.0f));
@@ -25,7 +25,7 @@ void FeatureSelection::Add(Item item) {
 
 void FeatureSelection::Configure() {
     const float sum = item_detail::configure(dict, dictNormalized, cumulatives);
-    rf::log::info("Total Sum:{}", sum);
+    rf::log::debug("Total Sum:{}", sum);
 }
 
 const Item* FeatureSelection::GetNew(float random) const { return item_detail::pick(cumulatives, random); }
@@ -41,7 +41,7 @@ const Item& FeatureSelection::GetNew() const {
 }
 
 void FeatureSelection::PrintCumulatives() const {
-    for (const Item& item : cumulatives) rf::log::info("Feature:{} Cumulative Value:{}", item.type, item.weight);
+    for (const Item& item : cumulatives) rf::log::debug("Feature:{} Cumulative Value:{}", item.type, item.weight);
 }
 
 }  // namespace rowfall

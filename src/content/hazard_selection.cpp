@@ -7,7 +7,7 @@
 namespace rowfall {
 
 HazardSelection::HazardSelection(int level) {
-    rf::log::info("HazardSelection");
+    rf::log::debug("HazardSelection");
     add(Item(AG::Hazards::Square, 10.0f));
     if (level > kTriangleLevel) {
         add(Item(AG::Hazards::LTriangle, 10.0f));
@@ -26,7 +26,7 @@ void HazardSelection::add(Item item) {
 
 void HazardSelection::Configure() {
     const float sum = item_detail::configure(dict, dictNormalized, cumulatives);
-    rf::log::info("Total Sum:{}", sum);
+    rf::log::debug("Total Sum:{}", sum);
 }
 
 const Item* HazardSelection::GetNew(float random) const { return item_detail::pick(cumulatives, random); }
@@ -42,7 +42,7 @@ const Item& HazardSelection::GetNew() const {
 }
 
 void HazardSelection::PrintCumulativeHazards() const {
-    for (const Item& item : cumulatives) rf::log::info("Hazard:{} Cumulative Value:{}", item.type, item.weight);
+    for (const Item& item : cumulatives) rf::log::debug("Hazard:{} Cumulative Value:{}", item.type, item.weight);
 }
 
 }  // namespace rowfall

@@ -6,7 +6,7 @@
 
 #include "foundation/ag.h"
 #include "platform/log/log.h"
-#include "platform/scene/resources.h"
+#include "platform/resources/resources.h"
 
 namespace rowfall {
 
@@ -47,7 +47,7 @@ rf::SceneObject* MyResources::GetTemplate(std::string_view name) const {
 
 rf::SpriteId MyResources::GetSelectedSprite() const {
     const std::string path = "Sprites/Balls/" + AG::Instance().pref.selectedBall;
-    rf::log::info("path:{}", path);
+    rf::log::debug("path:{}", path);
     return rf::resources::sprite(path).value_or(BallSprite);
 }
 

@@ -22,8 +22,8 @@ void CalendarController::onFirstFrame() {
     } else {
         rf::log::error("CalendarController: Matrix is null!");
     }
-    rf::log::info("rowCount:{}", rowCount);
-    rf::log::info("ChildCount:{}", _dateItems.size());
+    rf::log::debug("rowCount:{}", rowCount);
+    rf::log::debug("ChildCount:{}", _dateItems.size());
     if (_dateItems.size() != static_cast<std::size_t>(_totalCellCount))
         rf::log::error("CalendarController: the grid has {} cells, not {}", _dateItems.size(), _totalCellCount);
     _dateTime = rf::Date::now();
@@ -91,7 +91,7 @@ void CalendarController::CreateCalendar() {
 }
 
 void CalendarController::MonthPrev() {
-    rf::log::info("MonthPrev");
+    rf::log::debug("MonthPrev");
     _dateTime = _dateTime.addMonths(-1);
     CreateCalendar();
 }
@@ -131,9 +131,9 @@ void CalendarController::OnDateItemClick(rf::SceneObject* clickedGO) {
         return;
     }
     selectedDate = rf::Date(_dateTime.year(), _dateTime.month(), dayNumber);
-    rf::log::info("selectedDate:{}", selectedDate.format("dd.MM.yyyy"));
+    rf::log::debug("selectedDate:{}", selectedDate.format("dd.MM.yyyy"));
     if (selectedDate > today) {
-        rf::log::info("selectedDate > today");
+        rf::log::debug("selectedDate > today");
         setPlayInteractable(false);
         return;
     }
@@ -177,11 +177,11 @@ void CalendarController::UpdateFromHistory(rf::UiImage* image, const rf::Date& d
     if (status == AG::DAILY_CHALLENGE_STATUS::CHALLANGE_SUCCESSED) {
         image->sprite = SuccessSprite;
         image->color = ChallengeWithSuccessColor;
-        rf::log::info("Success");
+        rf::log::debug("Success");
     } else if (status == AG::DAILY_CHALLENGE_STATUS::CHALLANGE_FAILED) {
         image->sprite = FailSprite;
         image->color = ChallengeWithFailureColor;
-        rf::log::info("Failed");
+        rf::log::debug("Failed");
     }
 }
 

@@ -14,8 +14,9 @@
 
 namespace rowfall {
 
+// The build defines the server's address on this file alone (CMakeLists.txt holds its default).
 #ifndef ROWFALL_DAILY_BASE_URL
-#define ROWFALL_DAILY_BASE_URL "http://127.0.0.1:8765/dailychallenge"
+#error "ROWFALL_DAILY_BASE_URL is defined by CMakeLists.txt"
 #endif
 
 namespace {
@@ -67,7 +68,7 @@ bool DailyChallengeDownloader::openFromCache() {
         if (!rf::files::setAside(day)) rf::log::error("daily cache '{}' could not be set aside", day);
         return false;
     }
-    rf::log::info("{}", *text);
+    rf::log::debug("{}", *text);
     AG::DailyGame = std::move(level);
     if (DailyLauncher* launcher = object().get<DailyLauncher>()) launcher->OpenDailyChallenge();
     return true;
@@ -96,7 +97,7 @@ rf::Routine DailyChallengeDownloader::GetText() {
     fetching_ = false;
 
     if (result.ok) {
-        rf::log::info("Received:{}", result.body);
+        rf::log::debug("Received:{}", result.body);
         std::string problem;
         std::optional<GameSave> level = ReadDailyLevel(result.body, &problem);
         if (!level) {

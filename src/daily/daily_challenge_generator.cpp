@@ -30,7 +30,7 @@ bool DailyChallengeGenerator::GenerateYear(int year, std::string_view folder) {
     for (rf::Date date(year, 1, 1); date.year() == year; date = date.addDays(1)) {
         const std::string key = date.format(AG::DayFormat);
         const std::string filename = folder.empty() ? key : rf::files::join(folder, key);
-        rf::log::info("day:{}", filename);
+        rf::log::debug("day:{}", filename);
         allWritten = GenerateOneGame(filename) && allWritten;
         if (date.month() == 12 && date.day() == 31) break;  // the calendar's last day stops there
     }

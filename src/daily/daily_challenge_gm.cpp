@@ -34,7 +34,7 @@ void DailyChallengeGM::ConfigureGame() {
         MoveToHomeScene();
         return;
     }
-    rf::log::info("Load Daily");
+    rf::log::debug("Load Daily");
     DailyChallenge challenge;
     challenge.game = *AG::DailyGame;
     challenge.nextSpawnCellIndex = 0;
@@ -44,7 +44,7 @@ void DailyChallengeGM::ConfigureGame() {
 }
 
 void DailyChallengeGM::LoadGame() {
-    rf::log::info("LoadDailyGame");
+    rf::log::debug("LoadDailyGame");
     if (!dailyChallengeGame) return;
     DailyChallenge& daily = *dailyChallengeGame;
     const GameSave& game = daily.game;
@@ -64,7 +64,7 @@ void DailyChallengeGM::LoadGame() {
             color = nextRowColor();
             ++rowCounter;
             if (rowCounter > game.initialSpawnRowCount) {
-                rf::log::info("initial spawn completed!");
+                rf::log::debug("initial spawn completed!");
                 break;
             }
         }
@@ -98,7 +98,7 @@ void DailyChallengeGM::injectNewRound() {
         // A level with more rows than it announces must not count below zero.
         daily.remainingRowCount = std::max(0, daily.remainingRowCount - 1);
     } else {
-        rf::log::info("All Rows Spawned!");
+        rf::log::debug("All Rows Spawned!");
         daily.remainingRowCount = 0;
     }
     UpdateBestText();
@@ -121,7 +121,7 @@ void DailyChallengeGM::UpdateBestText() {
 
 void DailyChallengeGM::OnTargetKill() {
     --levelTargetCount;
-    rf::log::info("OnTargetKill - levelTargetCount:{}", levelTargetCount);
+    rf::log::debug("OnTargetKill - levelTargetCount:{}", levelTargetCount);
     const int remaining = dailyChallengeGame ? dailyChallengeGame->remainingRowCount : 0;
     if (levelTargetCount > 0 || remaining > 0) return;
     // A brick broken after the win (a line pick-up's second hit) must not pay or record again.
@@ -153,7 +153,7 @@ void DailyChallengeGM::GameOver() {
 }
 
 void DailyChallengeGM::ShowRestart() {
-    rf::log::info("ShowRestart");
+    rf::log::debug("ShowRestart");
     if (RoundWindows* launcher = gameAction.get()) {
         launcher->ShowRunSummary(currentLevel, score, false);
         launcher->OpenChallengeFailedPopupWindow();
@@ -190,9 +190,9 @@ void DailyChallengeGM::openCalendar() {
 // ---------------------------------------------------------------------------------------------
 // Leaving
 
-void DailyChallengeGM::onAppPause(bool paused) { rf::log::info("DailyChallengeGM.onAppPause:{}", paused); }
+void DailyChallengeGM::onAppPause(bool paused) { rf::log::debug("DailyChallengeGM.onAppPause:{}", paused); }
 
-void DailyChallengeGM::onAppQuit() { rf::log::info("DailyChallengeGM.onAppQuit"); }
+void DailyChallengeGM::onAppQuit() { rf::log::debug("DailyChallengeGM.onAppQuit"); }
 
 void DailyChallengeGM::report(rf::StateReport& r) const {
     GM::report(r);

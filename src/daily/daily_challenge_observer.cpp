@@ -51,7 +51,7 @@ void from_json(const nlohmann::ordered_json& j, DailyChallengeHistory& h) {
 }
 
 DailyChallengeObserver::DailyChallengeObserver(std::string path) : dataFolderPath(std::move(path)) {
-    rf::log::info("DailyChallengeObserver load current status");
+    rf::log::debug("DailyChallengeObserver load current status");
     LOAD();
 }
 
@@ -64,7 +64,7 @@ void DailyChallengeObserver::LOAD() {
     LoadStatus status = LoadStatus::Missing;
     std::optional<DailyChallengeHistory> loaded = Utility::LoadFile<DailyChallengeHistory>(path, &status);
     if (status == LoadStatus::Missing) {
-        rf::log::info("There is no DailyChallengeObserver game data!");
+        rf::log::debug("There is no DailyChallengeObserver game data!");
         return;
     }
     if (!loaded) return;  // damaged: logged and set aside by the file store; the history starts empty
@@ -120,7 +120,7 @@ void DailyChallengeObserver::UpdateDailyChallengeStatus(const std::string& day, 
             // A win, once recorded, is the player's: a later attempt of the day that fails, or its
             // level fetched again, leaves the won mark in place.
             if (d.status == static_cast<int>(Status::CHALLANGE_SUCCESSED) && value != d.status) {
-                rf::log::info("DailyChallengeObserver: day {} was won; status {} does not replace it", day, value);
+                rf::log::debug("DailyChallengeObserver: day {} was won; status {} does not replace it", day, value);
                 return;
             }
             d.status = value;

@@ -23,7 +23,7 @@ void DailyLauncher::onFirstFrame() {
 }
 
 void DailyLauncher::PlayDailyChallenge() {
-    rf::log::info("PlayDailyChallenge");
+    rf::log::debug("PlayDailyChallenge");
     CalendarController* c = calendar.get();
     DailyChallengeDownloader* downloader = object().get<DailyChallengeDownloader>();
     if (!c || !downloader) {
@@ -40,24 +40,24 @@ void DailyLauncher::PlayDailyChallenge() {
 }
 
 void DailyLauncher::OpenDailyChallenge() {
-    rf::log::info("OpenDailyChallenge");
+    rf::log::debug("OpenDailyChallenge");
     AG::GameMode = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
     engine().loadScene(AG::Scenes::Start);
 }
 
 void DailyLauncher::OpenNormalGame() {
-    rf::log::info("OpenNormalGame");
+    rf::log::debug("OpenNormalGame");
     AG::GameMode = AG::GAME_MODE::NORMAL_MODE;
     engine().loadScene(AG::Scenes::Start);
 }
 
 void DailyLauncher::OpenLauncherScene() {
-    rf::log::info("OpenLauncherScene");
+    rf::log::debug("OpenLauncherScene");
     engine().loadScene(AG::Scenes::Launcher);
 }
 
 void DailyLauncher::DailyTask() {
-    rf::log::info("DailyTask");
+    rf::log::debug("DailyTask");
     engine().loadScene(AG::Scenes::DailyChallenge);
 }
 
@@ -76,7 +76,7 @@ void DailyLauncher::OpenMessageModal(const std::string& title, const std::string
 }
 
 void DailyLauncher::SoundUpdate() {
-    rf::log::info("SoundUpdate");
+    rf::log::debug("SoundUpdate");
     if (rf::AudioSource* source = object().get<rf::AudioSource>()) {
         if (AG::Instance().pref.isSoundOn) {
             source->play();
@@ -87,7 +87,7 @@ void DailyLauncher::SoundUpdate() {
 }
 
 void DailyLauncher::MusicUpdate() {
-    rf::log::info("MusicUpdate");
+    rf::log::debug("MusicUpdate");
     if (rf::AudioSource* source = object().get<rf::AudioSource>()) {
         if (AG::Instance().pref.isMusicOn) {
             source->play();
@@ -97,6 +97,6 @@ void DailyLauncher::MusicUpdate() {
     }
 }
 
-void DailyLauncher::QuitGame() { rf::log::info("QuitGame"); }
+void DailyLauncher::QuitGame() { rf::log::debug("QuitGame"); }
 
 }  // namespace rowfall

@@ -3,7 +3,7 @@
 // its text into a level the daily game can play safely, or refuses it with the reason.
 //
 // Refused: text that is not a GameSave (see Utility::FromJson: not JSON, nested too deeply, wrong
-// member types, numbers beyond int) and levels of more than kMaxCells cells.
+// member types, numbers beyond int) and levels of more than kMaxDailyLevelCells cells.
 // Repaired with a log line: cells outside the 10-wide board or below row 0, unknown kinds, two
 // cells in one place of one row (a row is a run of cells with the same row label: rows that are
 // not neighbours may share a label), bricks with a counter below 1 are dropped; the ball count is

@@ -4,14 +4,6 @@
 
 namespace rowfall {
 
-#ifndef ROWFALL_DEV_BUILD
-#define ROWFALL_DEV_BUILD 0
-#endif
-
-namespace {
-constexpr bool kDevelopmentBuild = ROWFALL_DEV_BUILD != 0;
-}  // namespace
-
 AG& AG::Instance() {
     if (AG* live = Singleton<AG>::Instance()) return *live;
     // Reached only while the app shuts down (or with no engine): the constants, the class-wide
@@ -22,7 +14,7 @@ AG& AG::Instance() {
 
 void AG::onCreate() {
     // Debug lines are diagnostics for developers; players' builds stay silent.
-    if (!kDevelopmentBuild && !KeepDebugLog) rf::log::setEnabled(false);
+    if (!rf::log::developmentBuild() && !KeepDebugLog) rf::log::setEnabled(false);
 }
 
 float AG::getCameraHalfWidth() const {

@@ -13,4 +13,12 @@ struct EngineExtensions {
     }
 };
 
+/// Whether `o` is `root` or one of its descendants (a handle copied from a template may point into
+/// the template instead).
+inline bool isWithin(const rf::SceneObject* o, const rf::SceneObject& root) {
+    for (; o != nullptr; o = o->parent())
+        if (o == &root) return true;
+    return false;
+}
+
 }  // namespace rowfall

@@ -74,9 +74,9 @@ int readCount(const rf::Settings& store, const char* key, std::vector<std::strin
 }  // namespace
 
 Preferences::Preferences() {
-    rf::log::info("Preferences constructor.");
+    rf::log::debug("Preferences constructor.");
     Load();
-    rf::log::info("Preferences loaded!");
+    rf::log::debug("Preferences loaded!");
 }
 
 Preferences::Preferences(const rf::Settings& store, std::vector<std::string>& problems) { readFrom(store, problems); }

@@ -1,6 +1,9 @@
 #include "foundation/utility.h"
 
+#include <utility>
+
 #include "platform/log/log.h"
+#include "platform/store/background_writes.h"
 #include "platform/store/files.h"
 
 namespace rowfall {
@@ -32,12 +35,17 @@ bool Utility::writeText(const std::string& text, std::string_view filename) {
         rf::log::error("SaveFile: could not write '{}'", filename);
         return false;
     }
-    rf::log::info("SaveFile:{}", filename);
+    rf::log::debug("SaveFile:{}", filename);
     return true;
 }
 
+void Utility::writeTextLater(std::string text, std::string_view filename) {
+    rf::log::info("SaveFile (on the writer thread):{}", filename);
+    rf::files::writeAllTextLater(std::string(filename), std::move(text));
+}
+
 std::optional<std::string> Utility::readText(std::string_view filename, LoadStatus* status) {
-    rf::log::info("loadFile");
+    rf::log::debug("loadFile");
     if (!rf::files::exists(filename)) {
         rf::log::info("There is no file:{}", filename);
         if (status) *status = LoadStatus::Missing;

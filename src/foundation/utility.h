@@ -3,6 +3,7 @@
 // one compact line each, members in declaration order.
 //
 //   SaveFile(data, name)    write a record (atomically, through rf::files)
+//   SaveFileLater(data, name)  the same, written on the store's writer thread
 //   LoadFile<T>(name)       read one back; a missing file is none, and so is a damaged one (which is
 //                           logged and set aside as "<name>.bad-<time>", never deleted)
 //   RemoveFile(name)        delete if present
@@ -128,6 +129,14 @@ class Utility {
         return writeText(ToJson(data), filename);
     }
 
+    /// The same write on the store's writer thread: the record is turned into text here, and the
+    /// call returns before the disk is touched. Every read, removal or write of rf::files waits
+    /// for such writes first, so a load right after it reads the new record.
+    template <class T>
+    static void SaveFileLater(const T& data, std::string_view filename) {
+        writeTextLater(ToJson(data), filename);
+    }
+
     /// The record stored under `filename`, or none when there is no such file or it is damaged
     /// (unreadable, too big, not JSON, or not a record of this kind). A damaged file is logged and
     /// set aside, so the caller starts fresh and nothing is lost for good.
@@ -164,6 +173,7 @@ class Utility {
   private:
     static std::optional<nlohmann::ordered_json> parse(std::string_view text, std::string& problem);
     static bool writeText(const std::string& text, std::string_view filename);
+    static void writeTextLater(std::string text, std::string_view filename);
     static std::optional<std::string> readText(std::string_view filename, LoadStatus* status);
     static void damaged(std::string_view filename, std::string_view problem);
     /// The original goes aside (never lost), then the repaired text replaces it.

@@ -16,7 +16,7 @@ void AcceleratorMove::onFirstFrame() {
         rf::log::error("AcceleratorMove: '{}' has no UiRect; the button will not slide", object().name());
     }
     target = {kShownX, kY};
-    rf::log::info("AcceleratorMove.Start");
+    rf::log::debug("AcceleratorMove.Start");
     slideIn = false;
 }
 

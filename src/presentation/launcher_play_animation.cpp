@@ -19,14 +19,14 @@ auto thenCall(LauncherPlayAnimation& self) {
 void LauncherPlayAnimation::onFirstFrame() { ScaleUp(); }
 
 void LauncherPlayAnimation::ScaleUp() {
-    rf::log::info("ScaleUp");
+    rf::log::debug("ScaleUp");
     rf::tween::scaleTo(object(), {kUpScale, kUpScale, kUpScale}, kSeconds)
         .ease(rf::Ease::Linear)
         .onComplete(thenCall<&LauncherPlayAnimation::ScaleDown>(*this));
 }
 
 void LauncherPlayAnimation::ScaleDown() {
-    rf::log::info("ScaleDown");
+    rf::log::debug("ScaleDown");
     rf::tween::scaleTo(object(), {kDownScale, kDownScale, kDownScale}, kSeconds)
         .ease(rf::Ease::Linear)
         .onComplete(thenCall<&LauncherPlayAnimation::ScaleUp>(*this));

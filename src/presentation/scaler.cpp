@@ -1,17 +1,10 @@
 #include "presentation/scaler.h"
 
+#include "foundation/engine_extensions.h"
 #include "platform/log/log.h"
 #include "platform/scene/engine.h"
 
 namespace rowfall {
-
-namespace {
-bool isWithin(const rf::SceneObject* o, const rf::SceneObject& root) {
-    for (; o != nullptr; o = o->parent())
-        if (o == &root) return true;
-    return false;
-}
-}  // namespace
 
 void Scaler::onCreate() {
     // A handle copied from a template points into the template: use our own label.

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/ag.h"
+#include "foundation/engine_extensions.h"
 #include "platform/log/log.h"
 #include "platform/scene/engine.h"
 #include "round/gm.h"
@@ -16,12 +17,6 @@ namespace {
 constexpr float kGlideSpeed = 10.0f;
 constexpr float kArriveDistance = 0.01f;
 constexpr float kMirrorScale = 0.7f;
-
-bool isWithin(const rf::SceneObject* o, const rf::SceneObject& root) {
-    for (; o != nullptr; o = o->parent())
-        if (o == &root) return true;
-    return false;
-}
 
 nlohmann::json toJson(rf::Vec3 v) { return {v.x, v.y, v.z}; }
 
@@ -85,7 +80,7 @@ void Ball::onCollisionBegin(const rf::Contact& contact) {
         isFeatureGuardUsedOnce = true;
         isFeatureGuardEnabled = false;
         showGuard(false);
-        rf::log::info("Ball:{} guard spent on the bottom wall", id);
+        rf::log::debug("Ball:{} guard spent on the bottom wall", id);
         return;
     }
     if (isStopped) return;
@@ -196,13 +191,13 @@ void Ball::report(rf::StateReport& r) const {
 // BottomWall and Zone
 
 void BottomWall::onTriggerBegin(const rf::Contact& contact) {
-    rf::log::info("BottomWall: {}", contact.otherTag);
+    rf::log::debug("BottomWall: {}", contact.otherTag);
     if (!contact.otherTag.starts_with("Feature")) return;
     contact.other->setActive(false);
     contact.other->destroy();
 }
 
-void Zone::onTriggerEnd(const rf::Contact& contact) { rf::log::info("Zone: {}", contact.otherTag); }
+void Zone::onTriggerEnd(const rf::Contact& contact) { rf::log::debug("Zone: {}", contact.otherTag); }
 
 // ---------------------------------------------------------------------------------------------
 // MoveBall
@@ -239,7 +234,7 @@ void MoveBall::onFrame() {
         start.z = ballPosition.z;
         const float d = rf::distance(start, ballPosition);
         if (d <= AG::CONF::MOVE_BALL_RADIUS) {
-            rf::log::info("Ball Selected!:{}", d);
+            rf::log::debug("Ball Selected!:{}", d);
             isMove = true;
             showHighlight(true);
         }
@@ -253,7 +248,7 @@ void MoveBall::onFrame() {
     if (isMove && in.pointerReleased()) {
         isUp = true;
         showHighlight(false);
-        rf::log::info("Move finished!");
+        rf::log::debug("Move finished!");
     }
 }
 

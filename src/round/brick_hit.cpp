@@ -35,7 +35,7 @@ void Target::CollisionWithBall() {
     // Two balls in one step both report the hit while the broken brick still exists: expected, so
     // an information line, not a warning for the player's terminal.
     if (isKilled) {
-        rf::log::info("Already killed! Skip Collision!");
+        rf::log::debug("Already killed! Skip Collision!");
         return;
     }
     --score;
@@ -72,12 +72,12 @@ void GM::KillTarget(rf::SceneObject* brick) {
     Target* target = brick->get<Target>();
     if (!target) return;
     if (target->isKilled) {
-        rf::log::info("Already killed! Skip request!");
+        rf::log::debug("Already killed! Skip request!");
         return;
     }
     target->isKilled = true;
     if (const Cell* cell = brick->get<Cell>()) {
-        rf::log::info("KillTarget: {}", cell->toString());
+        rf::log::debug("KillTarget: {}", cell->toString());
         if (objectAt(cell->row, cell->column) == brick) {
             matrix[static_cast<std::size_t>(cell->row)][static_cast<std::size_t>(cell->column)].reset();
         }

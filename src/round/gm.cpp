@@ -19,6 +19,7 @@
 #include "platform/audio/audio_components.h"
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
+#include "platform/store/background_writes.h"
 #include "platform/ui/ui.h"
 #include "round/ball.h"
 #include "round/cell.h"
@@ -68,6 +69,8 @@ void GM::resetStatics() {
 }
 
 void GM::onDestroy() {
+    // A scene change or a quit: the round's save in flight reaches the disk first.
+    rf::files::finishWrites();
     if (instance != this) return;
     instance = nullptr;
     instanceHandle_.reset();
@@ -195,19 +198,19 @@ void GM::HandleMaxScore() {
 }
 
 void GM::PauseGame() {
-    rf::log::info("PauseGame");
+    rf::log::debug("PauseGame");
     engine().time().setScale(0.0f);
     // A window over a game that is over stops time, but the game stays over.
     if (state != GameState::GAMEOVER) state = GameState::PAUSE;
 }
 
 void GM::ResumeGame() {
-    rf::log::info("GM.ResumeGame()");
+    rf::log::debug("GM.ResumeGame()");
     if (state == GameState::GAMEOVER) {
         // Every window that closes over a lost or won game ends here (a gift, the wait for a video,
         // the free-stars offer, a closed video): the game stays over until it is continued (which
         // sets it running first) or left, and time goes back to what the game over had set.
-        rf::log::info("GM.ResumeGame: the game is over; it stays over");
+        rf::log::debug("GM.ResumeGame: the game is over; it stays over");
         engine().time().setScale(gameOverTimeScale_);
         return;
     }
@@ -216,7 +219,7 @@ void GM::ResumeGame() {
 }
 
 void GM::SlowDownGame() {
-    rf::log::info("SlowDownGame");
+    rf::log::debug("SlowDownGame");
     setGameOverTimeScale(kSlowMotion);
 }
 
@@ -226,7 +229,7 @@ void GM::setGameOverTimeScale(float scale) {
 }
 
 void GM::OpenPauseModal() {
-    rf::log::info("OpenPauseModal");
+    rf::log::debug("OpenPauseModal");
     PauseGame();
     if (RoundWindows* launcher = gameAction.get()) launcher->OpenPauseModal();
 }
@@ -239,7 +242,7 @@ void GM::RestartGame() {
 void GM::MoveToHomeScene() { engine().loadScene(AG::Scenes::Launcher); }
 
 void GM::destroy() {
-    rf::log::info("destroy");
+    rf::log::debug("destroy");
     object().destroy();
     instance = nullptr;
     instanceHandle_.reset();
@@ -249,9 +252,9 @@ bool GM::isDailyChallengeGameMode() const { return AG::GameMode == AG::GAME_MODE
 
 bool GM::isNormalGameMode() const { return AG::GameMode == AG::GAME_MODE::NORMAL_MODE; }
 
-void GM::QuitGame() { rf::log::info("QuitGame"); }
+void GM::QuitGame() { rf::log::debug("QuitGame"); }
 
-void GM::FreeStars() { rf::log::info("FreeStars"); }
+void GM::FreeStars() { rf::log::debug("FreeStars"); }
 
 void GM::ToggleSound() {
     rf::AudioSource* source = object().get<rf::AudioSource>();

@@ -22,7 +22,7 @@ namespace rowfall {
 // Pick-ups
 
 void GM::FeatureAddBall(rf::SceneObject& feature) {
-    rf::log::info("FeatureAddBall");
+    rf::log::debug("FeatureAddBall");
     AudioCenter::PlayHitNewBallFeature();
     AddNewBall();
     feature.destroy();
@@ -49,7 +49,7 @@ void GM::FeatureCross(rf::SceneObject& feature) {
         rf::log::error("FeatureCross: the pick-up '{}' has no FeatureCross; no line hits", feature.name());
         return;
     }
-    rf::log::info("FeatureCross: {} horizontal:{} vertical:{}", cell->toString(), cross->horizontal, cross->vertical);
+    rf::log::debug("FeatureCross: {} horizontal:{} vertical:{}", cell->toString(), cross->horizontal, cross->vertical);
     // One hit each, as a ball would give; a brick broken by it empties its cell at once.
     const int row = cell->row;
     const int column = cell->column;

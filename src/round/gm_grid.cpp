@@ -74,7 +74,7 @@ void GM::showSelectedSprite(rf::SceneObject& feature) const {
 
 void GM::initiateOneCell(const CellData* cell, rf::Color targetColor) {
     if (!cell) {
-        rf::log::info("cell is null! Strange case.");
+        rf::log::debug("cell is null! Strange case.");
         return;
     }
     // Records come from files: never index the grid with what they say before checking it.
@@ -174,7 +174,7 @@ bool GM::LastRowClean() {
             }
         }
     }
-    rf::log::info("Found Last Row Index:{}", lastRow);
+    rf::log::debug("Found Last Row Index:{}", lastRow);
     if (lastRow < 0) return false;
     for (int j = 0; j < columnCount; ++j) {
         rf::SceneObject* o = objectAt(lastRow, j);

@@ -51,18 +51,20 @@ void GM::HomeSaveProgress() {
             CellData c = o->compareTag(AG::Entity::Target) ? handleTarget(*o) : handleFeatures(*o);
             c.row = i;
             c.column = j;
-            rf::log::info("{}", c.toString());
+            rf::log::debug("{}", c.toString());
             gameSave.AddCell(std::move(c));
         }
     }
-    if (!Utility::SaveFile(gameSave, AG::Files::GameSave)) rf::log::error("HomeSaveProgress: the board was not saved");
+    // Written on the store's writer thread: the fsync stays off the frame. A failure is logged there
+    // and shown to the player through the write-failure notice.
+    Utility::SaveFileLater(gameSave, AG::Files::GameSave);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Checkpoints
 
 std::optional<GameCheckpoint> GM::LoadCheckpoint() {
-    rf::log::info("LoadCheckpoint");
+    rf::log::debug("LoadCheckpoint");
     return Utility::LoadFile<GameCheckpoint>(AG::Files::Checkpoint);
 }
 
@@ -86,13 +88,13 @@ void GM::SaveCheckPoint() {
     AudioCenter::PlayNewCheckpoint();
 }
 
-void GM::PrepareNextRound() { rf::log::info("PrepareNextLevel"); }
+void GM::PrepareNextRound() { rf::log::debug("PrepareNextLevel"); }
 
 // ---------------------------------------------------------------------------------------------
 // Continuing after a game over
 
 void GM::GameOverContinueClicked() {
-    rf::log::info("GameOverContinueClicked");
+    rf::log::debug("GameOverContinueClicked");
     if (state != GameState::GAMEOVER || isWon()) {
         rf::log::warn("GameOverContinueClicked: the game is not over; refused");
         return;
@@ -113,7 +115,7 @@ void GM::GameOverContinueClicked() {
 }
 
 void GM::ContinueAfterGameOver() {
-    rf::log::info("ContinueAfterGameOver");
+    rf::log::debug("ContinueAfterGameOver");
     if (RoundWindows* launcher = gameAction.get()) launcher->CloseGameOverModal();
     AudioCenter::PlayLastRowKillerOrThorUsed();
     updateStarCount(-AG::COST::GAMEOVER_CONTINUE);
@@ -121,7 +123,7 @@ void GM::ContinueAfterGameOver() {
 }
 
 void GM::ContinueAfterGameOverFromAd() {
-    rf::log::info("ContinueAfterGameOverFromAd");
+    rf::log::debug("ContinueAfterGameOverFromAd");
     if (state != GameState::GAMEOVER) {
         rf::log::warn("ContinueAfterGameOverFromAd: the game is not over; refused");
         return;
@@ -137,13 +139,13 @@ void GM::ContinueAfterGameOverFromAd() {
 }
 
 void GM::ContinueWithFeature() {
-    rf::log::info("ContinueWithFeature");
+    rf::log::debug("ContinueWithFeature");
     removeBricksBelowTheBoard();
     for (int i = 0; i < kContinueRowsCleared; ++i) LastRowClean();
     // The rows it cleared may have been the level's last bricks: a won game stays won (its gift
     // window is open over it, at its own slow motion).
     if (isWon()) {
-        rf::log::info("ContinueWithFeature: the continue won the game; it stays won");
+        rf::log::debug("ContinueWithFeature: the continue won the game; it stays won");
         return;
     }
     state = GameState::RUNNING;
@@ -172,6 +174,6 @@ void GM::removeBricksBelowTheBoard() {
     }
 }
 
-void GM::NOOP() { rf::log::info("NOOP"); }
+void GM::NOOP() { rf::log::debug("NOOP"); }
 
 }  // namespace rowfall

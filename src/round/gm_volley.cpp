@@ -38,9 +38,9 @@ std::string ballCountText(std::size_t n) { return "x" + std::to_string(n); }
 void GM::Fire() { Fire(shot.direction); }
 
 void GM::Fire(rf::Vec2 direction) {
-    rf::log::info("FIRE REQUEST:");
+    rf::log::debug("FIRE REQUEST:");
     if (!(isFireFinished && isCurrentRoundFinished)) {
-        rf::log::info("FIRE CONDITION FAILED!");
+        rf::log::debug("FIRE CONDITION FAILED!");
         return;
     }
     shot.direction = direction;
@@ -136,7 +136,7 @@ void GM::HideAccelerator() {
 
 void GM::AcceleratorClicked() {
     setBallSpeed(std::clamp(shot.speed + kAcceleratorStep, Ball::INITIAL_SPEED, kMaxBallSpeed));
-    rf::log::info("AcceleratorClicked: speed {}", shot.speed);
+    rf::log::debug("AcceleratorClicked: speed {}", shot.speed);
 }
 
 void GM::setBallSpeed(float speed) {
@@ -179,7 +179,7 @@ void GM::CollectedBall(Ball& ball) {
 }
 
 void GM::CollectBalls() {
-    rf::log::info("GUI Button - CollectBalls");
+    rf::log::debug("GUI Button - CollectBalls");
     isCollectBallsClicked = true;
     const auto callBack = [this](std::vector<rf::Ref<Ball>>& list) {
         std::vector<Ball*> flying;
@@ -203,7 +203,7 @@ void GM::CollectBalls() {
 }
 
 void GM::MergeBallsIntoFirstOne() {
-    rf::log::info("MergeBallsIntoFirstOne");
+    rf::log::debug("MergeBallsIntoFirstOne");
     // Counting a ball in may end the round and change the lists: walk copies.
     const std::vector<rf::Ref<Ball>> main = balls;
     const std::vector<rf::Ref<Ball>> small = smallBalls;
@@ -240,7 +240,7 @@ void GM::AllBallsCollected() {
 
 void GM::currentRoundFinished() {
     if (state == GameState::GAMEOVER) {
-        rf::log::info("GM.currentRoundFinished()");
+        rf::log::debug("GM.currentRoundFinished()");
         // The board stays; a continue must still give the player the aim back.
         roundEndHeld_ = true;
         return;

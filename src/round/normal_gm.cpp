@@ -205,7 +205,7 @@ void NormalGM::UpdateBestText() {
 
 void NormalGM::OnTargetKill() {
     --levelTargetCount;
-    rf::log::info("OnTargetKill - levelTargetCount:{}", levelTargetCount);
+    rf::log::debug("OnTargetKill - levelTargetCount:{}", levelTargetCount);
     if (levelTargetCount > 0) return;
     rf::log::info("Congrats. Next Level. Save Checkpoint");
     SaveCheckPoint();
@@ -227,7 +227,7 @@ void NormalGM::GameOver() {
 }
 
 void NormalGM::ShowRestart() {
-    rf::log::info("ShowRestart:{}", IsContinueRewardAdWatched);
+    rf::log::debug("ShowRestart:{}", IsContinueRewardAdWatched);
     if (IsContinueRewardAdWatched) return;
     // A new best is a moment of its own: its fanfare instead of the game-over tune.
     if (newBest_) {
@@ -246,7 +246,7 @@ void NormalGM::ShowRestart() {
 // Leaving the game
 
 void NormalGM::onAppPause(bool paused) {
-    rf::log::info("NormalGM.onAppPause:{}", paused);
+    rf::log::debug("NormalGM.onAppPause:{}", paused);
     if (!paused || state == GameState::GAMEOVER) return;
     // The window lost the focus or was minimised (or the phone went to the background): the game
     // stops behind the pause window, and the board is kept as leaving keeps it, in case the program
@@ -267,7 +267,7 @@ void NormalGM::report(rf::StateReport& r) const {
 }
 
 void NormalGM::onAppQuit() {
-    rf::log::info("NormalGM.onAppQuit");
+    rf::log::debug("NormalGM.onAppQuit");
     if (state != GameState::GAMEOVER) HomeSaveProgress();
 }
 

@@ -8,22 +8,13 @@
 #include "audio/audio_center.h"
 #include "content/color_theme.h"
 #include "foundation/ag.h"
+#include "foundation/engine_extensions.h"
 #include "platform/log/log.h"
 #include "platform/scene/engine.h"
 #include "round/gm.h"
 #include "round/round_interfaces.h"
 
 namespace rowfall {
-
-namespace {
-
-bool isWithin(const rf::SceneObject* o, const rf::SceneObject& root) {
-    for (; o != nullptr; o = o->parent())
-        if (o == &root) return true;
-    return false;
-}
-
-}  // namespace
 
 GM* Target::gm() const {
     if (GM* g = gameManager.get()) return g;
@@ -86,7 +77,7 @@ void Target::SetMaterialColor() {
 }
 
 void Target::onTriggerBegin(const rf::Contact& contact) {
-    rf::log::info("Target trigger: {}", contact.otherTag);
+    rf::log::debug("Target trigger: {}", contact.otherTag);
     if (contact.otherTag == AG::Tag::DangerZone) {
         if (DangerPulse* pulse = object().getInChildren<DangerPulse>()) {
             pulse->setEnabled(true);

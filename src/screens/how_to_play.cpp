@@ -33,7 +33,7 @@ void HowtoPlayFix::onFirstFrame() {
     const float screenWidth = canvas ? canvas->size().x : rf::UiCanvas::sizeFor(engine().input().screenSize()).x;
     const float width = std::max(0.0f, screenWidth - kMargin);
     for (std::size_t i = 1; i < elements.size(); ++i) elements[i]->preferredWidth = width;
-    rf::log::info("HowtoPlayFix: {} pages {} wide", elements.empty() ? 0 : elements.size() - 1, width);
+    rf::log::debug("HowtoPlayFix: {} pages {} wide", elements.empty() ? 0 : elements.size() - 1, width);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -30,7 +30,7 @@ rf::ModalWindow* windowOf(const rf::Component& holder, const char* who) {
 // GetGiftModalHolder
 
 void GetGiftModalHolder::OpenWindow(int count, const std::string& message, Del callback) {
-    rf::log::info("GetGiftModalHolder.OpenWindow({}, {})", count, message);
+    rf::log::debug("GetGiftModalHolder.OpenWindow({}, {})", count, message);
     setText(StarText, "+" + std::to_string(count), "GetGiftModalHolder", "StarText");
     setText(MessageText, message, "GetGiftModalHolder", "MessageText");
     if (rf::ModalWindow* w = windowOf(*this, "GetGiftModalHolder")) w->open();
@@ -38,7 +38,7 @@ void GetGiftModalHolder::OpenWindow(int count, const std::string& message, Del c
 }
 
 void GetGiftModalHolder::CloseWindow() {
-    rf::log::info("GetGiftModalHolder.CloseWindow");
+    rf::log::debug("GetGiftModalHolder.CloseWindow");
     if (rf::ModalWindow* w = windowOf(*this, "GetGiftModalHolder")) w->close();
     if (OKClickedMethod) {
         const Del callback = OKClickedMethod;  // it may open the window again and replace itself
@@ -50,7 +50,7 @@ void GetGiftModalHolder::CloseWindow() {
 // GrowlModalHolder
 
 void GrowlModalHolder::OpenWindow(const std::string& message) {
-    rf::log::info("GrowlModalHolder.OpenWindow({})", message);
+    rf::log::debug("GrowlModalHolder.OpenWindow({})", message);
     setText(MessageText, message, "GrowlModalHolder", "MessageText");
     if (rf::ModalWindow* w = windowOf(*this, "GrowlModalHolder")) w->open();
     callLater(kShowSeconds, [this] { CloseWindow(); });
@@ -77,7 +77,7 @@ void GrowlModalHolder::CloseWindow() {
 // MessageModalHolder
 
 void MessageModalHolder::OpenWindow(const std::string& title, const std::string& message) {
-    rf::log::info("MessageModalHolder.OpenWindow({}, {})", title, message);
+    rf::log::debug("MessageModalHolder.OpenWindow({}, {})", title, message);
     setText(TitleText, title, "MessageModalHolder", "TitleText");
     setText(MessageText, message, "MessageModalHolder", "MessageText");
     engine().time().setScale(0.0f);
@@ -85,7 +85,7 @@ void MessageModalHolder::OpenWindow(const std::string& title, const std::string&
 }
 
 void MessageModalHolder::CloseWindow() {
-    rf::log::info("MessageModalHolder.CloseWindow");
+    rf::log::debug("MessageModalHolder.CloseWindow");
     // Always back to normal speed, even over a slowed game-over: the window says "go on".
     engine().time().setScale(1.0f);
     if (rf::ModalWindow* w = windowOf(*this, "MessageModalHolder")) w->close();

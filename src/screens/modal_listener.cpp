@@ -7,7 +7,7 @@
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"
 #include "round/gm.h"
-#include "screens/launcher.h"
+#include "screens/home_launcher.h"
 #include "screens/launcher_base.h"
 #include "screens/start_launcher.h"
 #include "screens/watch_rewarded_video.h"
@@ -37,7 +37,7 @@ StartLauncher* ModalListener::gameSceneLauncher(const char* handler) {
 }
 
 void ModalListener::OKClicked() {
-    rf::log::info("ModalListener.OKClicked on '{}'", object().name());
+    rf::log::debug("ModalListener.OKClicked on '{}'", object().name());
     if (rf::ModalWindow* w = ownWindow("OKClicked")) w->close();
     if (OKMethod) {
         const ModalOK callback = OKMethod;  // it may store another one
@@ -46,7 +46,7 @@ void ModalListener::OKClicked() {
 }
 
 void ModalListener::CloseClicked() {
-    rf::log::info("ModalListener.CloseClicked on '{}'", object().name());
+    rf::log::debug("ModalListener.CloseClicked on '{}'", object().name());
     if (rf::ModalWindow* w = ownWindow("CloseClicked")) w->close();
     if (closeMethod) {
         const ModalClose callback = closeMethod;
@@ -67,7 +67,7 @@ void ModalListener::CloseAdLoadModal() {
 }
 
 void ModalListener::ProgressBarClosed() {
-    rf::log::info("ModalListener.ProgressBarClosed");
+    rf::log::debug("ModalListener.ProgressBarClosed");
     if (GM* gm = gameManager("ProgressBarClosed")) gm->ShowRestart();
 }
 
@@ -102,8 +102,8 @@ void ModalListener::RestartDailyChallengeClicked() {
 
 void ModalListener::ChallengeFailedModalQuitClicked() {
     if (rf::ModalWindow* w = ownWindow("ChallengeFailedModalQuitClicked")) w->close();
-    // The daily game manager's QuitClicked opens the calendar; it arrives with the daily
-    // challenge, and until then the game-scene launcher opens the calendar itself.
+    // Back to the calendar, as DailyChallengeGM::QuitClicked does: the screens sit beside the daily
+    // folder and cannot call it, so the game-scene launcher opens the calendar itself.
     if (StartLauncher* l = gameSceneLauncher("ChallengeFailedModalQuitClicked")) l->OpenDailyChallenge();
 }
 

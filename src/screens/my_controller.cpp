@@ -71,7 +71,7 @@ void MyController::helpClicked() {
 }
 
 void MyController::Save() {
-    rf::log::info("MyController.Save");
+    rf::log::debug("MyController.Save");
     AG::Instance().pref.Save();
 }
 

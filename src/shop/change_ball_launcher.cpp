@@ -156,7 +156,7 @@ void ChangeBallLauncher::BallUnselected(const std::string& ballName) {
 
 void ChangeBallLauncher::UpdateBallStock(const std::string& currentNewBall) {
     if (ballStock.contains(currentNewBall)) {
-        rf::log::info("Already in stock. Skip!!!");
+        rf::log::debug("Already in stock. Skip!!!");
         return;
     }
     ballStock.names.push_back(currentNewBall);

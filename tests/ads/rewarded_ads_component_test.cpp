@@ -11,9 +11,9 @@
 #include <optional>
 #include <vector>
 
-#include "ads/ad_screens.h"
+#include "common/ad_screens.h"
 #include "round/gm.h"
-#include "screens/launcher.h"
+#include "screens/home_launcher.h"
 #include "screens/launcher_base.h"
 #include "screens/modal_holders.h"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/platform_test_support.h"
+#include "common/platform_test_support.h"
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
 
@@ -15,7 +15,7 @@ using namespace rowfall;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;  // two fixed physics steps at the default 1/120
+using rf::test::kFrame;  // two fixed physics steps at the default 1/120
 
 class DottedLineTest : public ::testing::Test {
   protected:

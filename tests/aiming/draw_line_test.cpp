@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "aiming/dotted_line.h"
+#include "common/platform_test_support.h"
 #include "common/stub_gm.h"
 #include "foundation/ag.h"
 #include "platform/physics/physics.h"
-#include "platform/platform_test_support.h"
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
 #include "round/ball.h"
@@ -23,7 +23,7 @@ using namespace rowfall;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using rf::test::kFrame;
 constexpr float kPpu = 128.0f;
 constexpr float kBottomPanelPx = 256.0f;  // world y -6
 constexpr float kTopPanelPx = 1792.0f;    // world y 6

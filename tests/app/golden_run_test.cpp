@@ -18,20 +18,20 @@ namespace {
 constexpr std::uint64_t kGoldenSeed = 11;
 constexpr std::uint64_t kGoldenHash = 0xe12b8c62df05b29full;
 
-struct Aim {
+struct GoldenAim {
     int x, y;  // where the drag from the launch area ends, window pixels
 };
 
 // Twenty shots fanned left and right; the waits leave time for most volleys to come home, so a
 // few shots land while a round is still running and are refused, as a player's would be.
-constexpr Aim kAims[] = {{180, 480}, {380, 470}, {120, 560}, {300, 420}, {90, 600},  {420, 560}, {240, 450},
-                         {150, 520}, {350, 500}, {200, 430}, {460, 610}, {60, 640},  {310, 440}, {260, 470},
-                         {130, 530}, {400, 520}, {220, 410}, {330, 490}, {170, 580}, {280, 450}};
+constexpr GoldenAim kGoldenAims[] = {{180, 480}, {380, 470}, {120, 560}, {300, 420}, {90, 600},  {420, 560}, {240, 450},
+                                     {150, 520}, {350, 500}, {200, 430}, {460, 610}, {60, 640},  {310, 440}, {260, 470},
+                                     {130, 530}, {400, 520}, {220, 410}, {330, 490}, {170, 580}, {280, 450}};
 
 std::string goldenScript(const std::filesystem::path& dump) {
     std::string s = "wait 120\nexpect scene == Launcher\nclick PlayButton\nwait 40\nexpect scene == Start\n";
-    for (int i = 0; i < int(std::size(kAims)); ++i) {
-        s += "drag 270 650 " + std::to_string(kAims[i].x) + " " + std::to_string(kAims[i].y) + " 12\n";
+    for (int i = 0; i < int(std::size(kGoldenAims)); ++i) {
+        s += "drag 270 650 " + std::to_string(kGoldenAims[i].x) + " " + std::to_string(kGoldenAims[i].y) + " 12\n";
         if (i == 4 || i == 11) s += "wait 60\nclick Accelerator\n";
         s += i % 3 ? "wait 300\n" : "wait 450\n";
         if (i == 8) s += "key Escape\nwait 10\nclick PauseResume\nwait 10\n";

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform_test_support.h"
+#include "common/platform_test_support.h"
 
 using namespace rowfall;
 

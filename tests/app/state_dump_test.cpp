@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "common/platform_test_support.h"
 #include "platform/log/log.h"
-#include "platform/platform_test_support.h"
 #include "platform/scene/engine.h"
 
 using namespace rowfall;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using rf::test::kFrame;
 
 class Label : public rf::Script<Label> {
   public:

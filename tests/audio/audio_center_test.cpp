@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "audio/audio_clips_holder.h"
+#include "common/platform_test_support.h"
 #include "foundation/ag.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_components.h"
 #include "platform/audio/master_bus.h"
 #include "platform/audio/synth.h"
-#include "platform/platform_test_support.h"
+#include "platform/resources/resources.h"
 #include "platform/scene/engine.h"
-#include "platform/scene/resources.h"
 
 using namespace rowfall;
 
@@ -75,7 +75,7 @@ class VoiceLog final : public rf::AudioBackend {
     std::unique_ptr<rf::AudioBackend> inner_ = rf::makeNullAudio();
 };
 
-constexpr float kFrame = 1.0f / 64.0f;
+constexpr float kExactFrame = 1.0f / 64.0f;
 
 class AudioCenterTest : public ::testing::Test {
   protected:
@@ -95,10 +95,10 @@ class AudioCenterTest : public ::testing::Test {
     }
     const AudioClipsHolder& clips(AudioCenter& c) { return *c.clips; }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.runFrame(kFrame);
+        for (int i = 0; i < n; ++i) engine.runFrame(kExactFrame);
     }
     /// Frames that cover `seconds` of sound.
-    void play(float seconds) { frames(static_cast<int>(seconds / kFrame) + 1); }
+    void play(float seconds) { frames(static_cast<int>(seconds / kExactFrame) + 1); }
 
     rf::test::TempDataFolder data;
     rf::Engine engine;
@@ -146,7 +146,7 @@ TEST_F(AudioCenterTest, CreationCopiesTheClipsTemplateAndStartsTheMusicOnlyWhenT
 
         // It outlives scene loads, channels and all, and stays the one instance.
         fresh.loadSceneNow("Other");
-        fresh.runFrame(kFrame);
+        fresh.runFrame(kExactFrame);
         EXPECT_EQ(AudioCenter::Instance(), c);
         ASSERT_TRUE(c->musicChannel);
         EXPECT_EQ(c->musicChannel->isPlaying(), musicOn);
@@ -287,8 +287,8 @@ TEST_F(AudioCenterTest, OneShotsOverlapInsteadOfCuttingEachOtherOff) {
     // once the moment has passed the clip plays again.
     for (int i = 0; i < 10; ++i) AudioCenter::PlayHitBrick();
     EXPECT_EQ(voices->sounding(holder.HitBrick), rf::kMaxCopiesAtOnce);
-    frames(static_cast<int>(rf::kCopyWindowSeconds / kFrame) + 1);
-    ASSERT_GT(holder.HitBrick.length, 3 * kFrame) << "the first copies must still sound for this check";
+    frames(static_cast<int>(rf::kCopyWindowSeconds / kExactFrame) + 1);
+    ASSERT_GT(holder.HitBrick.length, 3 * kExactFrame) << "the first copies must still sound for this check";
     AudioCenter::PlayHitBrick();
     EXPECT_EQ(voices->sounding(holder.HitBrick), rf::kMaxCopiesAtOnce + 1);
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "aiming/draw_line.h"
+#include "common/platform_test_support.h"
 #include "common/scene_helpers.h"
 #include "content/color_theme.h"
 #include "content/my_resources.h"
@@ -26,7 +27,6 @@
 #include "foundation/board_records.h"
 #include "platform/core/random.h"
 #include "platform/physics/physics.h"
-#include "platform/platform_test_support.h"
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/modal_window.h"
@@ -50,6 +50,9 @@ inline constexpr float kDt = 1.0f / 60.0f;
 inline constexpr rf::Vec3 kOrigin{-3.5f, -4.5f, 0.0f};
 inline constexpr float kBottomFace = -6.0f;
 inline constexpr float kLaunchY = kBottomFace + 0.4f;
+
+/// The player's balls: those firing this round and those joining from the next.
+inline int ballCount(const GM& gm) { return static_cast<int>(gm.balls.size() + gm.newBalls.size()); }
 
 class RoundScene {
   public:

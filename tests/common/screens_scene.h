@@ -12,10 +12,10 @@
 #include <functional>
 #include <string>
 
+#include "common/platform_test_support.h"
 #include "foundation/ag.h"
 #include "platform/core/random.h"
 #include "platform/input/input.h"
-#include "platform/platform_test_support.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"
 #include "round/ball.h"

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "aiming/draw_line.h"
+#include "common/platform_test_support.h"
 #include "common/scene_helpers.h"
 #include "content/color_theme.h"
 #include "foundation/ag.h"
 #include "platform/core/random.h"
-#include "platform/platform_test_support.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/modal_window.h"
 #include "platform/ui/ui.h"

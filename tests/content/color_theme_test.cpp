@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "common/platform_test_support.h"
 #include "platform/core/random.h"
-#include "platform/platform_test_support.h"
 
 using namespace rowfall;
 

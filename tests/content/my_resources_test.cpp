@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "common/platform_test_support.h"
 #include "foundation/ag.h"
-#include "platform/platform_test_support.h"
 #include "platform/render/sprites.h"
+#include "platform/resources/resources.h"
 #include "platform/scene/engine.h"
-#include "platform/scene/resources.h"
 
 using namespace rowfall;
 

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <set>
 
+#include "common/platform_test_support.h"
 #include "foundation/utility.h"
 #include "platform/log/log.h"
-#include "platform/platform_test_support.h"
 
 using namespace rowfall;
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/platform_test_support.h"
+#include "common/platform_test_support.h"
 
 using namespace rowfall;
 

@@ -12,9 +12,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/platform_test_support.h"
 #include "common/program_runner.h"
 #include "level_server.h"
-#include "platform/platform_test_support.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "common/http_test_server.h"
 #include "common/screens_scene.h"
 #include "daily/daily_challenge_downloader.h"
 #include "daily/daily_challenge_generator.h"
@@ -16,7 +17,6 @@
 #include "daily/daily_launcher.h"
 #include "daily/daily_level.h"
 #include "foundation/utility.h"
-#include "platform/http_test_server.h"
 #include "round/target.h"
 #include "screens/modal_holders.h"
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/platform_test_support.h"
 #include "platform/core/date.h"
-#include "platform/platform_test_support.h"
 #include "platform/scene/engine.h"
 #include "platform/store/settings.h"
 
@@ -79,7 +79,7 @@ TEST_F(AGTest, FirstAccessCreatesAKeptObjectAndLoadsThePreferencesThen) {
 TEST_F(AGTest, DebugLogStaysOnOnlyInDevelopmentBuilds) {
     rf::test::LogCapture capture;  // switches the log on
     (void)AG::Instance();
-    const bool expectOn = ROWFALL_DEV_BUILD != 0 || AG::KeepDebugLog;
+    const bool expectOn = rf::log::developmentBuild() || AG::KeepDebugLog;
     EXPECT_EQ(rf::log::enabled(), expectOn);
 }
 

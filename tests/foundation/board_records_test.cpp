@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "common/platform_test_support.h"
 #include "content/item.h"
 #include "foundation/ag.h"
 #include "foundation/utility.h"
-#include "platform/platform_test_support.h"
 #include "platform/store/files.h"
 
 using namespace rowfall;
@@ -57,7 +57,7 @@ void writeFile(const std::filesystem::path& p, const std::string& text) {
     out << text;
 }
 
-bool logged(const rf::test::LogCapture& capture, const std::string& text) {
+bool loggedExactly(const rf::test::LogCapture& capture, const std::string& text) {
     return std::any_of(capture.lines().begin(), capture.lines().end(),
                        [&](const auto& line) { return line.text == text; });
 }
@@ -131,7 +131,7 @@ TEST(BoardRecordsTest, AMissingFileIsNoneAndSaysSo) {
     LoadStatus status = LoadStatus::Loaded;
     EXPECT_FALSE(Utility::LoadFile<GameSave>(AG::Files::GameSave, &status));
     EXPECT_EQ(status, LoadStatus::Missing);
-    EXPECT_TRUE(logged(capture, "There is no file:GameSave"));
+    EXPECT_TRUE(loggedExactly(capture, "There is no file:GameSave"));
     EXPECT_FALSE(capture.any(rf::log::Level::Error));
 }
 
@@ -199,11 +199,11 @@ TEST(BoardRecordsTest, RemoveFileDeletesAPresentFileAndIgnoresAMissingOne) {
     ASSERT_TRUE(Utility::SaveFile(sampleSave(), AG::Files::GameSave));
     Utility::RemoveFile(AG::Files::GameSave);
     EXPECT_FALSE(rf::files::exists(AG::Files::GameSave));
-    EXPECT_TRUE(logged(capture, "Deleted File:GameSave"));
+    EXPECT_TRUE(loggedExactly(capture, "Deleted File:GameSave"));
 
     capture.clear();
     Utility::RemoveFile(AG::Files::GameSave);
-    EXPECT_FALSE(logged(capture, "Deleted File:GameSave"));
+    EXPECT_FALSE(loggedExactly(capture, "Deleted File:GameSave"));
     EXPECT_FALSE(capture.any(rf::log::Level::Error));
 }
 

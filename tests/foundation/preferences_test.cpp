@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/platform_test_support.h"
+#include "common/platform_test_support.h"
 #include "platform/store/settings.h"
 
 using namespace rowfall;

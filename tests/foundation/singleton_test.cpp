@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <string>
 
+#include "common/platform_test_support.h"
 #include "content/color_theme.h"
-#include "platform/platform_test_support.h"
 #include "platform/scene/engine.h"
 
 using namespace rowfall;

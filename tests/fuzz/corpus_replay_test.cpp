@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/platform_test_support.h"
 #include "fuzz/checks.h"
-#include "platform/platform_test_support.h"
 
 namespace {
 

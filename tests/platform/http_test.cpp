@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/http_test_server.h"
-#include "platform/https_test_server.h"
+#include "common/http_test_server.h"
+#include "common/https_test_server.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform_test_support.h"
+#include "common/platform_test_support.h"
 
 namespace {
 
@@ -39,34 +39,47 @@ void logAt(Level level, Counted c) {
         case Level::Error:
             rf::log::error("value {} at {}", c, "error");
             break;
+        case Level::Debug:
+            rf::log::debug("value {} at {}", c, "debug");
+            break;
     }
 }
 
-TEST(LogTest, InfoOnlyWhenEnabledWarningsAndErrorsAlways) {
-    for (const Level level : {Level::Info, Level::Warn, Level::Error}) {
-        SCOPED_TRACE(std::string(rf::log::levelName(level)));
+TEST(LogTest, InfoAndDebugOnlyWhenEnabledWarningsAndErrorsAlways) {
+    struct Case {
+        Level level;
+        const char* word;
+        bool always;
+    };
+    for (const Case c : {Case{Level::Info, "info", false}, Case{Level::Warn, "warn", true},
+                         Case{Level::Error, "error", true}, Case{Level::Debug, "debug", false}}) {
+        SCOPED_TRACE(std::string(rf::log::levelName(c.level)));
         rf::test::LogCapture capture;
         int formats = 0;
 
-        // Switched off, an information line formats nothing; a warning or an error still goes out,
-        // so a release build tells the player about a full disk or a file set aside.
+        // Switched off, an information or debug line formats nothing; a warning or an error still
+        // goes out, so a release build tells the player about a full disk or a file set aside.
         rf::log::setEnabled(false);
-        logAt(level, Counted{&formats});
-        const bool always = level != Level::Info;
-        EXPECT_EQ(formats, always ? 1 : 0);
-        EXPECT_EQ(capture.lines().size(), always ? 1u : 0u);
+        rf::log::setDebugEnabled(false);
+        logAt(c.level, Counted{&formats});
+        EXPECT_EQ(formats, c.always ? 1 : 0);
+        EXPECT_EQ(capture.lines().size(), c.always ? 1u : 0u);
         capture.clear();
         formats = 0;
 
+        // The two switches are separate: information lines on (--dev) leave the debug lines off.
         rf::log::setEnabled(true);
-        logAt(level, Counted{&formats});
+        logAt(c.level, Counted{&formats});
+        EXPECT_EQ(capture.lines().size(), c.level == Level::Debug ? 0u : 1u);
+        capture.clear();
+        formats = 0;
+
+        rf::log::setDebugEnabled(true);
+        logAt(c.level, Counted{&formats});
         EXPECT_EQ(formats, 1);
         ASSERT_EQ(capture.lines().size(), 1u);
-        EXPECT_EQ(capture.lines()[0].level, level);
-        const std::string expected = "value 1 at " + std::string(level == Level::Info   ? "info"
-                                                                 : level == Level::Warn ? "warn"
-                                                                                        : "error");
-        EXPECT_EQ(capture.lines()[0].text, expected);
+        EXPECT_EQ(capture.lines()[0].level, c.level);
+        EXPECT_EQ(capture.lines()[0].text, "value 1 at " + std::string(c.word));
     }
 }
 

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "common/platform_test_support.h"
 #include "platform/physics/physics.h"
 #include "platform/tween/tween.h"
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using rf::test::kFrame;
 
 struct ContactLog : rf::Script<ContactLog> {
     std::vector<std::string> seen;

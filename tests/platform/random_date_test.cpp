@@ -8,9 +8,9 @@
 #include <set>
 #include <vector>
 
+#include "common/platform_test_support.h"
 #include "platform/core/date.h"
 #include "platform/core/random.h"
-#include "platform_test_support.h"
 
 namespace {
 

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "common/platform_test_support.h"
 #include "platform/scene/engine.h"
 #include "platform/tween/tween.h"
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using rf::test::kFrame;
 
 std::vector<std::string>& journal() {
     static std::vector<std::string> j;

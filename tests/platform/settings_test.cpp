@@ -8,23 +8,16 @@
 #include <fstream>
 #include <string>
 
+#include "common/platform_test_support.h"
 #include "platform/store/files.h"
-#include "platform_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using rf::test::TempDataFolder;
 
-void writeRaw(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary);
-    out << text;
-}
-
-std::string readRaw(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using rf::test::readRaw;
+using rf::test::writeRaw;
 
 std::vector<std::string> setAsideCopies(const TempDataFolder& folder) {
     std::vector<std::string> out;

@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "common/platform_test_support.h"
 #include "platform/store/files.h"
-#include "platform_test_support.h"
 
 namespace {
 
@@ -24,16 +24,8 @@ namespace fs = std::filesystem;
 namespace files = rf::files;
 using rf::test::TempDataFolder;
 
-std::string readRaw(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeRaw(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary);
-    out << text;
-}
+using rf::test::readRaw;
+using rf::test::writeRaw;
 
 std::string pattern(std::size_t size, char seed) {
     std::string s(size, '\0');

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/platform_test_support.h"
 #include "platform/render/render.h"
 #include "platform/render/surface_target.h"
 #include "platform/render/text.h"
@@ -29,7 +30,7 @@ using rf::UiBox;
 using rf::UiRect;
 using rf::Vec2;
 
-constexpr float kFrame = 1.0f / 60.0f;
+using rf::test::kFrame;
 
 ::testing::AssertionResult near(Vec2 a, Vec2 b, float tol = 0.01f) {
     if (std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol) return ::testing::AssertionSuccess();

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
+#include "common/platform_test_support.h"
 #include "platform/input/input.h"
 #include "platform/render/painter.h"
-#include "platform_test_support.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/platform_test_support.h"
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
-#include "platform/platform_test_support.h"
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"
@@ -26,12 +26,12 @@ using namespace rowfall;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 64.0f;
+constexpr float kExactFrame = 1.0f / 64.0f;
 
 class AnimationTest : public ::testing::Test {
   protected:
     void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.runFrame(kFrame);
+        for (int i = 0; i < n; ++i) engine.runFrame(kExactFrame);
     }
     rf::Engine engine;
 };
@@ -103,10 +103,10 @@ TEST_F(AnimationTest, AnimatedTextTypesOneLetterAfterOneFramePlusThePause) {
         int framesBetween;
     };
     const Case cases[] = {
-        {"abc", 4.0f * kFrame, {"a", "ab", "abc"}, 5},
+        {"abc", 4.0f * kExactFrame, {"a", "ab", "abc"}, 5},
         {"abc", 0.0f, {"a", "ab", "abc"}, 2},
-        {"\xC3\xA9\xE2\x98\x85!", 2.0f * kFrame, {"\xC3\xA9", "\xC3\xA9\xE2\x98\x85", "\xC3\xA9\xE2\x98\x85!"}, 3},
-        {"", 4.0f * kFrame, {}, 0},
+        {"\xC3\xA9\xE2\x98\x85!", 2.0f * kExactFrame, {"\xC3\xA9", "\xC3\xA9\xE2\x98\x85", "\xC3\xA9\xE2\x98\x85!"}, 3},
+        {"", 4.0f * kExactFrame, {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -120,7 +120,7 @@ TEST_F(AnimationTest, AnimatedTextTypesOneLetterAfterOneFramePlusThePause) {
         std::vector<std::pair<int, std::string>> seen;  // (frame, text) at every change
         std::string last = label.text;
         for (int frame = 1; frame <= 40; ++frame) {
-            local.runFrame(kFrame);
+            local.runFrame(kExactFrame);
             if (label.text != last) seen.emplace_back(frame, label.text);
             last = label.text;
         }
@@ -234,7 +234,7 @@ class VibrateTest : public AnimationTest {
     std::vector<float> widths(Vibrate& v, float seconds) {
         std::vector<float> out;
         float last = v.pulsedLine->startWidth;
-        for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) {
+        for (int i = 0; i < static_cast<int>(seconds / kExactFrame); ++i) {
             frames(1);
             const float w = v.pulsedLine->startWidth;
             EXPECT_EQ(w, v.pulsedLine->endWidth);
@@ -324,7 +324,7 @@ TEST_F(AnimationTest, RingAnimationWalksByAHundredthTurnsEveryFiftyFramesAndRest
         ring.add<RingAnimation>();
         int run = 0;
         for (const auto& [at, x] : c.expected) {
-            for (; run < at; ++run) local.runFrame(kFrame);
+            for (; run < at; ++run) local.runFrame(kExactFrame);
             EXPECT_NEAR(ring.localScale().x, x, 1e-4f) << "after " << at << " frames";
             EXPECT_EQ(ring.localScale().y, ring.localScale().x);
             EXPECT_EQ(ring.localScale().z, 1.0f);

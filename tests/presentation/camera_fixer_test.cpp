@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "common/platform_test_support.h"
 #include "common/stub_gm.h"
 #include "foundation/ag.h"
-#include "platform/platform_test_support.h"
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui_rect.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/platform_test_support.h"
 #include "platform/log/log.h"
-#include "platform/platform_test_support.h"
 #include "platform/render/painter.h"
 #include "platform/render/render.h"
 #include "platform/render/surface_target.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "aiming/draw_line.h"
+#include "common/platform_test_support.h"
 #include "common/stub_gm.h"
 #include "foundation/object_pool.h"
 #include "platform/physics/physics.h"
-#include "platform/platform_test_support.h"
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
 #include "platform/tween/tween.h"
@@ -24,13 +24,13 @@ using namespace rowfall;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-constexpr float kLaunchY = 0.4f;  // launch line: 0.4 above the bottom wall's top face (y = 0)
+using rf::test::kFrame;
+constexpr float kLaunchLine = 0.4f;  // launch line: 0.4 above the bottom wall's top face (y = 0)
 constexpr float kEps = 1e-3f;
 
 /// The mode's operations, recorded. The test scene has none of the game screen's partners, so the
 /// first frame only starts a round; everything balls call on the game manager is the real code.
-class RecordingGM : public rowfall::test::StubGM {
+class BallRecordingGM : public rowfall::test::StubGM {
   public:
     void onFirstFrame() override {
         state = GameState::RUNNING;
@@ -61,8 +61,8 @@ class BallTest : public ::testing::Test {
   protected:
     BallTest() {
         GM::resetStatics();
-        gm = &engine.create("GM").add<RecordingGM>();
-        gm->defaultBallPositionY = kLaunchY;
+        gm = &engine.create("GM").add<BallRecordingGM>();
+        gm->defaultBallPositionY = kLaunchLine;
         buildTemplate();
     }
     ~BallTest() override { GM::resetStatics(); }
@@ -125,7 +125,7 @@ class BallTest : public ::testing::Test {
 
     rf::Engine engine;
     rf::test::TempDataFolder data;
-    RecordingGM* gm = nullptr;
+    BallRecordingGM* gm = nullptr;
     rf::SceneObject* ballTemplate = nullptr;
 
   private:
@@ -140,8 +140,8 @@ TEST_F(BallTest, LaunchFollowsTheAimAtTheSharedSpeedAndTheAcceleratorActsWithinO
     for (const rf::Vec2 aim : aims) {
         SCOPED_TRACE(testing::Message() << "aim (" << aim.x << ", " << aim.y << ")");
         gm->shot.speed = Ball::INITIAL_SPEED;
-        Ball& ball = newBall({0.0f, kLaunchY});
-        Ball& resting = newBall({2.0f, kLaunchY});
+        Ball& ball = newBall({0.0f, kLaunchLine});
+        Ball& resting = newBall({2.0f, kLaunchLine});
         gm->balls = {&ball, &resting};
         frames(1);
 
@@ -168,7 +168,7 @@ TEST_F(BallTest, LaunchFollowsTheAimAtTheSharedSpeedAndTheAcceleratorActsWithinO
 
         // A ball at rest is never given a speed.
         EXPECT_EQ(body(resting).velocity(), rf::Vec2{});
-        EXPECT_EQ(resting.object().position(), (rf::Vec3{2.0f, kLaunchY, 0.0f}));
+        EXPECT_EQ(resting.object().position(), (rf::Vec3{2.0f, kLaunchLine, 0.0f}));
 
         ball.object().destroy();
         resting.object().destroy();
@@ -178,7 +178,7 @@ TEST_F(BallTest, LaunchFollowsTheAimAtTheSharedSpeedAndTheAcceleratorActsWithinO
 
 TEST_F(BallTest, ANewBallPutsTheSharedSpeedBackTo15EvenWhenThePoolGrows) {
     gm->shot.speed = 35.0f;
-    ObjectPool<Ball> pool(*ballTemplate, {0.0f, kLaunchY, 0.0f});
+    ObjectPool<Ball> pool(*ballTemplate, {0.0f, kLaunchLine, 0.0f});
     EXPECT_EQ(gm->shot.speed, 15.0f);
 
     gm->shot.speed = 35.0f;
@@ -194,7 +194,7 @@ TEST_F(BallTest, ANewBallPutsTheSharedSpeedBackTo15EvenWhenThePoolGrows) {
 
 TEST_F(BallTest, AGuardedBallBouncesOffTheBottomWallOnceThenLands) {
     arena();
-    Ball& ball = newBall({0.0f, kLaunchY});
+    Ball& ball = newBall({0.0f, kLaunchLine});
     auto& contacts = ball.object().add<ContactLog>();
     gm->balls = {&ball};
     gm->activeBallCount = 2;  // another ball is still out: the round goes on
@@ -220,7 +220,7 @@ TEST_F(BallTest, AGuardedBallBouncesOffTheBottomWallOnceThenLands) {
 
     ASSERT_TRUE(runUntil([&] { return ball.isStopped; }));
     EXPECT_EQ(contacts.count("WallBottom"), 2);
-    EXPECT_EQ(ball.object().position(), (rf::Vec3{0.0f, kLaunchY, 0.0f}));
+    EXPECT_EQ(ball.object().position(), (rf::Vec3{0.0f, kLaunchLine, 0.0f}));
     EXPECT_EQ(body(ball).velocity(), rf::Vec2{});
     EXPECT_TRUE(body(ball).isKinematic());
     // The first ball back becomes the launch point and is counted in.
@@ -230,13 +230,13 @@ TEST_F(BallTest, AGuardedBallBouncesOffTheBottomWallOnceThenLands) {
 
     frames(60);
     EXPECT_EQ(contacts.count("WallBottom"), 2) << "a landed ball stays put";
-    EXPECT_EQ(ball.object().position(), (rf::Vec3{0.0f, kLaunchY, 0.0f}));
+    EXPECT_EQ(ball.object().position(), (rf::Vec3{0.0f, kLaunchLine, 0.0f}));
 }
 
 TEST_F(BallTest, TheFirstBallBackSetsTheLaunchPointAndTheOthersGlideThereAt10UnitsPerSecond) {
     arena();
-    Ball& first = newBall({-1.0f, kLaunchY});
-    Ball& second = newBall({1.0f, kLaunchY});
+    Ball& first = newBall({-1.0f, kLaunchLine});
+    Ball& second = newBall({1.0f, kLaunchLine});
     gm->balls = {&first, &second};
     frames(1);
     gm->activeBallCount = 2;
@@ -248,13 +248,13 @@ TEST_F(BallTest, TheFirstBallBackSetsTheLaunchPointAndTheOthersGlideThereAt10Uni
 
     ASSERT_TRUE(runUntil([&] { return second.isStopped; }));
     EXPECT_TRUE(first.isCollected);
-    EXPECT_EQ(gm->firstBallPosition, (rf::Vec3{-1.0f, kLaunchY, 0.0f}));
+    EXPECT_EQ(gm->firstBallPosition, (rf::Vec3{-1.0f, kLaunchLine, 0.0f}));
     EXPECT_TRUE(second.isMoveToPosition);
     EXPECT_FALSE(second.isCollected);
     EXPECT_EQ(gm->newRounds, 0);
     // It landed at x = 1 and took its first glide step in the same frame.
     EXPECT_NEAR(second.object().position().x, 1.0f - 10.0f * kFrame, kEps);
-    EXPECT_EQ(second.object().position().y, kLaunchY);
+    EXPECT_EQ(second.object().position().y, kLaunchLine);
     EXPECT_EQ(body(second).velocity(), rf::Vec2{});
 
     // Two units at 10 per second: 12 frames in all, then it counts itself in and the round ends.
@@ -263,7 +263,7 @@ TEST_F(BallTest, TheFirstBallBackSetsTheLaunchPointAndTheOthersGlideThereAt10Uni
     EXPECT_TRUE(second.isMoveToPosition);
     frames(1);
     EXPECT_FALSE(second.isMoveToPosition);
-    EXPECT_EQ(second.object().position(), (rf::Vec3{-1.0f, kLaunchY, 0.0f}));
+    EXPECT_EQ(second.object().position(), (rf::Vec3{-1.0f, kLaunchLine, 0.0f}));
     EXPECT_EQ(gm->collectedBallCount, 2);
     EXPECT_EQ(gm->newRounds, 1);
     EXPECT_TRUE(gm->isCurrentRoundFinished);
@@ -282,7 +282,7 @@ TEST_F(BallTest, AZoneMakesTheBallDropWithoutBouncingAndItsMaterialStaysForTheNe
             zone = &area("Zone", {0.0f, 6.0f}, rf::Shape::box(4.0f, 3.0f));
             zone->add<Zone>();
         }
-        Ball& ball = newBall({0.0f, kLaunchY});
+        Ball& ball = newBall({0.0f, kLaunchLine});
         auto& contacts = ball.object().add<ContactLog>();
         gm->balls = {&ball};
         gm->activeBallCount = 2;
@@ -326,7 +326,7 @@ TEST_F(BallTest, AZoneMakesTheBallDropWithoutBouncingAndItsMaterialStaysForTheNe
 }
 
 TEST_F(BallTest, PickUpsAndZonesAreIgnoredWhileTheRoundIsOver) {
-    GM::BallPool = std::make_unique<ObjectPool<Ball>>(*ballTemplate, rf::Vec3{0.0f, kLaunchY, 0.0f});
+    GM::BallPool = std::make_unique<ObjectPool<Ball>>(*ballTemplate, rf::Vec3{0.0f, kLaunchLine, 0.0f});
     arena();
     for (const bool roundOver : {false, true}) {
         SCOPED_TRACE(roundOver ? "round over" : "round running");
@@ -334,7 +334,7 @@ TEST_F(BallTest, PickUpsAndZonesAreIgnoredWhileTheRoundIsOver) {
         auto& cross = crossObject.add<FeatureCross>();
         rf::Ref<rf::SceneObject> ballPickUp = &area("FeatureBall", {0.0f, 5.0f}, rf::Shape::circle(0.3f));
         area("Zone", {0.0f, 8.0f}, rf::Shape::box(1.0f, 0.5f));
-        Ball& ball = newBall({0.0f, kLaunchY});
+        Ball& ball = newBall({0.0f, kLaunchLine});
         gm->newBalls.clear();
         frames(1);
         gm->isCurrentRoundFinished = roundOver;

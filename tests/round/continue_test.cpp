@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/platform_test_support.h"
 #include "common/round_scene.h"
 #include "common/start_scene.h"
 #include "platform/store/files.h"
@@ -20,11 +21,6 @@ namespace {
 using round_test::kLaunchY;
 using round_test::RoundScene;
 using start_test::StartScene;
-
-bool logged(const rf::test::LogCapture& log, const std::string& part) {
-    return std::any_of(log.lines().begin(), log.lines().end(),
-                       [&](const rf::test::LogCapture::Line& l) { return l.text.find(part) != std::string::npos; });
-}
 
 /// A running game on an empty board, `stars` in the balance, with the real windows or without.
 void startWithWindows(RoundScene& s, int stars, bool windows = true) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/platform_test_support.h"
 #include "common/round_scene.h"
 #include "common/start_scene.h"
 #include "platform/store/settings.h"
@@ -21,12 +22,6 @@ namespace {
 using round_test::kLaunchY;
 using round_test::RoundScene;
 using start_test::StartScene;
-
-int countLogged(const rf::test::LogCapture& log, const std::string& part) {
-    return static_cast<int>(
-        std::count_if(log.lines().begin(), log.lines().end(),
-                      [&](const rf::test::LogCapture::Line& l) { return l.text.find(part) != std::string::npos; }));
-}
 
 /// A started game on an empty board with `balls` balls, all waiting under column `column`.
 void emptyBoardWithBalls(RoundScene& s, int balls, int column) {

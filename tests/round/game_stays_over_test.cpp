@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "ads/ad_screens.h"
+#include "common/ad_screens.h"
 #include "round/gm.h"
 
 using namespace rowfall;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/platform_test_support.h"
 #include "common/round_scene.h"
 
 using namespace rowfall;
@@ -16,11 +17,6 @@ namespace {
 using round_test::kDt;
 using round_test::kOrigin;
 using round_test::RoundScene;
-
-bool logged(const rf::test::LogCapture& log, const std::string& part) {
-    return std::any_of(log.lines().begin(), log.lines().end(),
-                       [&](const rf::test::LogCapture::Line& l) { return l.text.find(part) != std::string::npos; });
-}
 
 /// A started game whose first row has been cleared away, so a test arranges the board itself.
 class GridTest : public ::testing::Test {
@@ -172,9 +168,10 @@ TEST_F(GridTest, RecordsThatDoNotFitTheGridAreSkippedWithALogLine) {
         EXPECT_EQ(gm.levelTotalTargetScore, 0);
     }
     EXPECT_EQ(s.engine.objectCount(), objectsBefore);
-    rf::test::LogCapture log;
+    // No record at all: nothing is built and nothing counted.
     gm.initiateOneCell(nullptr, {});
-    EXPECT_TRUE(logged(log, "cell is null! Strange case."));
+    EXPECT_EQ(s.engine.objectCount(), objectsBefore);
+    EXPECT_EQ(gm.levelTargetCount, 0);
 }
 
 TEST_F(GridTest, ASecondRecordForAnOccupiedCellDoesNotOrphanTheFirst) {
@@ -315,9 +312,7 @@ TEST_F(GridTest, LastRowCleanOnPickUpsOnlyChangesNothing) {
     s.placeFeature(0, 0, AG::Features::FeatureStar);
     s.placeFeature(3, 4, AG::Features::FeatureGuard);
     const int score = gm.score;
-    rf::test::LogCapture log;
     EXPECT_FALSE(gm.LastRowClean());
-    EXPECT_TRUE(logged(log, "Found Last Row Index:-1"));
     EXPECT_EQ(gm.score, score);
     EXPECT_NE(gm.objectAt(0, 0), nullptr);
     EXPECT_NE(gm.objectAt(3, 4), nullptr);
@@ -333,9 +328,7 @@ TEST_F(GridTest, LastRowCleanKillsEveryBrickOfTheLowestBrickRowAndScoresTheirCou
     s.frames(1);
     const int score = gm.score;
 
-    rf::test::LogCapture log;
     EXPECT_TRUE(gm.LastRowClean());
-    EXPECT_TRUE(logged(log, "Found Last Row Index:2"));
     EXPECT_TRUE(a->get<Target>()->isKilled);
     EXPECT_TRUE(b->get<Target>()->isKilled);
     EXPECT_EQ(gm.objectAt(2, 1), nullptr);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/state_dump.h"
+#include "common/platform_test_support.h"
 #include "common/round_scene.h"
 #include "foundation/utility.h"
 #include "platform/store/files.h"
@@ -23,23 +24,12 @@ namespace {
 using round_test::kDt;
 using round_test::RoundScene;
 
-bool logged(const rf::test::LogCapture& log, const std::string& part) {
-    return std::any_of(log.lines().begin(), log.lines().end(),
-                       [&](const rf::test::LogCapture::Line& l) { return l.text.find(part) != std::string::npos; });
-}
-
-int countLogged(const rf::test::LogCapture& log, const std::string& part) {
-    return static_cast<int>(
-        std::count_if(log.lines().begin(), log.lines().end(),
-                      [&](const rf::test::LogCapture::Line& l) { return l.text.find(part) != std::string::npos; }));
-}
-
 std::vector<int> checkpointFile() {
     std::optional<GameCheckpoint> c = Utility::LoadFile<GameCheckpoint>(AG::Files::Checkpoint);
     return c ? c->checkpoints : std::vector<int>{-1};
 }
 
-int ballCount(const GM& gm) { return static_cast<int>(gm.balls.size() + gm.newBalls.size()); }
+using round_test::ballCount;
 
 int countTagged(const std::vector<rf::SceneObject*>& objects, const char* tag) {
     return static_cast<int>(

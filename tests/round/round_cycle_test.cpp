@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/platform_test_support.h"
 #include "common/round_scene.h"
 #include "common/start_scene.h"
 #include "platform/store/settings.h"
@@ -23,11 +24,6 @@ using round_test::kLaunchY;
 using round_test::kOrigin;
 using round_test::RoundScene;
 using start_test::StartScene;
-
-bool logged(const rf::test::LogCapture& log, const std::string& part) {
-    return std::any_of(log.lines().begin(), log.lines().end(),
-                       [&](const rf::test::LogCapture::Line& l) { return l.text.find(part) != std::string::npos; });
-}
 
 std::vector<Ball*> ballsOf(const std::vector<rf::Ref<Ball>>& list) {
     std::vector<Ball*> out;

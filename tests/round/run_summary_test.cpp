@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <string>
 
+#include "common/platform_test_support.h"
 #include "common/screens_scene.h"
 #include "daily/daily_challenge_gm.h"
-#include "platform/platform_test_support.h"
 #include "round/target.h"
 #include "screens/modal_holders.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 using screens_test::Screens;
 
-bool logged(const rf::test::LogCapture& log, const std::string& text) {
+bool loggedExactly(const rf::test::LogCapture& log, const std::string& text) {
     return std::any_of(log.lines().begin(), log.lines().end(),
                        [&](const rf::test::LogCapture::Line& l) { return l.text == text; });
 }
@@ -52,8 +52,8 @@ TEST(RunSummary, TheGameOverWindowShowsLevelAndScoreAndCelebratesANewBest) {
         EXPECT_EQ(summary.ScoreText->text, "90");
         EXPECT_EQ(summary.NewBest->activeInHierarchy(), c.newBest);
         EXPECT_EQ(summary.NewBestGlow->activeInHierarchy(), c.newBest);
-        EXPECT_EQ(logged(log, "PlayNewBest"), c.newBest);
-        EXPECT_EQ(logged(log, "PlayGameOver"), !c.newBest);
+        EXPECT_EQ(loggedExactly(log, "PlayNewBest"), c.newBest);
+        EXPECT_EQ(loggedExactly(log, "PlayGameOver"), !c.newBest);
         EXPECT_EQ(AG::Instance().pref.BestScore, std::max(c.best, 90));
         // The header keeps the level.
         EXPECT_EQ(s.label("ScoreText"), std::to_string(level));

@@ -22,7 +22,7 @@ using round_test::kLaunchY;
 using round_test::RoundScene;
 using start_test::StartScene;
 
-int ballCount(const GM& gm) { return static_cast<int>(gm.balls.size() + gm.newBalls.size()); }
+using round_test::ballCount;
 
 std::vector<std::string> cellTexts(const GameSave& save) {
     std::vector<std::string> out;

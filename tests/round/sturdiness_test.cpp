@@ -22,7 +22,7 @@ namespace {
 
 using round_test::RoundScene;
 
-int ballCount(const GM& gm) { return static_cast<int>(gm.balls.size() + gm.newBalls.size()); }
+using round_test::ballCount;
 
 int setAsideCount(const RoundScene& s, const std::string& name) {
     int n = 0;

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "common/platform_test_support.h"
 #include "common/stub_gm.h"
 #include "content/color_theme.h"
 #include "platform/physics/physics.h"
-#include "platform/platform_test_support.h"
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
 #include "platform/tween/tween.h"
@@ -24,11 +24,11 @@ using namespace rowfall;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using rf::test::kFrame;
 constexpr rf::Color kRowColor{0.1f, 0.2f, 0.3f, 1.0f};  // not a palette colour
 constexpr rf::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
-class RecordingGM : public rowfall::test::StubGM {
+class TargetRecordingGM : public rowfall::test::StubGM {
   public:
     // The test scene has none of the game screen's partners: the first frame only starts a round.
     void onFirstFrame() override {
@@ -41,7 +41,7 @@ class TargetTest : public ::testing::Test {
   protected:
     TargetTest() {
         GM::resetStatics();
-        gm = &engine.create("GM").add<RecordingGM>();
+        gm = &engine.create("GM").add<TargetRecordingGM>();
         buildTemplates();
     }
     ~TargetTest() override { GM::resetStatics(); }
@@ -112,7 +112,7 @@ class TargetTest : public ::testing::Test {
 
     rf::Engine engine;
     rf::test::TempDataFolder data;
-    RecordingGM* gm = nullptr;
+    TargetRecordingGM* gm = nullptr;
     rf::SceneObject* brickTemplate = nullptr;
 };
 

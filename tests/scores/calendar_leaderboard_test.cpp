@@ -7,8 +7,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "common/http_test_server.h"
 #include "common/program_runner.h"
-#include "platform/http_test_server.h"
 #include "scores/score_server.h"
 #include "scores/score_store.h"
 #include "scores_test_support.h"

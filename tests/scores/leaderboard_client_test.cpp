@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/platform_test_support.h"
+#include "common/platform_test_support.h"
 #include "scores/score_server.h"
 #include "scores/score_store.h"
 #include "scores_test_support.h"

@@ -4,7 +4,7 @@ file(GLOB ROWFALL_SCORES_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/test
 add_executable(rowfall_scores_tests ${ROWFALL_SCORES_TEST_SOURCES})
 target_include_directories(rowfall_scores_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR})
 target_link_libraries(rowfall_scores_tests PRIVATE rowfall_scores_lib rowfall_game GTest::gtest GTest::gtest_main
-                      PkgConfig::HTTPLIB)
+                      PkgConfig::HTTPLIB rowfall_warnings)
 target_compile_definitions(rowfall_scores_tests PRIVATE ROWFALL_BINARY="$<TARGET_FILE:rowfall>"
   ROWFALL_LEVELS_BINARY="$<TARGET_FILE:rowfall-levels>")
 add_dependencies(rowfall_scores_tests rowfall rowfall-levels)

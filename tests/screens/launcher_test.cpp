@@ -4,8 +4,6 @@
 //   the game scene: booster windows by star count, the paths that resume the game, the keyboard
 //   windows reported missing at scene start
 //   the wait-for-video window and the count-down window's bar
-#include "screens/launcher.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -23,6 +21,7 @@
 #include "foundation/utility.h"
 #include "platform/store/files.h"
 #include "round/normal_gm.h"
+#include "screens/home_launcher.h"
 #include "screens/launcher_base.h"
 #include "screens/modal_holders.h"
 #include "screens/modal_windows.h"

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "common/platform_test_support.h"
 #include "common/stub_gm.h"
 #include "foundation/ag.h"
-#include "platform/platform_test_support.h"
 #include "platform/render/render.h"
 #include "platform/render/surface_target.h"
 #include "platform/render/text.h"
@@ -48,11 +48,11 @@ namespace {
 using rf::SceneObject;
 using rf::Vec2;
 
-constexpr float kFrame = 1.0f / 60.0f;
+using rf::test::kFrame;
 
 /// A game manager that only records what the windows ask of it; its board is an empty 2x2 at
 /// level 3, a game in progress that can be saved.
-class RecordingGM : public rowfall::test::StubGM {
+class WindowRecordingGM : public rowfall::test::StubGM {
   public:
     void onFirstFrame() override {
         rowCount = columnCount = 2;
@@ -84,7 +84,7 @@ class ModalScene {
     rf::Engine engine;
     SceneObject* canvas = nullptr;
 
-    RecordingGM& addGameManager() { return engine.create("GameManager").add<RecordingGM>(); }
+    WindowRecordingGM& addGameManager() { return engine.create("GameManager").add<WindowRecordingGM>(); }
 
     void frame(const std::function<void(rf::Input&)>& feed = {}) {
         engine.input().beginFrame();
@@ -119,7 +119,7 @@ struct CountRun {
     std::vector<int> framesShown;     // how many frames it stayed
 };
 
-CountRun runCountDown(ModalScene& s, MyProgressBar& bar, const RecordingGM& gm, int maxFrames) {
+CountRun runCountDown(ModalScene& s, MyProgressBar& bar, const WindowRecordingGM& gm, int maxFrames) {
     CountRun run;
     for (int i = 0; i < maxFrames && gm.restarts == 0; ++i) {
         s.frame();
@@ -143,7 +143,7 @@ void openContinueOffer(SceneObject& window) {
 
 TEST(OneMoreChance, CountsFiveToOneOverAboutFiveSecondsAtGameOverSpeedThenRestartsOnce) {
     ModalScene s;
-    RecordingGM& gm = s.addGameManager();
+    WindowRecordingGM& gm = s.addGameManager();
     SceneObject& window = rowfall::buildOneMoreChanceModal(*s.canvas);
     auto& bar = *window.getInChildren<MyProgressBar>();
     s.frames(1);
@@ -166,7 +166,7 @@ TEST(OneMoreChance, CountsFiveToOneOverAboutFiveSecondsAtGameOverSpeedThenRestar
 
 TEST(OneMoreChance, NoThanksEndsTheCountDownTheSameWay) {
     ModalScene s;
-    RecordingGM& gm = s.addGameManager();
+    WindowRecordingGM& gm = s.addGameManager();
     SceneObject& window = rowfall::buildOneMoreChanceModal(*s.canvas);
     s.frames(1);
     s.engine.time().setScale(0.25f);
@@ -182,7 +182,7 @@ TEST(OneMoreChance, NoThanksEndsTheCountDownTheSameWay) {
 
 TEST(OneMoreChance, AMessageWindowFreezesTheCountDownAndItsCloseResumesItAtFullSpeed) {
     ModalScene s;
-    RecordingGM& gm = s.addGameManager();
+    WindowRecordingGM& gm = s.addGameManager();
     SceneObject& offer = rowfall::buildOneMoreChanceModal(*s.canvas);
     SceneObject& message = rowfall::buildMessageModal(*s.canvas);
     auto& bar = *offer.getInChildren<MyProgressBar>();
@@ -220,7 +220,7 @@ TEST(OneMoreChance, AMessageWindowFreezesTheCountDownAndItsCloseResumesItAtFullS
 
 TEST(OneMoreChance, WithoutItsWindowTheCountDownIsReportedAndNeverEnds) {
     ModalScene s;
-    RecordingGM& gm = s.addGameManager();
+    WindowRecordingGM& gm = s.addGameManager();
     SceneObject& holder = rf::createUiObject(*s.canvas, "Loose", rf::UiRect::stretch());
     rf::test::LogCapture log;
     auto& bar = holder.add<MyProgressBar>();
@@ -389,12 +389,12 @@ TEST(PauseModal, TheQuitButtonReadsQuitInADailyChallengeOnly) {
 struct PauseScene : ModalScene {
     PauseScene() {
         SceneObject& launcherObject = engine.create("GameManager");
-        gm = &launcherObject.add<RecordingGM>();
+        gm = &launcherObject.add<WindowRecordingGM>();
         launcher = &launcherObject.add<GameAction>();  // keeps the game manager already there
         pause = &rowfall::buildPauseModal(*canvas, launcher);
         frames(1);
     }
-    RecordingGM* gm = nullptr;
+    WindowRecordingGM* gm = nullptr;
     LauncherBase* launcher = nullptr;
     SceneObject* pause = nullptr;
 
@@ -489,7 +489,7 @@ TEST(BuyConfirmModal, TheBoosterPurchaseFillsItWithThePictureTintedOpaqueBlack) 
         SCOPED_TRACE(c.title);
         ModalScene s;
         SceneObject& launcherObject = s.engine.create("GameManager");
-        launcherObject.add<RecordingGM>();
+        launcherObject.add<WindowRecordingGM>();
         auto& launcher = launcherObject.add<StartLauncher>();
         SceneObject& window = rowfall::buildBuyConfirmModal(*s.canvas);
         s.frames(1);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ads/ad_screens.h"
+#include "common/ad_screens.h"
 #include "content/my_resources.h"
 #include "platform/render/sprites.h"
 #include "platform/store/files.h"

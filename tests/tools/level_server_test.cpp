@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/platform_test_support.h"
+#include "common/platform_test_support.h"
 
 namespace {
 

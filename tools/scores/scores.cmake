@@ -8,7 +8,8 @@ add_library(rowfall_scores_lib STATIC
   ${CMAKE_SOURCE_DIR}/tools/scores/verification.cpp
   ${CMAKE_SOURCE_DIR}/tools/scores/score_server.cpp)
 target_include_directories(rowfall_scores_lib PUBLIC ${CMAKE_SOURCE_DIR}/tools)
-target_link_libraries(rowfall_scores_lib PUBLIC rowfall_platform PRIVATE PkgConfig::SCORES_DEPS Threads::Threads)
+target_link_libraries(rowfall_scores_lib PUBLIC rowfall_platform PRIVATE PkgConfig::SCORES_DEPS Threads::Threads
+                      rowfall_warnings)
 
 # Where the game sends daily results and reads the tables; ROWFALL_SCORES_BASE_URL in the
 # environment overrides it for a run.

@@ -6,6 +6,8 @@
 
 namespace rf {
 
+inline constexpr float kPi = 3.14159265358979f;
+
 struct Vec2 {
     float x = 0.0f;
     float y = 0.0f;
@@ -48,6 +50,7 @@ constexpr Vec2 operator*(float s, Vec2 v) { return v * s; }
 constexpr float dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
 constexpr float cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 inline float distance(Vec2 a, Vec2 b) { return (a - b).length(); }
+inline bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 /// Mirror image of v about the surface with unit normal n: v - 2(v.n)n.
 constexpr Vec2 reflect(Vec2 v, Vec2 n) { return v - n * (2.0f * dot(v, n)); }
 /// Rotates v counter-clockwise by the given angle in degrees.

@@ -8,15 +8,19 @@
 #include <string>
 #include <vector>
 
+// The build defines it on this library alone; the game asks developmentBuild().
 #ifndef ROWFALL_DEV_BUILD
-#define ROWFALL_DEV_BUILD 0
+#error "ROWFALL_DEV_BUILD is defined by CMakeLists.txt"
 #endif
 
 namespace rf::log {
 
 namespace detail {
 std::atomic<bool> gEnabled{ROWFALL_DEV_BUILD != 0};
+std::atomic<bool> gDebugEnabled{false};
 }  // namespace detail
+
+bool developmentBuild() { return ROWFALL_DEV_BUILD != 0; }
 
 namespace {
 
@@ -49,6 +53,8 @@ spdlog::level::level_enum toSpdlog(Level level) {
             return spdlog::level::warn;
         case Level::Error:
             return spdlog::level::err;
+        case Level::Debug:
+            return spdlog::level::debug;
     }
     return spdlog::level::err;
 }
@@ -102,6 +108,10 @@ void setEnabled(bool on) { detail::gEnabled.store(on, std::memory_order_relaxed)
 
 bool enabled() { return detail::gEnabled.load(std::memory_order_relaxed); }
 
+void setDebugEnabled(bool on) { detail::gDebugEnabled.store(on, std::memory_order_relaxed); }
+
+bool debugEnabled() { return detail::gDebugEnabled.load(std::memory_order_relaxed); }
+
 void setCapture(Capture capture) {
     std::lock_guard lock(captureMutex());
     captureSlot() = std::move(capture);
@@ -115,6 +125,8 @@ std::string_view levelName(Level level) {
             return "warning";
         case Level::Error:
             return "error";
+        case Level::Debug:
+            return "debug";
     }
     return "error";
 }

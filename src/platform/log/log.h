@@ -1,9 +1,11 @@
 #pragma once
-// Log lines at three levels, written to stderr as "[12:00:01.123] [info] text".
+// Log lines, written to stderr as "[12:00:01.123] [info] text".
 // Warnings and errors are always written: a full disk, an unusable data folder or a file set aside
 // must reach the player's terminal even in a release build. Information lines are diagnostics:
 // off unless the build is a development build (ROWFALL_DEV_BUILD=1) or setEnabled(true) is called
-// (--dev); while off, an information call costs one atomic load and formats nothing.
+// (--dev). Debug lines trace single calls (a fire refused, a ball touching a wall) and are off
+// unless setDebugEnabled(true) is called (--verbose). While off, a call costs one atomic load and
+// formats nothing.
 #include <fmt/format.h>
 
 #include <atomic>
@@ -13,14 +15,21 @@
 
 namespace rf::log {
 
-enum class Level { Info, Warn, Error };
+enum class Level { Info, Warn, Error, Debug };
 
 /// Receives each finished line instead of stderr. Called with the log lock held, so it must not log.
 using Capture = std::function<void(Level, std::string_view text)>;
 
+/// Whether this is a development build, whose information lines are on from the start.
+[[nodiscard]] bool developmentBuild();
+
 /// Switches the information lines on or off; warnings and errors are not affected.
 void setEnabled(bool on);
 [[nodiscard]] bool enabled();
+
+/// Switches the debug lines on or off (independently of the information lines).
+void setDebugEnabled(bool on);
+[[nodiscard]] bool debugEnabled();
 
 /// Sends lines to `capture` instead of stderr (tests, an in-game console); an empty function restores stderr.
 void setCapture(Capture capture);
@@ -44,6 +53,7 @@ class RepeatLimit {
 
 namespace detail {
 extern std::atomic<bool> gEnabled;
+extern std::atomic<bool> gDebugEnabled;
 /// `pattern` is the line's format, which tells repeats of one line apart from other lines.
 void write(Level level, std::string_view text, std::string_view pattern = {});
 inline std::string_view patternOf(fmt::string_view pattern) { return {pattern.data(), pattern.size()}; }
@@ -53,6 +63,12 @@ template <typename... Args>
 void info(fmt::format_string<Args...> format, Args&&... args) {
     if (!detail::gEnabled.load(std::memory_order_relaxed)) return;
     detail::write(Level::Info, fmt::format(format, std::forward<Args>(args)...), detail::patternOf(format));
+}
+
+template <typename... Args>
+void debug(fmt::format_string<Args...> format, Args&&... args) {
+    if (!detail::gDebugEnabled.load(std::memory_order_relaxed)) return;
+    detail::write(Level::Debug, fmt::format(format, std::forward<Args>(args)...), detail::patternOf(format));
 }
 
 template <typename... Args>

@@ -10,7 +10,6 @@
 
 namespace rf::physics_internal {
 
-inline constexpr float kPi = 3.14159265358979f;
 // A hit counts only when the circle moves into the surface; this rejects a circle that
 // starts touching the surface it is leaving.
 inline constexpr float kApproachDot = -1e-3f;
@@ -30,7 +29,6 @@ inline constexpr float kMinExtent = 1e-3f;
 
 inline b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
 inline Vec2 fromB2(const b2Vec2& v) { return {v.x, v.y}; }
-inline bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 inline float toRadians(float degrees) { return degrees * kPi / 180.0f; }
 
 inline b2AABB segmentBox(Vec2 a, Vec2 b, float grow) {

@@ -11,7 +11,6 @@ namespace rf {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kFeatherPx = 1.0f;  // width of the anti-aliased rim on geometry
 
 SDL_Color toSdl(Color c, float alphaScale = 1.0f) {
@@ -20,8 +19,6 @@ SDL_Color toSdl(Color c, float alphaScale = 1.0f) {
 
 /// Rotation that looks counter-clockwise on a y-down screen.
 Vec2 turnOnScreen(Vec2 v, float cosA, float sinA) { return {v.x * cosA + v.y * sinA, -v.x * sinA + v.y * cosA}; }
-
-bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 }  // namespace
 

@@ -18,7 +18,6 @@ namespace rf {
 // ---------------------------------------------------------------- 1. signed distances
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kDeg = kPi / 180.0f;
 // Width of the alpha ramp along every edge, in pixels of the generated image.
 constexpr float kEdgePx = 1.75f;

@@ -16,6 +16,7 @@
 
 #include "platform/core/date.h"
 #include "platform/log/log.h"
+#include "platform/store/background_writes.h"
 
 namespace rf::files {
 
@@ -182,6 +183,7 @@ bool replaceAtomically(const fs::path& target, std::string_view text, Durability
 }  // namespace
 
 void setRoot(fs::path newRoot) {
+    finishWrites();  // what was queued belongs under the old root
     std::lock_guard lock(state().mutex);
     state().root = std::move(newRoot);
     // A failure under the old root is no news about the new one.
@@ -266,6 +268,7 @@ std::optional<fs::path> resolve(std::string_view name) {
 }
 
 bool exists(std::string_view name) {
+    finishWrites();  // what the writer thread still holds comes first
     const auto path = resolve(name);
     if (!path) return false;
     std::error_code ec;
@@ -273,6 +276,7 @@ bool exists(std::string_view name) {
 }
 
 std::optional<std::string> readAllText(std::string_view name, std::size_t maxBytes) {
+    finishWrites();  // what the writer thread still holds comes first
     const auto path = resolve(name);
     if (!path) return std::nullopt;
     std::error_code ec;
@@ -315,6 +319,7 @@ std::optional<std::string> readAllText(std::string_view name, std::size_t maxByt
 }
 
 bool writeAllText(std::string_view name, std::string_view text, Durability durability) {
+    finishWrites();  // what the writer thread still holds comes first
     const auto target = resolve(name);
     if (!target) return false;
     const fs::path folder = target->parent_path();
@@ -381,6 +386,7 @@ int removeStaleTemps() {
 }
 
 bool remove(std::string_view name) {
+    finishWrites();  // what the writer thread still holds comes first
     const auto path = resolve(name);
     if (!path) return false;
     std::error_code ec;
@@ -414,6 +420,7 @@ std::string join(std::string_view a, std::string_view b) {
 }
 
 std::optional<std::string> setAside(std::string_view name) {
+    finishWrites();  // what the writer thread still holds comes first
     const auto path = resolve(name);
     if (!path) return std::nullopt;
     std::error_code ec;

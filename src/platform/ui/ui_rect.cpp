@@ -10,7 +10,6 @@
 namespace rf {
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
 constexpr Vec2 mul(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
 
 UiBox boundsOf(const std::array<Vec2, 4>& c) {

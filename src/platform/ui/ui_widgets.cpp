@@ -12,7 +12,6 @@
 namespace rf {
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
 
 Color shade(Color c, float darken, float alpha) { return {c.r * darken, c.g * darken, c.b * darken, c.a * alpha}; }
 

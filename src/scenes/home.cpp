@@ -1,4 +1,5 @@
-// "Launcher": the home screen. Read top to bottom like a scene file:
+// "Launcher": the home screen, whose launcher component is Launcher (screens/home_launcher.h).
+// Read top to bottom like a scene file:
 //   1. camera and the screen canvas
 //   2. top bar: the star count (the launcher's StarText) and help
 //   3. the falling-rows emblem, the title, the best score and the last checkpoint
@@ -7,8 +8,6 @@
 //
 // The daily challenge and the ball shop buttons load their scenes; in a build without one of those
 // scenes registered, its button says so in a growl instead.
-#include "screens/launcher.h"
-
 #include <functional>
 #include <string>
 
@@ -21,6 +20,7 @@
 #include "presentation/launcher_play_animation.h"
 #include "presentation/ring_animation.h"
 #include "scenes/scenes.h"
+#include "screens/home_launcher.h"
 #include "screens/modal_windows.h"
 #include "screens/screen_keys.h"
 #include "screens/starter.h"

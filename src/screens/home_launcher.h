@@ -1,6 +1,6 @@
 #pragma once
-// Launcher: the home screen's launcher. Besides the star label it shows the last checkpoint the
-// player reached, read from the checkpoint file.
+// Launcher: the home screen's launcher (the "Launcher" scene itself is built in scenes/home.cpp). Besides the star
+// label it shows the last checkpoint the player reached, read from the checkpoint file.
 #include "screens/launcher_base.h"
 
 namespace rowfall {

@@ -1,4 +1,4 @@
-#include "screens/launcher.h"
+#include "screens/home_launcher.h"
 
 #include <optional>
 

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "platform/log/log.h"
+#include "platform/store/background_writes.h"
 #include "platform/store/files.h"
 #include "platform/store/settings.h"
 
@@ -44,6 +47,7 @@ class TempDataFolder {
         rf::Settings::resetForRoot();
     }
     ~TempDataFolder() {
+        rf::files::finishWrites();
         rf::files::testing::setBeforeRename({});
         rf::Settings::resetForRoot();
         std::error_code ec;
@@ -97,7 +101,7 @@ class ScopedEnv {
     std::optional<std::string> old_;
 };
 
-/// Turns logging on and collects the lines instead of printing them; restores both afterwards.
+/// Turns logging on (debug lines too) and collects the lines instead of printing them; restores both afterwards.
 class LogCapture {
   public:
     struct Line {
@@ -105,8 +109,9 @@ class LogCapture {
         std::string text;
     };
 
-    LogCapture() : wasEnabled_(rf::log::enabled()) {
+    LogCapture() : wasEnabled_(rf::log::enabled()), wasDebugEnabled_(rf::log::debugEnabled()) {
         rf::log::setEnabled(true);
+        rf::log::setDebugEnabled(true);
         rf::log::setCapture([this](rf::log::Level level, std::string_view text) {
             lines_.push_back({level, std::string(text)});
         });
@@ -114,6 +119,7 @@ class LogCapture {
     ~LogCapture() {
         rf::log::setCapture({});
         rf::log::setEnabled(wasEnabled_);
+        rf::log::setDebugEnabled(wasDebugEnabled_);
     }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
@@ -129,7 +135,30 @@ class LogCapture {
 
   private:
     bool wasEnabled_;
+    bool wasDebugEnabled_;
     std::vector<Line> lines_;
 };
+
+/// Whether a captured line contains `part`; how many do.
+inline int countLogged(const LogCapture& log, std::string_view part) {
+    return static_cast<int>(std::count_if(log.lines().begin(), log.lines().end(), [&](const LogCapture::Line& l) {
+        return l.text.find(part) != std::string::npos;
+    }));
+}
+inline bool logged(const LogCapture& log, std::string_view part) { return countLogged(log, part) > 0; }
+
+/// One frame at 60 frames a second, the frame time most engine tests step by.
+inline constexpr float kFrame = 1.0f / 60.0f;
+
+/// A file's bytes as they are on disk, and a file written with exactly these bytes (folders made).
+inline std::string readRaw(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+inline void writeRaw(const std::filesystem::path& p, const std::string& text) {
+    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
 
 }  // namespace rf::test

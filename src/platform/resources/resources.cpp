@@ -1,4 +1,4 @@
-#include "platform/scene/resources.h"
+#include "platform/resources/resources.h"
 
 #include <map>
 
