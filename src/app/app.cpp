@@ -1,12 +1,18 @@
 #include "app/app.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 
+#include "app/playback_bar.h"
+#include "app/replay_recorder.h"
 #include "app/state_dump.h"
+#include "daily/daily_level.h"
 #include "foundation/ag.h"
+#include "platform/ads/replayed_network.h"
 #include "platform/ads/video_ad_system.h"
 #include "platform/audio/audio_components.h"
 #include "platform/audio/synth.h"
@@ -70,7 +76,39 @@ App::App(AppOptions options) : options_(std::move(options)) {
         rf::log::info("removed {} temp file(s) of interrupted writes", stale);
     // The clock reads ROWFALL_TODAY wherever it is asked for today; --today sets it for this run.
     if (!options_.today.empty()) ::setenv("ROWFALL_TODAY", options_.today.c_str(), 1);
-    rf::rng().seed(options_.seed ? *options_.seed : rf::Random::entropySeed());
+    seed_ = options_.seed ? *options_.seed : rf::Random::entropySeed();
+    rf::rng().seed(seed_);
+    buildEngine();
+    window_ = rf::makeHeadlessWindow(windowConfig());
+}
+
+App::App(AppOptions options, std::shared_ptr<const Replay> replay)
+    : options_(std::move(options)), replay_(std::move(replay)) {
+    if (options_.dev) rf::log::setEnabled(true);
+    AG::KeepDebugLog = options_.dev;
+    options_.windowWidth = static_cast<int>(replay_->start.input.screen.x);
+    options_.windowHeight = static_cast<int>(replay_->start.input.screen.y);
+    buildEngine();
+    window_ = rf::makeHeadlessWindow(windowConfig());
+}
+
+void App::buildEngine() {
+    if (replay_) {
+        // The played game writes into a folder of its own, filled with the files it began from.
+        std::error_code ec;
+        const auto base = std::filesystem::temp_directory_path(ec);
+        char name[64];
+        std::snprintf(name, sizeof name, "rowfall-replay-%d-%llx", static_cast<int>(::getpid()),
+                      static_cast<unsigned long long>(rf::Random::entropySeed()));
+        playbackFolder_ = (ec ? std::filesystem::path(".") : base) / name;
+        std::filesystem::create_directories(playbackFolder_, ec);
+        rf::files::setRoot(playbackFolder_);
+        for (const auto& [file, text] : replay_->start.files)
+            if (!rf::files::writeAllText(file, text, rf::files::Durability::Batch))
+                rf::log::error("replay: the starting file {} could not be written", file);
+        rf::Settings::resetForRoot();
+        if (!replay_->start.today.empty()) ::setenv("ROWFALL_TODAY", replay_->start.today.c_str(), 1);
+    }
 
     rf::Engine::Config config;
     config.headless = options_.headless;
@@ -79,22 +117,40 @@ App::App(AppOptions options) : options_(std::move(options)) {
         {static_cast<float>(options_.windowWidth), static_cast<float>(options_.windowHeight)});
 
     installEngineSystems(*engine_, !options_.headless);
-    // Headless runs step the video network with the frames, so a seeded run repeats exactly.
-    rf::ads::SimulatedNetworkConfig ads;
-    ads.loadSeconds = static_cast<float>(options_.adsLoadMs) / 1000.0f;
-    ads.fill = static_cast<float>(options_.adsFill);
-    ads.videoSeconds = static_cast<float>(options_.adsVideoSeconds);
-    ads.seed = options_.seed ? *options_.seed : rf::Random::entropySeed();
-    ads.clock = options_.headless ? rf::ads::NetworkClock::Stepped : rf::ads::NetworkClock::Real;
-    rf::ads::VideoAdSystem::installSimulated(*engine_, ads);
-    text_ = std::make_unique<rf::TextSystem>();
+    if (replay_) {
+        rf::ads::VideoAdSystem::install(
+            *engine_, std::make_shared<rf::ads::ReplayedVideoNetwork>(replay_->adEvents, replay_->start.videoSeconds));
+    } else {
+        // The video network steps with the frames in every run, windowed too: its outcomes then
+        // follow the frames' time steps, which a replay keeps.
+        rf::ads::SimulatedNetworkConfig ads;
+        ads.loadSeconds = static_cast<float>(options_.adsLoadMs) / 1000.0f;
+        ads.fill = static_cast<float>(options_.adsFill);
+        ads.videoSeconds = static_cast<float>(options_.adsVideoSeconds);
+        ads.seed = seed_;
+        ads.clock = rf::ads::NetworkClock::Stepped;
+        rf::ads::VideoAdSystem::installSimulated(*engine_, ads);
+        recorder_ = &engine_->addSystem<ReplayRecorder>(*engine_, seed_, ads.videoSeconds);
+        engine_->input().setJournaling(true);
+    }
+    if (!text_) text_ = std::make_unique<rf::TextSystem>();
     registerScenes(*engine_);
-    window_ = rf::makeHeadlessWindow(windowConfig());
+}
+
+void App::tearDownEngine() {
+    if (recorder_) recorder_->finish();
+    recorder_ = nullptr;
+    engine_.reset();
+    rf::files::finishWrites();
+    if (!playbackFolder_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(playbackFolder_, ec);
+        playbackFolder_.clear();
+    }
 }
 
 App::~App() {
-    engine_.reset();            // the audio backend goes before SDL does
-    rf::files::finishWrites();  // the last round's save is on disk before the program ends
+    tearDownEngine();  // the audio backend goes before SDL does; the last round's save reaches the disk
     text_.reset();
     window_.reset();
 }
@@ -104,6 +160,7 @@ rf::WindowConfig App::windowConfig() const {
     config.width = options_.windowWidth;
     config.height = options_.windowHeight;
     config.headlessFrameSeconds = kHeadlessFrameSeconds;
+    config.headlessFrameSequence = options_.frameSeconds;
     return config;
 }
 
@@ -129,18 +186,155 @@ void App::present() {
     rf::Painter* painter = window_->painter();
     if (!painter) return;
     if (auto* r = engine_->system<rf::RenderSystem>()) r->draw(*painter);
+    if (bar_) bar_->draw(*painter, painter->outputSize());
     window_->present();
+}
+
+void App::onWindowQuit() { quit(); }
+
+void App::onWindowPause(bool paused) {
+    // A played-back game gets only its recorded pauses.
+    if (replay_) return;
+    for (rf::InputEvent& e : engine_->input().takeJournal()) frameEvents_.push_back({FrameEvent::Kind::Input, e});
+    frameEvents_.push_back({paused ? FrameEvent::Kind::Pause : FrameEvent::Kind::Resume, {}});
+    engine_->broadcastAppPause(paused);
+}
+
+std::vector<FrameEvent> App::takeFrameEvents() {
+    std::vector<FrameEvent> events = std::move(frameEvents_);
+    frameEvents_.clear();
+    for (rf::InputEvent& e : engine_->input().takeJournal()) events.push_back({FrameEvent::Kind::Input, e});
+    return events;
 }
 
 void App::runFrame() {
     if (g_signalQuit.exchange(false)) quit();
     if (quitting()) return;
+    if (replay_) return runPlaybackWindowFrame();
     window_->pumpEvents(engine_->input(), *this);
     const float dt = window_->frameSeconds();
     if (quitting()) return;
+    // Recorded as the engine gets it; changes the frame itself makes are not input.
+    recorder_->frame(dt, takeFrameEvents());
+    engine_->input().setJournaling(false);
     engine_->runFrame(dt);
+    engine_->input().setJournaling(true);
+    recorder_->afterFrame();
     if (!scripted_) engine_->input().beginFrame();
+    if (pendingWatch_) return switchToPendingWatch();
     present();
+}
+
+void App::startPlayback() {
+    const ReplayStart& start = replay_->start;
+    AG::GameMode = start.mode == "daily" ? AG::GAME_MODE::DAILY_CHALLANGE_MODE : AG::GAME_MODE::NORMAL_MODE;
+    AG::Day = start.day;
+    AG::DailyGame.reset();
+    if (start.mode == "daily") {
+        const auto level = start.files.find(start.day);
+        std::string problem;
+        if (level != start.files.end()) AG::DailyGame = ReadDailyLevel(level->second, &problem);
+        if (!AG::DailyGame) rf::log::error("replay: the daily level of {} does not read ({})", start.day, problem);
+    }
+    engine_->restoreClock(start.clock);
+    engine_->input().restore(start.input);
+    rf::rng().restore(start.random);
+    engine_->loadSceneNow(AG::Scenes::Start);
+    // The video slots as the recorded game found them.
+    if (auto* ads = engine_->system<rf::ads::VideoAdSystem>())
+        if (auto* network = dynamic_cast<rf::ads::ReplayedVideoNetwork*>(&ads->network()))
+            for (std::size_t i = 0; i < start.adStates.size(); ++i) {
+                using S = rf::ads::RewardedAd::State;
+                const std::string& state = start.adStates[i];
+                const S to = state == "Loaded" ? S::Loaded : state == "FailedToLoad" ? S::FailedToLoad : S::Loading;
+                network->preset(i, to);
+            }
+    playbackNext_ = 0;
+}
+
+bool App::playbackFrame() {
+    const ReplayFrames& frames = replay_->frames;
+    if (playbackNext_ >= frames.size() || quitting()) return false;
+    const std::size_t i = playbackNext_++;
+    rf::Input& in = engine_->input();
+    for (std::uint32_t k = frames.firstEvent[i]; k < frames.firstEvent[i + 1]; ++k) {
+        const FrameEvent& e = frames.events[k];
+        if (e.kind == FrameEvent::Kind::Input) {
+            in.apply(e.input);
+        } else {
+            engine_->broadcastAppPause(e.kind == FrameEvent::Kind::Pause);
+        }
+    }
+    engine_->runFrame(frames.delta[i]);
+    return true;
+}
+
+void App::runPlaybackWindowFrame() {
+    // The window's input drives the bar; the game gets its recorded frames only.
+    window_->pumpEvents(barInput_, *this);
+    (void)window_->frameSeconds();
+    if (quitting()) return;
+    const rf::Vec2 screen = window_->painter() ? window_->painter()->outputSize() : windowSize();
+    switch (bar_->handle(barInput_, screen)) {
+        case PlaybackBar::Action::Close:
+            return leavePlayback();
+        case PlaybackBar::Action::Restart:
+            tearDownEngine();
+            buildEngine();
+            startPlayback();
+            bar_->restart();
+            break;
+        case PlaybackBar::Action::None:
+            break;
+    }
+    for (int i = 0; i < bar_->framesPerShow(); ++i)
+        if (!playbackFrame()) break;
+    bar_->setProgress(playbackNext_, replay_->frames.size());
+    if (!scripted_) barInput_.beginFrame();
+    present();
+}
+
+void App::requestWatch(std::filesystem::path path) { pendingWatch_ = std::move(path); }
+
+void App::switchToPendingWatch() {
+    const std::filesystem::path path = *pendingWatch_;
+    pendingWatch_.reset();
+    ReadReplay read = loadReplayFile(path);
+    if (auto* why = std::get_if<std::string>(&read)) {
+        rf::log::error("replay {}: {}", path.string(), *why);
+        return;
+    }
+    tearDownEngine();
+    replay_ = std::make_shared<const Replay>(std::move(std::get<Replay>(read)));
+    watchingFromGame_ = true;
+    savedRandom_ = rf::rng().state();
+    buildEngine();
+    startPlayback();
+    bar_ = std::make_unique<PlaybackBar>();
+    bar_->setProgress(0, replay_->frames.size());
+}
+
+void App::leavePlayback() {
+    if (!watchingFromGame_) return quit();
+    // Back to the player's own game, on the home screen.
+    tearDownEngine();
+    replay_.reset();
+    bar_.reset();
+    watchingFromGame_ = false;
+    if (!options_.dataDir.empty()) {
+        rf::files::setRoot(options_.dataDir);
+    } else {
+        rf::files::setRoot(rf::files::defaultRoot());
+    }
+    rf::Settings::resetForRoot();
+    if (!options_.today.empty()) {
+        ::setenv("ROWFALL_TODAY", options_.today.c_str(), 1);
+    } else {
+        ::unsetenv("ROWFALL_TODAY");
+    }
+    rf::rng().restore(savedRandom_);
+    buildEngine();
+    engine_->loadSceneNow(AG::Scenes::Launcher);
 }
 
 bool App::screenshot(const std::string& path, std::string& error) {
@@ -149,14 +343,27 @@ bool App::screenshot(const std::string& path, std::string& error) {
         windowSize(),
         [&](rf::Painter& painter) {
             if (render) render->draw(painter);
+            if (bar_) bar_->draw(painter, painter.outputSize());
         },
         path, error);
 }
 
-nlohmann::json App::dumpState() { return rowfall::dumpState(*engine_); }
-nlohmann::json App::stateFor(std::string_view path) { return rowfall::dumpStateFor(*engine_, path); }
+nlohmann::json App::dumpState() {
+    nlohmann::json state = rowfall::dumpState(*engine_);
+    if (bar_) state["playback"] = bar_->report();
+    return state;
+}
+nlohmann::json App::stateFor(std::string_view path) {
+    if (bar_ && path.starts_with("playback")) return dumpState();
+    return rowfall::dumpStateFor(*engine_, path);
+}
 
 std::optional<rf::Vec2> App::clickPoint(const std::string& name, std::string& error) {
+    if (bar_) {
+        if (auto at = bar_->clickPoint(name, windowSize())) return at;
+        error = "no playback button named " + name;
+        return std::nullopt;
+    }
     const auto p = rf::UiSystem::of(*engine_).clickPoint(name, error);
     if (!p) return std::nullopt;
     return rf::Vec2{p->x, windowSize().y - p->y};  // to window pixels, origin top-left
@@ -174,7 +381,11 @@ bool App::windowChange(WindowChange change, std::string&) {
     return true;
 }
 
-void App::quit() { engine_->quit(); }
+void App::quit() {
+    // The game ends here: its replay is kept with the state it ended in.
+    if (recorder_) recorder_->finish();
+    engine_->quit();
+}
 
 bool App::quitting() const { return engine_->quitting(); }
 
@@ -201,14 +412,20 @@ int App::run() {
     }
     if (!options_.headless && !openWindow()) return 1;
 
-    const std::string scene = firstScene();
-    if (!engine_->hasScene(scene)) {
-        std::fprintf(stderr, "rowfall: no scene named '%s'\n", echoInput(scene).c_str());
-        return kUsageErrorStatus;
+    if (replay_) {
+        startPlayback();
+        bar_ = std::make_unique<PlaybackBar>();
+        bar_->setProgress(0, replay_->frames.size());
+    } else {
+        const std::string scene = firstScene();
+        if (!engine_->hasScene(scene)) {
+            std::fprintf(stderr, "rowfall: no scene named '%s'\n", echoInput(scene).c_str());
+            return kUsageErrorStatus;
+        }
+        // A hand-edited or restored settings file may name a ball the player does not own.
+        KeepSelectedBallOwned(LoadBallStock());
+        engine_->loadSceneNow(scene);
     }
-    // A hand-edited or restored settings file may name a ball the player does not own.
-    KeepSelectedBallOwned(LoadBallStock());
-    engine_->loadSceneNow(scene);
 
     if (runner) {
         while (runner->step()) {
@@ -233,6 +450,7 @@ int App::run() {
         return 0;
     }
     while (!quitting()) runFrame();
+    if (recorder_) recorder_->finish();
     return 0;
 }
 

@@ -1,12 +1,17 @@
 #pragma once
 // The rowfall program around the engine: the window (or none when headless), the frame loop, the
-// systems every scene uses, and the host the script driver runs against.
+// systems every scene uses, and the host the script driver runs against. Every game it plays is
+// recorded (ReplayRecorder); given a replay, the same loop plays that game back instead, feeding
+// the recorded frames to the engine while the window's own input drives only the playback bar.
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
+#include "app/replay_file.h"
 #include "app/script.h"
 #include "platform/scene/engine.h"
 #include "platform/window/window.h"
@@ -16,6 +21,9 @@ class TextSystem;
 }  // namespace rf
 
 namespace rowfall {
+
+class PlaybackBar;
+class ReplayRecorder;
 
 /// Adds the systems every scene relies on: physics, tweens, audio (silent unless `withSound`), the
 /// user interface and drawing.
@@ -27,6 +35,8 @@ void installEngineSystems(rf::Engine& engine, bool withSound);
 class App : public ScriptHost, private rf::WindowListener {
   public:
     explicit App(AppOptions options);
+    /// Plays `replay` back (headless as fast as it goes, else in a window with the playback bar).
+    App(AppOptions options, std::shared_ptr<const Replay> replay);
     ~App() override;
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -37,9 +47,22 @@ class App : public ScriptHost, private rf::WindowListener {
     /// Quits through the app-quit hooks at the next frame; safe to call from a signal handler.
     static void requestQuitFromSignal();
 
+    // --- playback
+    /// Builds the recorded game's scene as it began; call once before playbackFrame().
+    void startPlayback();
+    /// Runs the next recorded frame; false once every frame has run.
+    bool playbackFrame();
+    [[nodiscard]] std::size_t playbackFramesRun() const { return playbackNext_; }
+    /// The recorder of this run (null while playing back).
+    [[nodiscard]] ReplayRecorder* recorder() const { return recorder_; }
+    /// Switches to watching the replay at `path` (from the game's replay buttons); the game comes
+    /// back on the home screen when the player closes it.
+    void requestWatch(std::filesystem::path path);
+
     // ScriptHost
     void runFrame() override;
-    rf::Input& input() override { return engine_->input(); }
+    /// The engine's input; while a replay plays, the playback bar's.
+    rf::Input& input() override { return replay_ ? barInput_ : engine_->input(); }
     [[nodiscard]] rf::Vec2 windowSize() const override;
     bool screenshot(const std::string& path, std::string& error) override;
     [[nodiscard]] nlohmann::json dumpState() override;
@@ -52,13 +75,20 @@ class App : public ScriptHost, private rf::WindowListener {
 
   private:
     // WindowListener
-    void onWindowQuit() override { quit(); }
-    void onWindowPause(bool paused) override { engine_->broadcastAppPause(paused); }
+    void onWindowQuit() override;
+    void onWindowPause(bool paused) override;
 
+    void buildEngine();
+    void tearDownEngine();
     [[nodiscard]] rf::WindowConfig windowConfig() const;
     bool openWindow();
     void present();
     [[nodiscard]] std::string firstScene() const;
+    /// The input changes since the last frame, with the window's pauses in their place.
+    [[nodiscard]] std::vector<FrameEvent> takeFrameEvents();
+    void runPlaybackWindowFrame();
+    void switchToPendingWatch();
+    void leavePlayback();
 
     AppOptions options_;
     std::unique_ptr<rf::Engine> engine_;
@@ -66,6 +96,18 @@ class App : public ScriptHost, private rf::WindowListener {
     // The headless twin until run() opens a real window.
     std::unique_ptr<rf::Window> window_;
     bool scripted_ = false;
+    std::uint64_t seed_ = 0;
+    ReplayRecorder* recorder_ = nullptr;  // a system of engine_
+    std::vector<FrameEvent> frameEvents_;
+    // Playback
+    std::shared_ptr<const Replay> replay_;
+    std::filesystem::path playbackFolder_;  // the data folder the played game writes into
+    std::size_t playbackNext_ = 0;
+    std::unique_ptr<PlaybackBar> bar_;
+    rf::Input barInput_;  // the window's input while a replay plays
+    std::optional<std::filesystem::path> pendingWatch_;
+    bool watchingFromGame_ = false;
+    std::string savedRandom_;  // the player's generator while a replay borrows it
 };
 
 }  // namespace rowfall

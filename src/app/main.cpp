@@ -1,12 +1,15 @@
 // rowfall: the game's entry point. See the README for the options and the script format.
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <variant>
 
 #include "app/app.h"
 #include "app/generate_days.h"
 #include "app/icon.h"
 #include "app/options.h"
+#include "app/replay_playback.h"
+#include "app/replay_shelf.h"
 
 namespace {
 
@@ -19,6 +22,20 @@ int runGame(int argc, char** argv) {
         return rowfall::exportIcons(std::get<rowfall::AppOptions>(parsed).exportIconsDir);
     if (std::get<rowfall::AppOptions>(parsed).generateDays)
         return rowfall::generateDays(std::get<rowfall::AppOptions>(parsed));
+    rowfall::AppOptions& options = std::get<rowfall::AppOptions>(parsed);
+    if (options.exportReplay) return rowfall::exportReplay(options);
+    if (!options.replay.empty()) {
+        if (options.headless && options.script.empty())
+            return rowfall::runHeadlessPlayback(options.replay, options.verify, options.dev);
+        rowfall::ReadReplay read = rowfall::loadReplayFile(options.replay);
+        if (auto* why = std::get_if<std::string>(&read)) {
+            std::fprintf(stderr, "rowfall: replay %s: %s\n", rowfall::echoInput(options.replay).c_str(), why->c_str());
+            return 1;
+        }
+        auto replay = std::make_shared<const rowfall::Replay>(std::move(std::get<rowfall::Replay>(read)));
+        rowfall::App app(options, replay);
+        return app.run();
+    }
     rowfall::App app(std::get<rowfall::AppOptions>(std::move(parsed)));
     return app.run();
 }

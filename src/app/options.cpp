@@ -7,6 +7,7 @@
 #include <limits>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "platform/core/date.h"
 
@@ -142,6 +143,25 @@ std::variant<AppOptions, int> parseOptions(int argc, const char* const* argv, st
         ->envname("ROWFALL_ADS_VIDEO_SECONDS")
         ->check(CLI::Range(1, 120));
 
+    std::string frameSecondsText;
+    app.add_option("--frame-seconds", frameSecondsText,
+                   "Headless: frame times in seconds, comma-separated, used in turn (uneven frames, as a window has)")
+        ->type_name("S1,S2,...");
+    app.add_option("--replay", options.replay, "Play back the recorded game in FILE (a window, or --headless)")
+        ->type_name("FILE");
+    // What the desktop passes when the player opens a replay file (Exec=rowfall %f).
+    std::string openedFile;
+    app.add_option("file", openedFile, "A replay file to play back, as --replay FILE")->type_name("FILE");
+    std::vector<int> verifyValues;
+    app.add_option("--verify", verifyValues, "With --replay: succeed only if the playback ends at LEVEL and SCORE")
+        ->type_name("LEVEL SCORE")
+        ->expected(2);
+    std::vector<std::string> exportValues;
+    app.add_option("--export-replay", exportValues,
+                   "Copy the N-th kept replay (1 = newest, as the list shows them) into DIR, then exit")
+        ->type_name("N DIR")
+        ->expected(2);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -152,6 +172,52 @@ std::variant<AppOptions, int> parseOptions(int argc, const char* const* argv, st
         return kUsageErrorStatus;
     }
 
+    if (!openedFile.empty()) {
+        if (!std::string_view(openedFile).ends_with(".rowfall-replay")) {
+            err << "rowfall: '" << echoInput(openedFile)
+                << "' is neither an option nor a replay file (NAME.rowfall-replay)\n";
+            return kUsageErrorStatus;
+        }
+        if (!options.replay.empty()) {
+            err << "rowfall: a replay file and --replay: give one of them\n";
+            return kUsageErrorStatus;
+        }
+        options.replay = openedFile;
+    }
+    if (!frameSecondsText.empty()) {
+        std::string_view rest = frameSecondsText;
+        while (!rest.empty() || options.frameSeconds.empty()) {
+            const std::size_t comma = rest.find(',');
+            const std::string item(rest.substr(0, comma));
+            rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+            char* end = nullptr;
+            const double v = std::strtod(item.c_str(), &end);
+            if (item.empty() || !end || *end != '\0' || !(v > 0.0 && v <= 1.0) ||
+                options.frameSeconds.size() >= 10000) {
+                err << "rowfall: --frame-seconds: expected seconds above 0 and at most 1, got '" << echoInput(item)
+                    << "'\n";
+                return kUsageErrorStatus;
+            }
+            options.frameSeconds.push_back(static_cast<float>(v));
+        }
+    }
+    if (!verifyValues.empty()) {
+        if (options.replay.empty()) {
+            err << "rowfall: --verify needs --replay FILE\n";
+            return kUsageErrorStatus;
+        }
+        options.verify = std::pair{verifyValues[0], verifyValues[1]};
+    }
+    if (!exportValues.empty()) {
+        const auto n = parseDecimal(exportValues[0]);
+        if (!n || *n < 1 || *n > 1000) {
+            err << "rowfall: --export-replay: N is a replay's place in the list, 1 to 1000, got '"
+                << echoInput(exportValues[0]) << "'\n";
+            return kUsageErrorStatus;
+        }
+        options.exportReplay = static_cast<int>(*n);
+        options.exportReplayDir = exportValues[1];
+    }
     if (!seedText.empty()) options.seed = parseDecimal(seedText);
     if (!windowText.empty()) {
         std::string error;

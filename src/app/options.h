@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace rowfall {
 
@@ -35,9 +36,15 @@ struct AppOptions {
     std::string today;          // --today ddMMyyyy: the date the game takes as today (as ROWFALL_TODAY does)
     bool generateDays = false;  // write the 366 daily levels of 2020 into "days/" and exit
     // The simulated rewarded-video network (also ROWFALL_ADS_LOAD_MS, _FILL, _VIDEO_SECONDS).
-    int adsLoadMs = 1500;     // from a load request to its outcome
-    double adsFill = 0.9;     // share of loads that succeed; a failed one reports "No fill"
-    int adsVideoSeconds = 5;  // length of a sponsor clip
+    int adsLoadMs = 1500;             // from a load request to its outcome
+    double adsFill = 0.9;             // share of loads that succeed; a failed one reports "No fill"
+    int adsVideoSeconds = 5;          // length of a sponsor clip
+    std::vector<float> frameSeconds;  // --frame-seconds: headless frame times in turn (uneven, as a window's)
+    // Replays (see replay_file.h).
+    std::string replay;                         // --replay FILE: play this recorded game back
+    std::optional<std::pair<int, int>> verify;  // --verify LEVEL SCORE: the playback must end there
+    std::optional<int> exportReplay;            // --export-replay N DIR: the N-th kept replay ...
+    std::string exportReplayDir;                // ... is copied into DIR
 };
 
 /// Parses the command line. Returns the options, or the exit code the program should end with after

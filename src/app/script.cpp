@@ -563,8 +563,7 @@ void ScriptRunner::execute(const ScriptCommand& command) {
                            fail(command, "screenshot " + c.file + " failed" + (error.empty() ? "" : ": " + error));
                    },
                    [&](const WriteDump& c) {
-                       const std::string text =
-                           host_.dumpState().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+                       const std::string text = stateDumpText(host_.dumpState());
                        std::string error;
                        if (!writeFileReplacing(c.file, text, error))
                            fail(command, "dump " + c.file + " failed: " + error);

@@ -1,6 +1,7 @@
 #include "app/state_dump.h"
 
 #include <charconv>
+#include <cstdio>
 #include <exception>
 #include <map>
 #include <optional>
@@ -219,6 +220,25 @@ const nlohmann::json* findStateValue(const nlohmann::json& state, std::string_vi
     const nlohmann::json* found = walk.from(state, 0);
     if (!found) error = walk.error;
     return found;
+}
+
+std::string stateDumpText(const nlohmann::json& state) {
+    return state.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+std::uint64_t stateHash(std::string_view dumpText) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const unsigned char c : dumpText) {
+        h ^= c;
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+std::string hashText(std::uint64_t hash) {
+    char buf[19];
+    std::snprintf(buf, sizeof buf, "0x%016llx", static_cast<unsigned long long>(hash));
+    return buf;
 }
 
 }  // namespace rowfall

@@ -7,6 +7,7 @@
 //                                 "parent": "Canvas", ...what its components report },
 //                  "Ball": {...}, "Ball#2": {...} },
 //     ...game-wide entries components add, like "game": {...} }
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -27,6 +28,14 @@ namespace rowfall {
 /// or the same error from findStateValue): the dump's own entries alone, one object's entry, or the
 /// game-wide entries without the objects. What `until` looks at every frame.
 [[nodiscard]] nlohmann::json dumpStateFor(rf::Engine& engine, std::string_view path);
+
+/// The dump as the script's `dump` writes it: indented by two, invalid UTF-8 replaced, a newline at the end.
+[[nodiscard]] std::string stateDumpText(const nlohmann::json& state);
+
+/// The hash of a dump's text (64-bit FNV-1a): the golden run and replay playback name a final state by it.
+[[nodiscard]] std::uint64_t stateHash(std::string_view dumpText);
+/// "0x" and sixteen hex digits.
+[[nodiscard]] std::string hashText(std::uint64_t hash);
 
 /// The value at a dot-separated path into a dump: keys of objects, numeric indices into arrays
 /// ("objects.ScoreText.text", "game.cells.0.counter", "timeScale"). A key that itself holds dots

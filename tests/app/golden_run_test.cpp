@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/state_dump.h"
 #include "common/program_runner.h"
 
 namespace {
@@ -40,20 +41,7 @@ std::string goldenScript(const std::filesystem::path& dump) {
     return s;
 }
 
-std::uint64_t fnv1a(std::string_view bytes) {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (const unsigned char c : bytes) {
-        h ^= c;
-        h *= 0x100000001b3ull;
-    }
-    return h;
-}
-
-std::string hex(std::uint64_t v) {
-    char buf[19];
-    std::snprintf(buf, sizeof buf, "0x%016llx", static_cast<unsigned long long>(v));
-    return buf;
-}
+std::string hex(std::uint64_t v) { return rowfall::hashText(v); }
 
 TEST(GoldenRun, TheSeededGameEndsInTheRecordedState) {
     rowfall::test::TestFolder folder("rowfall_golden");
@@ -74,7 +62,7 @@ TEST(GoldenRun, TheSeededGameEndsInTheRecordedState) {
     const auto game = nlohmann::json::parse(dumps[0])["game"];
     EXPECT_GT(game["currentLevel"].get<int>(), 10) << "the script no longer plays a long game";
 
-    const std::uint64_t hash = fnv1a(dumps[0]);
+    const std::uint64_t hash = rowfall::stateHash(dumps[0]);
     if (hash != kGoldenHash) {
         const auto kept = std::filesystem::temp_directory_path() /
                           ("rowfall_golden_" + std::to_string(::getpid()) + "_" + hex(hash) + ".json");

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,8 +19,10 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
+#include "app/replay_file.h"
 #include "foundation/board_records.h"
 #include "foundation/utility.h"
 
@@ -128,6 +131,23 @@ class KillTest : public ::testing::Test {
             SCOPED_TRACE("kill " + std::to_string(kill) + ": " + name);
             if (name.starts_with(".write-")) {
                 ++temps;
+                continue;
+            }
+            if (name == "replays" && entry.is_directory()) {
+                // The killed game's replay (the newest) is whole too: it plays to the last round it saw end.
+                std::vector<fs::path> replays;
+                for (const auto& replay : fs::directory_iterator(entry.path())) {
+                    if (replay.path().filename().string().starts_with(".write-"))
+                        ++temps;
+                    else if (!replay.path().filename().string().starts_with("best-"))
+                        replays.push_back(replay.path());
+                }
+                EXPECT_FALSE(replays.empty()) << "no replay of the killed game";
+                if (replays.empty()) continue;
+                const fs::path newest = *std::max_element(replays.begin(), replays.end());
+                const auto read = rowfall::decodeReplay(readAll(newest));
+                const auto* why = std::get_if<std::string>(&read);
+                EXPECT_EQ(why, nullptr) << newest.filename().string() << ": " << (why ? *why : "");
                 continue;
             }
             const std::string text = readAll(entry.path());

@@ -59,27 +59,39 @@ void RewardedAd::show() {
 }
 
 // Subscribers are copied out first: a handler may subscribe, load or create ads.
+namespace {
+void tell(const std::weak_ptr<VideoNetwork>& network, AdEventRecord record) {
+    if (auto n = network.lock()) n->observe(record);
+}
+}  // namespace
+
 void RewardedAd::raiseLoaded() {
+    tell(network_, {AdEventRecord::Kind::Loaded, id_, {}, {}});
     for (auto& s : subscribers())
         if (s.loaded) s.loaded(*this);
 }
 void RewardedAd::raiseFailedToLoad(const std::string& message) {
+    tell(network_, {AdEventRecord::Kind::FailedToLoad, id_, message, {}});
     for (auto& s : subscribers())
         if (s.failedToLoad) s.failedToLoad(*this, message);
 }
 void RewardedAd::raiseOpening() {
+    tell(network_, {AdEventRecord::Kind::Opening, id_, {}, {}});
     for (auto& s : subscribers())
         if (s.opening) s.opening(*this);
 }
 void RewardedAd::raiseFailedToShow(const std::string& message) {
+    tell(network_, {AdEventRecord::Kind::FailedToShow, id_, message, {}});
     for (auto& s : subscribers())
         if (s.failedToShow) s.failedToShow(*this, message);
 }
 void RewardedAd::raiseUserEarnedReward(const Reward& reward) {
+    tell(network_, {AdEventRecord::Kind::EarnedReward, id_, {}, reward});
     for (auto& s : subscribers())
         if (s.userEarnedReward) s.userEarnedReward(*this, reward);
 }
 void RewardedAd::raiseClosed() {
+    tell(network_, {AdEventRecord::Kind::Closed, id_, {}, {}});
     for (auto& s : subscribers())
         if (s.closed) s.closed(*this);
 }
@@ -90,7 +102,21 @@ std::shared_ptr<RewardedAd> VideoNetwork::createRewardedAd(const std::string& un
         std::lock_guard lock(idMutex_);
         id = nextId_++;
     }
-    return std::make_shared<RewardedAd>(weak_from_this(), id, unitId);
+    auto ad = std::make_shared<RewardedAd>(weak_from_this(), id, unitId);
+    observe({AdEventRecord::Kind::Created, id, {}, {}});
+    created(ad);
+    return ad;
+}
+
+void VideoNetwork::setObserver(AdEventObserver observer) {
+    std::lock_guard lock(observerMutex_);
+    observer_ = std::move(observer);
+}
+
+void VideoNetwork::observe(const AdEventRecord& record) {
+    // Called under the lock, so that once setObserver({}) returns no call is still running.
+    std::lock_guard lock(observerMutex_);
+    if (observer_) observer_(record);
 }
 
 }  // namespace rf::ads

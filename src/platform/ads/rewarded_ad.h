@@ -17,6 +17,7 @@ namespace rf::ads {
 
 class RewardedAd;
 class VideoNetwork;
+class VideoPresenter;
 
 /// What a watched video pays, as the network reports it.
 struct Reward {
@@ -38,6 +39,19 @@ struct RewardedAdEvents {
     std::function<void(RewardedAd& sender, const Reward& reward)> userEarnedReward;
     std::function<void(RewardedAd& sender)> closed;
 };
+
+/// An event the network raised for an ad, as a replay keeps it: which ad (by the network's id) and
+/// what happened. `Created` is the network making the ad, before anything is raised for it.
+struct AdEventRecord {
+    enum class Kind : std::uint8_t { Created, Loaded, FailedToLoad, Opening, FailedToShow, EarnedReward, Closed };
+    Kind kind = Kind::Created;
+    std::uint64_t adId = 0;
+    std::string message;  // FailedToLoad, FailedToShow
+    Reward reward;        // EarnedReward
+};
+inline constexpr int kAdEventKinds = 7;
+/// Hears every event; called on the thread that raises it (the network's, or the creator's).
+using AdEventObserver = std::function<void(const AdEventRecord&)>;
 
 /// One rewarded ad: loads once and shows once. A new one is created for the next video.
 class RewardedAd : public std::enable_shared_from_this<RewardedAd> {
@@ -102,6 +116,15 @@ class VideoNetwork : public std::enable_shared_from_this<VideoNetwork> {
     /// Stops the network's thread; no event is raised after it returns.
     virtual void shutdown() = 0;
 
+    /// Where full-screen videos play (main thread); networks that show nothing ignore it.
+    virtual void setPresenter(VideoPresenter* /*presenter*/) {}
+
+    /// Every event raised from now on (and every ad made) is also told to `observer`; empty to stop
+    /// (no call is running once it returns). The observer must not set another.
+    void setObserver(AdEventObserver observer);
+    /// Tells the observer, if there is one.
+    void observe(const AdEventRecord& record);
+
   protected:
     VideoNetwork() = default;
     friend class RewardedAd;
@@ -111,8 +134,12 @@ class VideoNetwork : public std::enable_shared_from_this<VideoNetwork> {
     virtual void startShow(std::shared_ptr<RewardedAd> ad) = 0;
     /// Runs `event` on the network's thread.
     virtual void raise(std::function<void()> event) = 0;
+    /// A new ad was made (any thread).
+    virtual void created(const std::shared_ptr<RewardedAd>& /*ad*/) {}
 
   private:
+    std::mutex observerMutex_;
+    AdEventObserver observer_;
     std::mutex idMutex_;
     std::uint64_t nextId_ = 1;
 };

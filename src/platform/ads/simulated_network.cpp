@@ -13,6 +13,8 @@ constexpr std::array<const char*, 4> kSponsors = {"Comet Socks", "Pebble Cloud T
                                                   "Orbit Bakery"};
 }  // namespace
 
+const char* sponsorOfClip(std::uint64_t clip) { return kSponsors[clip % kSponsors.size()]; }
+
 SimulatedVideoNetwork::SimulatedVideoNetwork(SimulatedNetworkConfig config, VideoPresenter* presenter)
     : config_(std::move(config)), presenter_(presenter), random_(config_.seed), thread_(config_.clock) {}
 
@@ -48,7 +50,7 @@ void SimulatedVideoNetwork::startLoad(std::shared_ptr<RewardedAd> ad, const AdRe
 
 void SimulatedVideoNetwork::startShow(std::shared_ptr<RewardedAd> ad) {
     ClipRequest clip;
-    clip.sponsor = kSponsors[clips_++ % kSponsors.size()];
+    clip.sponsor = sponsorOfClip(clips_++);
     clip.seconds = config_.videoSeconds;
     // The clip may outlast the network (it is a scene object): it reaches the network weakly.
     const std::weak_ptr<VideoNetwork> weak = weak_from_this();

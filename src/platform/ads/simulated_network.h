@@ -24,13 +24,16 @@ struct SimulatedNetworkConfig {
     std::string rewardType = "Stars";
 };
 
+/// The made-up sponsor of the `clip`-th video shown (they take turns).
+[[nodiscard]] const char* sponsorOfClip(std::uint64_t clip);
+
 class SimulatedVideoNetwork final : public VideoNetwork {
   public:
     /// `presenter` shows the clips; it must outlive the network or be replaced first.
     SimulatedVideoNetwork(SimulatedNetworkConfig config, VideoPresenter* presenter);
     ~SimulatedVideoNetwork() override;
 
-    void setPresenter(VideoPresenter* presenter) { presenter_ = presenter; }
+    void setPresenter(VideoPresenter* presenter) override { presenter_ = presenter; }
     [[nodiscard]] const SimulatedNetworkConfig& config() const { return config_; }
 
     void initialize(std::function<void()> onComplete) override;

@@ -7,11 +7,11 @@ namespace rf::ads {
 
 VideoAdSystem::VideoAdSystem(Engine& engine, std::shared_ptr<VideoNetwork> network)
     : engine_(engine), network_(std::move(network)) {
-    if (auto* sim = dynamic_cast<SimulatedVideoNetwork*>(network_.get())) sim->setPresenter(this);
+    network_->setPresenter(this);
 }
 
 VideoAdSystem::~VideoAdSystem() {
-    if (auto* sim = dynamic_cast<SimulatedVideoNetwork*>(network_.get())) sim->setPresenter(nullptr);
+    network_->setPresenter(nullptr);
     network_->shutdown();
 }
 
@@ -22,6 +22,10 @@ VideoAdSystem& VideoAdSystem::of(Engine& engine) {
 
 VideoAdSystem& VideoAdSystem::installSimulated(Engine& engine, SimulatedNetworkConfig config) {
     return engine.addSystem<VideoAdSystem>(engine, std::make_shared<SimulatedVideoNetwork>(std::move(config), nullptr));
+}
+
+VideoAdSystem& VideoAdSystem::install(Engine& engine, std::shared_ptr<VideoNetwork> network) {
+    return engine.addSystem<VideoAdSystem>(engine, std::move(network));
 }
 
 SponsorClip* VideoAdSystem::clip() const { return clip_.get(); }

@@ -26,6 +26,8 @@ class VideoAdSystem : public EngineSystem, private VideoPresenter {
     static VideoAdSystem& of(Engine& engine);
     /// Adds the simulated network to `engine`.
     static VideoAdSystem& installSimulated(Engine& engine, SimulatedNetworkConfig config);
+    /// Adds `network` to `engine` (a recorded game's, played back).
+    static VideoAdSystem& install(Engine& engine, std::shared_ptr<VideoNetwork> network);
 
     [[nodiscard]] VideoNetwork& network() { return *network_; }
     [[nodiscard]] std::shared_ptr<VideoNetwork> shared() const { return network_; }

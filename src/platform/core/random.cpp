@@ -3,8 +3,30 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <sstream>
 
 namespace rf {
+
+std::string Random::state() const {
+    std::ostringstream out;
+    out << engine_;
+    return out.str();
+}
+
+bool Random::restore(std::string_view text) {
+    // The standard form is the state words as decimal numbers and spaces; anything else is refused
+    // before the stream reads it.
+    for (const char c : text)
+        if (!(c == ' ' || (c >= '0' && c <= '9'))) return false;
+    std::istringstream in{std::string(text)};
+    std::mt19937_64 read;
+    in >> read;
+    if (in.fail()) return false;
+    in >> std::ws;
+    if (!in.eof()) return false;
+    engine_ = read;
+    return true;
+}
 
 namespace {
 constexpr std::uint64_t kUnitSteps = std::uint64_t{1} << 24;  // floats hold every multiple of 2^-24 exactly

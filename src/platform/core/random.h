@@ -3,6 +3,8 @@
 // the engine is std::mt19937_64, whose output the C++ standard fixes, and the mapping to ranges is our own arithmetic.
 #include <cstdint>
 #include <random>
+#include <string>
+#include <string_view>
 
 namespace rf {
 
@@ -24,6 +26,11 @@ class Random {
     [[nodiscard]] std::uint64_t upTo(std::uint64_t bound);
     /// Raw 64 bits from the engine.
     [[nodiscard]] std::uint64_t next() { return engine_(); }
+
+    /// The generator's whole state as text (the standard's own form), to go on from the same point later.
+    [[nodiscard]] std::string state() const;
+    /// Goes on from a state() text; false (the generator unchanged) if the text is not one.
+    bool restore(std::string_view text);
 
     /// A seed from the operating system, for runs that are not asked to repeat.
     [[nodiscard]] static std::uint64_t entropySeed();

@@ -81,6 +81,7 @@ const char* padButtonName(PadButton button) {
 bool Input::keyPressed(Key k) const { return std::find(keys_.begin(), keys_.end(), k) != keys_.end(); }
 
 void Input::beginFrame() {
+    note({InputEvent::Kind::BeginFrame});
     pressed_ = false;
     released_ = false;
     keys_.clear();
@@ -89,15 +90,20 @@ void Input::beginFrame() {
 }
 
 void Input::pointerDown(Vec2 pos) {
+    note({InputEvent::Kind::PointerDown, pos});
     position_ = pos;
     pressed_ = true;
     held_ = true;
     lastDevice_ = InputDevice::Keyboard;
 }
 
-void Input::pointerMove(Vec2 pos) { position_ = pos; }
+void Input::pointerMove(Vec2 pos) {
+    note({InputEvent::Kind::PointerMove, pos});
+    position_ = pos;
+}
 
 void Input::pointerUp(Vec2 pos) {
+    note({InputEvent::Kind::PointerUp, pos});
     position_ = pos;
     if (held_) released_ = true;
     held_ = false;
@@ -106,12 +112,16 @@ void Input::pointerUp(Vec2 pos) {
 bool Input::keyHeld(Key k) const { return std::find(held_keys_.begin(), held_keys_.end(), k) != held_keys_.end(); }
 
 void Input::keyDown(Key k) {
+    note({InputEvent::Kind::KeyDown, {}, k});
     keys_.push_back(k);
     if (!keyHeld(k)) held_keys_.push_back(k);
     lastDevice_ = InputDevice::Keyboard;
 }
 
-void Input::keyUp(Key k) { held_keys_.erase(std::remove(held_keys_.begin(), held_keys_.end(), k), held_keys_.end()); }
+void Input::keyUp(Key k) {
+    note({InputEvent::Kind::KeyUp, {}, k});
+    held_keys_.erase(std::remove(held_keys_.begin(), held_keys_.end(), k), held_keys_.end());
+}
 
 bool Input::padPressed(PadButton b) const { return index(b) < kPadButtons && padPressed_[index(b)]; }
 
@@ -124,6 +134,7 @@ PadButton Input::firstPadPressed() const {
 }
 
 void Input::padDown(PadButton b) {
+    note({InputEvent::Kind::PadDown, {}, Key::Other, b});
     if (index(b) >= kPadButtons) return;
     if (!padHeld_[index(b)]) padPressed_[index(b)] = true;
     padHeld_[index(b)] = true;
@@ -131,22 +142,30 @@ void Input::padDown(PadButton b) {
 }
 
 void Input::padUp(PadButton b) {
+    note({InputEvent::Kind::PadUp, {}, Key::Other, b});
     if (index(b) < kPadButtons) padHeld_[index(b)] = false;
 }
 
 void Input::setStick(Vec2 raw) {
+    note({InputEvent::Kind::Stick, raw});
     const Vec2 before = stick_;
     stick_ = {deadZoned(raw.x), deadZoned(raw.y)};
     if ((stick_.x != 0.0f || stick_.y != 0.0f) && (stick_.x != before.x || stick_.y != before.y)) padUsed();
 }
 
 void Input::setTriggers(float left, float right) {
+    note({InputEvent::Kind::Triggers, {left, right}});
     const std::array<float, 2> before = triggers_;
     triggers_ = {std::max(deadZoned(left), 0.0f), std::max(deadZoned(right), 0.0f)};
     if (triggers_ != before && (triggers_[0] > 0.0f || triggers_[1] > 0.0f)) padUsed();
 }
 
 void Input::setPad(bool connected, PadFamily family) {
+    note({connected ? InputEvent::Kind::PadConnected : InputEvent::Kind::PadGone,
+          {},
+          Key::Other,
+          PadButton::None,
+          family});
     padConnected_ = connected;
     padFamily_ = connected ? family : PadFamily::Generic;
     if (!connected) {
@@ -191,6 +210,106 @@ bool Input::actionPressed(Action action) const {
 
 bool Input::actionHeld(Action action) const {
     return keyHeld(bindings_.key(action)) || padHeld(bindings_.button(action));
+}
+
+bool isNamedKey(int code) {
+    for (const auto& [k, n] : kKeyNames)
+        if (static_cast<int>(k) == code) return k != Key::Other;
+    return false;
+}
+
+void Input::setScreenSize(Vec2 s) {
+    // The window reports its size every frame; only a change is worth keeping.
+    if (s == screen_) return;
+    note({InputEvent::Kind::ScreenSize, s});
+    screen_ = s;
+}
+
+void Input::apply(const InputEvent& e) {
+    using K = InputEvent::Kind;
+    switch (e.kind) {
+        case K::BeginFrame:
+            return beginFrame();
+        case K::PointerDown:
+            return pointerDown(e.at);
+        case K::PointerMove:
+            return pointerMove(e.at);
+        case K::PointerUp:
+            return pointerUp(e.at);
+        case K::KeyDown:
+            return keyDown(e.key);
+        case K::KeyUp:
+            return keyUp(e.key);
+        case K::ScreenSize:
+            return setScreenSize(e.at);
+        case K::PadDown:
+            return padDown(e.button);
+        case K::PadUp:
+            return padUp(e.button);
+        case K::Stick:
+            return setStick(e.at);
+        case K::Triggers:
+            return setTriggers(e.at.x, e.at.y);
+        case K::PadConnected:
+            return setPad(true, e.family);
+        case K::PadGone:
+            return setPad(false, e.family);
+    }
+}
+
+void Input::setJournaling(bool on) {
+    journaling_ = on;
+    journal_.clear();
+}
+
+std::vector<InputEvent> Input::takeJournal() {
+    std::vector<InputEvent> out;
+    out.swap(journal_);
+    return out;
+}
+
+Input::State Input::state() const {
+    State s;
+    s.pressed = pressed_;
+    s.held = held_;
+    s.released = released_;
+    s.position = position_;
+    s.screen = screen_;
+    s.keys = keys_;
+    s.heldKeys = held_keys_;
+    for (std::size_t i = 0; i < kPadButtons; ++i) {
+        if (padPressed_[i]) s.padPressed.push_back(static_cast<PadButton>(i));
+        if (padHeld_[i]) s.padHeld.push_back(static_cast<PadButton>(i));
+    }
+    s.stick = stick_;
+    s.stickBefore = stickBefore_;
+    s.triggers = {triggers_[0], triggers_[1]};
+    s.padConnected = padConnected_;
+    s.padFamily = padFamily_;
+    s.lastDevice = lastDevice_;
+    return s;
+}
+
+void Input::restore(const State& s) {
+    pressed_ = s.pressed;
+    held_ = s.held;
+    released_ = s.released;
+    position_ = s.position;
+    screen_ = s.screen;
+    keys_ = s.keys;
+    held_keys_ = s.heldKeys;
+    padPressed_.fill(false);
+    padHeld_.fill(false);
+    for (const PadButton b : s.padPressed)
+        if (index(b) < kPadButtons) padPressed_[index(b)] = true;
+    for (const PadButton b : s.padHeld)
+        if (index(b) < kPadButtons) padHeld_[index(b)] = true;
+    stick_ = s.stick;
+    stickBefore_ = s.stickBefore;
+    triggers_ = {s.triggers.x, s.triggers.y};
+    padConnected_ = s.padConnected;
+    padFamily_ = s.padFamily;
+    lastDevice_ = s.lastDevice;
 }
 
 }  // namespace rf

@@ -6,6 +6,7 @@
 // Controller buttons are named by their place on the pad, as SDL's game-controller API names them
 // (A is the bottom face button on every family); what is printed on them is glyphs.h's business.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,40 @@ const char* keyName(Key key);
 PadButton padButtonFromName(std::string_view name);
 const char* padButtonName(PadButton button);
 
+/// True for a key code that names a key (every Key but Other): what a recorded game may hold.
+[[nodiscard]] bool isNamedKey(int code);
+
 /// The layout family of the controller in hand, for the glyphs on its buttons.
 enum class PadFamily { Generic, Xbox, PlayStation, Nintendo };
+inline constexpr int kPadFamilies = 4;
+
+/// One change made to the input, as the window, the controller reader or the script driver made
+/// it. A frame's changes, applied in order to an Input that held the same state, leave it in the
+/// same state: that is what a replay records and plays back.
+struct InputEvent {
+    enum class Kind : std::uint8_t {
+        BeginFrame,
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        KeyDown,
+        KeyUp,
+        ScreenSize,
+        PadDown,
+        PadUp,
+        Stick,     // `at`: the raw stick
+        Triggers,  // `at`: the raw left and right triggers
+        PadConnected,
+        PadGone,
+    };
+    Kind kind = Kind::BeginFrame;
+    Vec2 at{};  // the pointer position, the screen size, the stick or the triggers
+    Key key = Key::Other;
+    PadButton button = PadButton::None;
+    PadFamily family = PadFamily::Generic;
+    bool operator==(const InputEvent&) const = default;
+};
+inline constexpr int kInputEventKinds = 13;
 /// What the player used last: the keyboard (or the mouse) or the controller.
 enum class InputDevice { Keyboard, Pad };
 
@@ -91,7 +124,7 @@ class Input {
     void pointerUp(Vec2 pos);
     void keyDown(Key k);
     void keyUp(Key k);
-    void setScreenSize(Vec2 s) { screen_ = s; }
+    void setScreenSize(Vec2 s);
     void padDown(PadButton b);
     void padUp(PadButton b);
     /// Raw stick position, each axis -1..1, y up; the dead zone is applied here.
@@ -99,8 +132,41 @@ class Input {
     void setTriggers(float left, float right);
     /// A controller was connected (of that family) or the last one went away (every button let go).
     void setPad(bool connected, PadFamily family);
+    /// Makes the change `e` stands for, as the call it names would.
+    void apply(const InputEvent& e);
+
+    /// Every change from now on is also kept, in order, until takeJournal(); off again with false.
+    void setJournaling(bool on);
+    [[nodiscard]] bool journaling() const { return journaling_; }
+    /// The changes kept since the last call (a screen size only when it changed).
+    [[nodiscard]] std::vector<InputEvent> takeJournal();
+
+    /// The whole state at one moment (bindings and sensitivity aside, which are settings), so a
+    /// recorded game can start from where its first frame found it.
+    struct State {
+        bool pressed = false;
+        bool held = false;
+        bool released = false;
+        Vec2 position{};
+        Vec2 screen{};
+        std::vector<Key> keys;
+        std::vector<Key> heldKeys;
+        std::vector<PadButton> padPressed;
+        std::vector<PadButton> padHeld;
+        Vec2 stick{};
+        Vec2 stickBefore{};
+        Vec2 triggers{};
+        bool padConnected = false;
+        PadFamily padFamily = PadFamily::Generic;
+        InputDevice lastDevice = InputDevice::Keyboard;
+    };
+    [[nodiscard]] State state() const;
+    void restore(const State& state);
 
   private:
+    void note(const InputEvent& e) {
+        if (journaling_) journal_.push_back(e);
+    }
     static constexpr std::size_t kPadButtons = static_cast<std::size_t>(PadButton::None);
     void padUsed() { lastDevice_ = InputDevice::Pad; }
 
@@ -121,6 +187,8 @@ class Input {
     InputDevice lastDevice_ = InputDevice::Keyboard;
     Bindings bindings_ = Bindings::defaults();
     float aimSensitivity_ = 1.0f;
+    bool journaling_ = false;
+    std::vector<InputEvent> journal_;
 };
 
 }  // namespace rf

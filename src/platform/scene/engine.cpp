@@ -227,6 +227,7 @@ void Engine::loadSceneNow(const std::string& name) {
     removeDestroyed();
     activeScene_ = name;
     log::info("scene '{}' loading", name);
+    for (std::size_t k = 0; k < systems_.size(); ++k) systems_[k]->sceneLoading(name);
     it->second(*this);
     for (std::size_t k = 0; k < systems_.size(); ++k) systems_[k]->sceneLoaded();
 }
@@ -367,6 +368,19 @@ void Engine::runHook(const std::vector<Component*>& list, Hook hook) {
         Component* c = list[i];
         if (c->started_ && c->activeAndEnabled()) (c->*hook)();
     }
+}
+
+Engine::ClockState Engine::clockState() const {
+    return {time_.frame_, time_.scaledTime_, time_.unscaledTime_, time_.scale_, time_.held_, accumulator_};
+}
+
+void Engine::restoreClock(const ClockState& clock) {
+    time_.frame_ = clock.frame;
+    time_.scaledTime_ = clock.scaledTime;
+    time_.unscaledTime_ = clock.unscaledTime;
+    time_.setScale(clock.scale);
+    time_.held_ = clock.held;
+    accumulator_ = clock.accumulator;
 }
 
 void Engine::runFrame(float realDelta) {

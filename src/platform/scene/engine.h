@@ -41,6 +41,8 @@ class EngineSystem {
     virtual void componentRemoved(Component&) {}
     /** an object is about to be removed */
     virtual void objectRemoved(SceneObject&) {}
+    /** a scene is about to be built: the old scene's objects are gone, nothing of `name` is made yet */
+    virtual void sceneLoading(std::string_view /*name*/) {}
     /** the scene changed (after the new scene was built) */
     virtual void sceneLoaded() {}
 };
@@ -124,6 +126,18 @@ class Engine {
             if (auto* t = dynamic_cast<T*>(s.get())) return t;
         return nullptr;
     }
+
+    // --- the clock as a whole: what a recorded game starts from, so its frames repeat exactly
+    struct ClockState {
+        std::uint64_t frame = 0;
+        double scaledTime = 0.0;
+        double unscaledTime = 0.0;
+        float scale = 1.0f;
+        bool held = false;
+        double accumulator = 0.0;  // game time not yet spent in fixed steps
+    };
+    [[nodiscard]] ClockState clockState() const;
+    void restoreClock(const ClockState& clock);
 
     // --- the frame
     /// Runs one frame of `realDelta` seconds (steps 1 to 7). The input for the frame must already be

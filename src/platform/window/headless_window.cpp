@@ -16,7 +16,9 @@ namespace {
 class HeadlessWindow final : public Window {
   public:
     explicit HeadlessWindow(const WindowConfig& config)
-        : frameSeconds_(config.headlessFrameSeconds), fullscreen_(config.fullscreen) {}
+        : frameSeconds_(config.headlessFrameSeconds),
+          sequence_(config.headlessFrameSequence),
+          fullscreen_(config.fullscreen) {}
 
     ~HeadlessWindow() override {
         offscreenPainter_.reset();  // its textures belong to the offscreen renderer
@@ -33,7 +35,12 @@ class HeadlessWindow final : public Window {
     void simulate(WindowEvent event) override { pending_.push_back(event); }
     [[nodiscard]] bool fullscreen() const override { return fullscreen_; }
     void setFullscreen(bool on) override { fullscreen_ = on; }
-    float frameSeconds() override { return frameSeconds_; }
+    float frameSeconds() override {
+        if (sequence_.empty()) return frameSeconds_;
+        const float dt = sequence_[next_];
+        next_ = (next_ + 1) % sequence_.size();
+        return dt;
+    }
     [[nodiscard]] Painter* painter() override { return nullptr; }
     void present() override {}
     bool resize(Input& input, int width, int height, std::string&) override {
@@ -63,6 +70,8 @@ class HeadlessWindow final : public Window {
 
   private:
     float frameSeconds_;
+    std::vector<float> sequence_;
+    std::size_t next_ = 0;
     bool fullscreen_ = false;
     std::vector<WindowEvent> pending_;
     BackgroundTracker background_;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/math.h"
 
@@ -34,6 +35,9 @@ struct WindowConfig {
     bool fullscreen = false;
     /// Frame time of the headless twin, which has no clock to follow.
     float headlessFrameSeconds = 1.0f / 60.0f;
+    /// When not empty, the headless twin's frame times instead, in turn and from the start again:
+    /// the uneven frames of a real window, repeatable.
+    std::vector<float> headlessFrameSequence;
 };
 
 /// What happens to a desktop window besides input.

@@ -1,0 +1,228 @@
+#include "app/replay_recorder.h"
+
+#include <ctime>
+
+#include "ads/rewarded_ads_component.h"
+#include "app/options.h"
+#include "app/replay_shelf.h"
+#include "app/state_dump.h"
+#include "daily/daily_challenge_observer.h"
+#include "foundation/ag.h"
+#include "platform/ads/video_ad_system.h"
+#include "platform/core/date.h"
+#include "platform/core/random.h"
+#include "platform/log/log.h"
+#include "platform/store/files.h"
+#include "platform/store/settings.h"
+
+namespace rowfall {
+
+namespace {
+
+const char* stateName(rf::ads::RewardedAd::State s) {
+    using S = rf::ads::RewardedAd::State;
+    switch (s) {
+        case S::Created:
+            return "Created";
+        case S::Loading:
+            return "Loading";
+        case S::Loaded:
+            return "Loaded";
+        case S::FailedToLoad:
+            return "FailedToLoad";
+        case S::Showing:
+            return "Showing";
+        case S::Shown:
+            return "Shown";
+    }
+    return "Loading";
+}
+
+std::string localNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+    return text;
+}
+
+}  // namespace
+
+ReplayRecorder::ReplayRecorder(rf::Engine& engine, std::uint64_t seed, float videoSeconds)
+    : engine_(engine), seed_(seed), videoSeconds_(videoSeconds) {}
+
+ReplayRecorder::~ReplayRecorder() {
+    if (network_) network_->setObserver({});
+}
+
+void ReplayRecorder::sceneLoading(std::string_view name) {
+    // The frame that asked for the new scene is left out: played back, it would leave the game too.
+    if (recording_) end(true, false);
+    if (name == AG::Scenes::Start) begin();
+}
+
+void ReplayRecorder::begin() {
+    replay_ = Replay{};
+    ReplayStart& start = replay_.start;
+    // The generator as it stands: the game repeats from here whatever came before it.
+    start.seed = seed_;
+    start.random = rf::rng().state();
+    const bool daily = AG::GameMode == AG::GAME_MODE::DAILY_CHALLANGE_MODE;
+    start.mode = daily ? "daily" : "normal";
+    start.day = daily ? AG::Day : "";
+    start.today = rf::Date::now().format("ddMMyyyy");
+    std::vector<std::string> names = {std::string(rf::Settings::kFileName), AG::Files::GameSave, AG::Files::Checkpoint,
+                                      AG::Files::BallStock, DailyChallengeObserver::kFileName};
+    if (daily && isReplayStartFileName(AG::Day)) names.push_back(AG::Day);
+    for (const std::string& name : names) {
+        if (!rf::files::exists(name)) continue;
+        if (auto text = rf::files::readAllText(name, kMaxReplayStartFileBytes)) start.files[name] = std::move(*text);
+    }
+    start.clock = engine_.clockState();
+    start.input = engine_.input().state();
+    start.videoSeconds = videoSeconds_;
+
+    ReplayInfo& info = replay_.info;
+    info.version = versionString();
+    info.mode = start.mode;
+    info.day = start.day;
+    info.played = localNow();
+    info.result = "cut";
+    fileName_ = ReplayShelf::fileNameFor(start.mode);
+    watch_ = GameWatch{};
+    begunThisFrame_ = inFrame_;
+    recording_ = true;
+
+    if (auto* ads = engine_.system<rf::ads::VideoAdSystem>(); ads && !network_) {
+        network_ = ads->shared();
+        network_->setObserver([this](const rf::ads::AdEventRecord& r) { observe(r); });
+    }
+    std::lock_guard lock(adMutex_);
+    adEvents_.clear();
+    adKeys_.clear();
+    nextAdKey_ = 0;
+    adsListening_ = true;
+    rf::log::info("replay: recording a {} game", start.mode);
+}
+
+void ReplayRecorder::sceneLoaded() {
+    if (!recording_) return;
+    // The video slots as the game finds them: their ads are the first four a playback makes.
+    auto* service = engine_.findFirst<RewardedAdsComponent>();
+    std::lock_guard lock(adMutex_);
+    adKeys_.clear();
+    replay_.start.adStates.clear();
+    std::uint64_t key = 0;
+    if (service) {
+        for (AdSlot* slot : {&service->gameOverRewardedAd, &service->freeStarsRewardedAd, &service->continueRewardedAd,
+                             &service->changeBallRewardedAd}) {
+            const auto ad = slot->get();
+            replay_.start.adStates.push_back(ad ? stateName(ad->state()) : "Loading");
+            if (ad) adKeys_[ad->id()] = key;
+            ++key;
+        }
+    }
+    nextAdKey_ = key;
+}
+
+void ReplayRecorder::observe(const rf::ads::AdEventRecord& record) {
+    std::lock_guard lock(adMutex_);
+    if (!adsListening_) return;
+    if (record.kind == rf::ads::AdEventRecord::Kind::Created) {
+        adKeys_[record.adId] = nextAdKey_++;
+        return;
+    }
+    const auto it = adKeys_.find(record.adId);
+    if (it == adKeys_.end()) return;  // an ad no slot of this game held
+    rf::ads::ScheduledAdEvent e;
+    e.frame = runningFrame_;
+    e.adKey = it->second;
+    e.kind = record.kind;
+    e.message = record.message;
+    e.reward = record.reward;
+    adEvents_.push_back(std::move(e));
+}
+
+void ReplayRecorder::frame(float dt, std::vector<FrameEvent> events) {
+    inFrame_ = true;
+    if (!recording_) return;
+    replay_.frames.add(dt, events);
+    seconds_ += dt;
+    std::lock_guard lock(adMutex_);
+    runningFrame_ = replay_.frames.size() - 1;
+}
+
+void ReplayRecorder::afterFrame() {
+    inFrame_ = false;
+    if (!recording_) return;
+    if (begunThisFrame_) {
+        // Begun inside the frame: the clock and the input as the next frame finds them.
+        replay_.start.clock = engine_.clockState();
+        replay_.start.input = engine_.input().state();
+        begunThisFrame_ = false;
+    }
+    const bool wasOver = watch_.reading().over;
+    watch_.afterFrame();
+    if (watch_.roundEnded() || (watch_.reading().over && !wasOver)) {
+        updateInfo("cut");
+        write(false);
+    }
+}
+
+void ReplayRecorder::updateInfo(const std::string& unfinished) {
+    ReplayInfo& info = replay_.info;
+    const GameReading& r = watch_.reading();
+    if (r.present) {
+        info.level = r.level;
+        info.score = r.score;
+        info.remainingRows = r.remainingRows;
+    }
+    info.shots = watch_.shots();
+    info.result = r.over ? watch_.result() : unfinished;
+    info.frames = replay_.frames.size();
+    info.seconds = seconds_;
+}
+
+void ReplayRecorder::end(bool dropLastFrame, bool withHash) {
+    {
+        std::lock_guard lock(adMutex_);
+        adsListening_ = false;
+        replay_.adEvents = adEvents_;
+    }
+    if (dropLastFrame && replay_.frames.size() > 0) {
+        seconds_ -= replay_.frames.delta.back();
+        replay_.cut(replay_.frames.size() - 1);
+    }
+    updateInfo("left");
+    if (withHash) replay_.info.finalHash = hashText(stateHash(stateDumpText(dumpState(engine_))));
+    recording_ = false;
+    write(replay_.info.result != "left");
+    seconds_ = 0.0;
+}
+
+void ReplayRecorder::write(bool finished) {
+    if (!writing_) return;
+    if (!finished) {
+        std::lock_guard lock(adMutex_);
+        replay_.adEvents = adEvents_;
+    }
+    ReplayShelf::keep(fileName_, replay_, finished);
+}
+
+void ReplayRecorder::finish() {
+    if (recording_) end(false, true);
+}
+
+std::optional<std::filesystem::path> ReplayRecorder::finishForWatching() {
+    if (!recording_) return lastPath();
+    end(true, false);
+    return lastPath();
+}
+
+std::optional<std::filesystem::path> ReplayRecorder::lastPath() const {
+    if (fileName_.empty() || !writing_) return std::nullopt;
+    return rf::files::root() / kReplaysFolder / fileName_;
+}
+
+}  // namespace rowfall

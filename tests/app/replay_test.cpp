@@ -1,0 +1,268 @@
+// Replays through the real program: games played headless with a script (a ten-minute normal
+// game, one on uneven window-like frames, a daily game begun from the home screen) are recorded by
+// the game itself, and `rowfall --replay FILE --headless` plays each back to the very state the
+// original run dumped at its end, with --verify and --export-replay as a server and a player use
+// them. Then the reader's refusals: damaged, cut, foreign and hostile files, each one line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/options.h"
+#include "app/replay_file.h"
+#include "app/state_dump.h"
+#include "common/program_runner.h"
+#include "platform/core/random.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using rowfall::test::ProgramOptions;
+using rowfall::test::readText;
+using rowfall::test::runProgram;
+using rowfall::test::runShell;
+using rowfall::test::TestFolder;
+
+std::string program() { return ROWFALL_BINARY; }
+
+/// Shots fanned across the board with waits between, a pause and the keyboard's aim among them.
+std::string shots(int count, int waitFrames, int launchX, int launchY, int spread) {
+    std::string s;
+    for (int i = 0; i < count; ++i) {
+        const int x = launchX - spread + (i * 37 % (2 * spread));
+        const int y = launchY - 260 - (i * 53 % 120);
+        s += "drag " + std::to_string(launchX) + " " + std::to_string(launchY) + " " + std::to_string(x) + " " +
+             std::to_string(y) + " 12\n";
+        s += "wait " + std::to_string(waitFrames) + "\n";
+        if (i == 3) s += "key Escape\nwait 10\nclick PauseResume\nwait 10\nhold Left 15\nkey Up\nwait 200\n";
+    }
+    return s;
+}
+
+/// The newest game replay of the data folder.
+fs::path newestReplay(const fs::path& data) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(data / "replays"))
+        if (!e.path().filename().string().starts_with("best-")) files.push_back(e.path());
+    return files.empty() ? fs::path() : *std::max_element(files.begin(), files.end());
+}
+
+struct RecordedGame {
+    const char* name;
+    std::string scene;
+    std::string extra;
+    std::function<std::string(const fs::path& folder)> script;  // up to the game; the dump and quit follow
+    std::uint64_t minimumFrames;
+};
+
+TEST(ReplayProgram, RecordedGamesPlayBackToTheStateTheirRunEndedIn) {
+    const std::vector<RecordedGame> games = {
+        // Ten minutes of play at the headless 1/60 s: also the size budget of a replay.
+        {"ten minutes", "Start", "", [](const fs::path&) { return "wait 30\n" + shots(84, 420, 270, 650, 200); },
+         36'000},
+        // A window's uneven frames, repeatable: the steps are part of the record.
+        {"uneven frames", "Start", "--frame-seconds 0.011,0.019,0.016,0.025,0.013,0.0167",
+         [](const fs::path&) { return "wait 30\n" + shots(8, 300, 270, 650, 200); }, 2'000},
+        // A daily game begun from the home screen on a level kept in the data folder.
+        {"daily", "", "--today 15032020",
+         [](const fs::path&) {
+             return "wait 150\nclick DailyButton\nwait 30\nexpect scene == DailyChallenge\nclick PlayButton\n"
+                    "until 30 scene == Start\nwait 5\nexpect game.daily.day == 15032020\n" +
+                    shots(10, 360, 270, 700, 220);
+         },
+         3'000},
+    };
+    for (const RecordedGame& game : games) {
+        SCOPED_TRACE(game.name);
+        TestFolder folder("rowfall_replay");
+        ProgramOptions options;
+        options.seed = 21;
+        options.dataDir = folder / "data";
+        options.scene = game.scene;
+        options.extra = game.extra;
+        if (std::string(game.name) == "daily") {
+            // The day's level, as the daily challenge caches it.
+            const auto made = runShell(program() + " --generate-days --data-dir '" + (folder / "gen").string() + "'");
+            ASSERT_EQ(made.status, 0) << made.output;
+            fs::create_directories(options.dataDir);
+            fs::copy_file(folder / "gen" / "days" / "15032020", options.dataDir / "15032020");
+        }
+        const fs::path dump = folder / "end.json";
+        const auto played =
+            runProgram(folder / "game.txt", game.script(folder.path()) + "dump " + dump.string() + "\nquit\n", options);
+        ASSERT_EQ(played.status, 0) << played.output;
+        const std::string endState = readText(dump);
+        const auto state = nlohmann::json::parse(endState);
+        const int level = state["game"]["currentLevel"].get<int>();
+        const int score = state["game"]["score"].get<int>();
+
+        const fs::path replay = newestReplay(options.dataDir);
+        ASSERT_FALSE(replay.empty());
+        const auto info = rowfall::loadReplayInfo(replay);
+        ASSERT_TRUE(std::holds_alternative<rowfall::ReplayInfo>(info)) << std::get<std::string>(info);
+        EXPECT_GE(std::get<rowfall::ReplayInfo>(info).frames, game.minimumFrames);
+        EXPECT_EQ(std::get<rowfall::ReplayInfo>(info).mode, std::string(game.name) == "daily" ? "daily" : "normal");
+        if (std::string(game.name) == "ten minutes") {
+            const auto bytes = fs::file_size(replay);
+            EXPECT_LT(bytes, 100u * 1024u) << "ten minutes of play take " << bytes << " bytes";
+            RecordProperty("ten_minute_replay_bytes", std::to_string(bytes));
+        }
+
+        // Played back with no window, as a server runs it: the same final state (named by the golden
+        // run's hash), and only the true level and score pass.
+        const auto verify = [&](int l, int s) {
+            return runShell(program() + " --replay '" + replay.string() + "' --headless --verify " + std::to_string(l) +
+                            " " + std::to_string(s));
+        };
+        const auto back = verify(level, score);
+        ASSERT_EQ(back.status, 0) << back.output;
+        const std::string hash = rowfall::hashText(rowfall::stateHash(endState));
+        EXPECT_NE(back.output.find("hash " + hash), std::string::npos) << back.output << "\nexpected " << hash;
+        EXPECT_NE(back.output.find("level " + std::to_string(level) + ", score " + std::to_string(score)),
+                  std::string::npos)
+            << back.output;
+        if (std::string(game.name) == "uneven frames") {
+            const auto wrong = verify(level, score + 1);
+            EXPECT_EQ(wrong.status, 1);
+            EXPECT_NE(wrong.output.find("not level " + std::to_string(level) + ", score " + std::to_string(score + 1)),
+                      std::string::npos)
+                << wrong.output;
+        }
+
+        // Shared under its own name, the file plays the same.
+        if (std::string(game.name) == "daily") {
+            const auto shared = runShell(program() + " --export-replay 1 '" + (folder / "out").string() +
+                                         "' --data-dir '" + options.dataDir.string() + "'");
+            ASSERT_EQ(shared.status, 0) << shared.output;
+            std::vector<fs::path> out;
+            for (const auto& e : fs::directory_iterator(folder / "out")) out.push_back(e.path());
+            ASSERT_EQ(out.size(), 1u);
+            EXPECT_TRUE(
+                std::regex_match(out[0].filename().string(), std::regex(R"(rowfall-daily-\d{8}-\d+\.rowfall-replay)")))
+                << out[0];
+            EXPECT_EQ(readText(out[0]), readText(replay));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The reader
+
+rowfall::Replay smallReplay() {
+    rowfall::Replay r;
+    r.info.version = rowfall::versionString();
+    r.info.mode = "normal";
+    r.start.random = rf::Random().state();
+    r.start.input.screen = {540, 960};
+    r.start.adStates = {"Loaded", "Loading", "Loading", "Loading"};
+    using K = rf::InputEvent::Kind;
+    const auto input = [](K kind, rf::Vec2 at = {}, rf::Key key = rf::Key::Other) {
+        return rowfall::FrameEvent{rowfall::FrameEvent::Kind::Input, {kind, at, key}};
+    };
+    r.frames.add(1.0f / 60, {input(K::BeginFrame), input(K::PointerDown, {270, 310})});
+    r.frames.add(1.0f / 60, {input(K::BeginFrame), input(K::PointerMove, {300.5f, 500.25f})});
+    r.frames.add(0.021f, {input(K::BeginFrame), input(K::KeyDown, {}, rf::Key::Left)});
+    for (int i = 0; i < 100; ++i) r.frames.add(0.021f, {});
+    r.adEvents.push_back({2, 0, rf::ads::AdEventRecord::Kind::FailedToLoad, "No fill", {}});
+    return r;
+}
+
+/// The file with its info JSON changed by `edit`.
+std::string withInfo(const std::string& bytes, const std::function<void(nlohmann::json&)>& edit) {
+    const std::size_t at = 8 + 4;
+    std::uint32_t length = 0;
+    for (int i = 0; i < 4; ++i) length |= std::uint32_t(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    nlohmann::json info = nlohmann::json::parse(bytes.substr(at + 4, length));
+    edit(info);
+    const std::string text = info.dump();
+    std::string out = bytes.substr(0, at);
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((text.size() >> (8 * i)) & 0xff);
+    return out + text + bytes.substr(at + 4 + length);
+}
+
+TEST(ReplayFile, AWholeReplayReadsBackAsWritten) {
+    const rowfall::Replay r = smallReplay();
+    const auto read = rowfall::decodeReplay(rowfall::encodeReplay(r));
+    ASSERT_TRUE(std::holds_alternative<rowfall::Replay>(read)) << std::get<std::string>(read);
+    const rowfall::Replay& back = std::get<rowfall::Replay>(read);
+    EXPECT_EQ(back.frames.delta, r.frames.delta);
+    EXPECT_EQ(back.frames.firstEvent, r.frames.firstEvent);
+    EXPECT_EQ(back.frames.events, r.frames.events);
+    ASSERT_EQ(back.adEvents.size(), 1u);
+    EXPECT_EQ(back.adEvents[0].message, "No fill");
+    EXPECT_EQ(back.info.frames, 103u);
+    EXPECT_EQ(back.start.adStates, r.start.adStates);
+}
+
+TEST(ReplayFile, DamagedForeignOrHostileFilesAreRefusedWithTheFault) {
+    const std::string good = rowfall::encodeReplay(smallReplay());
+    const auto frames = [](std::function<void(rowfall::Replay&)> edit) {
+        rowfall::Replay r = smallReplay();
+        edit(r);
+        return rowfall::encodeReplay(r);
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"not a replay", "hello, world", "not a Rowfall replay"},
+        {"cut short", good.substr(0, good.size() - 9), "cannot be unpacked"},
+        {"only its info", good.substr(0, 40), "ends early"},
+        {"another version", withInfo(good, [](nlohmann::json& j) { j["version"] = "9.9"; }),
+         "recorded by Rowfall 9.9; this is Rowfall"},
+        {"a frame count that does not match", withInfo(good, [](nlohmann::json& j) { j["frames"] = 5000; }),
+         "holds 103 frames but says 5000"},
+        {"a key that does not exist",
+         frames([](rowfall::Replay& r) { r.frames.events[5].input.key = static_cast<rf::Key>(77); }),
+         "frame 3: a key that does not exist (code 77)"},
+        {"a negative time step", frames([](rowfall::Replay& r) { r.frames.delta[1] = -0.5f; }),
+         "frame 2: a time step of -0.5 s"},
+        {"a NaN time step",
+         frames([](rowfall::Replay& r) { r.frames.delta[1] = std::numeric_limits<float>::quiet_NaN(); }),
+         "frame 2: a time step of NaN s"},
+        {"a time step above a second", frames([](rowfall::Replay& r) { r.frames.delta[60] = 1.5f; }),
+         "frame 61: a time step of 1.5 s"},
+        {"a starting file that names a path",
+         frames([](rowfall::Replay& r) { r.start.files["../../etc/passwd"] = "x"; }), "a starting file named"},
+        {"a video event after the last frame", frames([](rowfall::Replay& r) { r.adEvents[0].frame = 100000; }),
+         "a video event after the last frame"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto read = rowfall::decodeReplay(c.bytes);
+        ASSERT_TRUE(std::holds_alternative<std::string>(read));
+        EXPECT_NE(std::get<std::string>(read).find(c.says), std::string::npos) << std::get<std::string>(read);
+    }
+}
+
+TEST(ReplayProgram, ARefusedFileIsOneLineAndStatusOne) {
+    TestFolder folder("rowfall_replay_refused");
+    const fs::path other = folder / "other.rowfall-replay";
+    std::ofstream(other, std::ios::binary)
+        << withInfo(rowfall::encodeReplay(smallReplay()), [](nlohmann::json& j) { j["version"] = "0.0-old"; });
+    const auto run = runShell(program() + " --replay '" + other.string() + "' --headless");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "rowfall: replay " + other.string() + ": recorded by Rowfall 0.0-old; this is Rowfall " +
+                              rowfall::versionString() + ", which plays only its own replays\n");
+
+    // A huge file is refused before a byte of it is read.
+    const fs::path huge = folder / "huge.rowfall-replay";
+    std::ofstream(huge, std::ios::binary) << "RFREPLAY";
+    fs::resize_file(huge, rowfall::kMaxReplayFileBytes + 1);
+    const auto big = runShell(program() + " --replay '" + huge.string() + "' --headless");
+    EXPECT_EQ(big.status, 1);
+    EXPECT_NE(big.output.find("too big"), std::string::npos) << big.output;
+}
+
+}  // namespace
