@@ -9,6 +9,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/replay_file.h"
 #include "app/script.h"
 #include "daily/daily_challenge_observer.h"
 #include "daily/daily_level.h"
@@ -44,7 +45,7 @@ std::string badMessage(const std::string& message) {
 
 std::string checkSanitized(const GameSave& read, int rowCount, int columnCount) {
     bool repaired = false;
-    const GameSave safe = read.sanitized(rowCount, columnCount, GameSave::SharedPlace::Board, &repaired);
+    const GameSave safe = read.sanitized(rowCount, columnCount, GameSave::SharedPlace::Board, nullptr, &repaired);
     // The flag decides whether the file as it was is kept aside: it must say exactly that.
     if (repaired != (safe != read)) return "the repair flag does not tell whether anything changed";
     if (safe.ballCount < 1 || safe.ballCount > GameSave::kMaxBallCount) return "ball count out of range";
@@ -287,11 +288,42 @@ std::string checkResultRequest(std::string_view input) {
     return "";
 }
 
+std::string checkReplay(std::string_view input) {
+    const ReadReplay read = decodeReplay(input);
+    const auto* replay = std::get_if<Replay>(&read);
+    if (!replay) {
+        const std::string& why = std::get<std::string>(read);
+        if (why.empty()) return "refused without a reason";
+        if (why.size() > 400 || why.find('\n') != std::string::npos) return "a refusal of more than one short line";
+        return {};
+    }
+    // What a playback relies on: every frame's events in range, time steps that make sense, video
+    // events inside the frames.
+    const ReplayFrames& f = replay->frames;
+    if (f.firstEvent.size() != f.delta.size() + 1 || f.firstEvent.back() != f.events.size())
+        return "frames and events out of step";
+    for (std::size_t i = 0; i < f.delta.size(); ++i) {
+        if (!(f.delta[i] >= 0.0f && f.delta[i] <= kMaxReplayFrameSeconds)) return "a time step out of range";
+        if (f.firstEvent[i] > f.firstEvent[i + 1]) return "a frame's events run backwards";
+    }
+    for (const auto& e : replay->adEvents)
+        if (e.frame >= f.size()) return "a video event after the last frame";
+    for (const auto& [name, text] : replay->start.files)
+        if (!isReplayStartFileName(name)) return "a starting file named " + name;
+    // Written again, it reads back the same.
+    const ReadReplay again = decodeReplay(encodeReplay(*replay));
+    const auto* back = std::get_if<Replay>(&again);
+    if (!back) return "written again, it is refused: " + std::get<std::string>(again);
+    if (back->frames.delta.size() != f.delta.size() || back->frames.events != f.events)
+        return "written again, it differs";
+    return {};
+}
+
 const std::vector<Target>& targets() {
     static const std::vector<Target> all{
         {"settings", &checkSettings},   {"gamesave", &checkGameSave},     {"checkpoint", &checkCheckpoint},
         {"script", &checkScript},       {"dayhistory", &checkDayHistory}, {"daylevel", &checkDayLevel},
-        {"ballstock", &checkBallStock}, {"result", &checkResultRequest},
+        {"ballstock", &checkBallStock}, {"result", &checkResultRequest},  {"replay", &checkReplay},
     };
     return all;
 }

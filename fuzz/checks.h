@@ -11,6 +11,7 @@
 //   dayhistory  the daily challenge history, read by its observer from the data folder
 //   daylevel    a daily level as the server or the cache hands it over
 //   ballstock   the owned ball skins, read from the data folder
+//   replay      a recorded game's file
 //   result      a leaderboard submission (its first line is the Content-Type, the rest the body)
 #include <filesystem>
 #include <string>
@@ -33,6 +34,8 @@ std::string checkScript(std::string_view input);
 std::string checkDayHistory(std::string_view input);
 std::string checkDayLevel(std::string_view input);
 std::string checkBallStock(std::string_view input);
+/// A replay file: read, or refused in one line; what reads is whole and writes back the same.
+std::string checkReplay(std::string_view input);
 std::string checkResultRequest(std::string_view input);
 
 /// The folder the checks that read real files work in; its contents are removed after each input.

@@ -3,6 +3,7 @@
 //   rowfall-levels serve --root DIR [--port 8765] [--bind 127.0.0.1] [--threads N]
 //                        [--max-connections N] [--max-per-address N] [--access-log FILE|-]
 //   rowfall-levels generate --year YYYY --out DIR
+//   rowfall-levels check DIR|FILE...
 //
 // The served files are static: any web server or object store can publish the same folder
 // under ".../dailychallenge/<ddMMyyyy>" (the README shows an nginx snippet and a bucket layout).
@@ -10,12 +11,16 @@
 #include <sys/resource.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <vector>
 
 #include "daily/daily_challenge_generator.h"
+#include "daily/daily_level_check.h"
 #include "level_server.h"
 #include "platform/core/date.h"
 #include "platform/core/random.h"
@@ -25,6 +30,99 @@
 using namespace rowfall;
 
 namespace {
+
+namespace fs = std::filesystem;
+
+/// The level files of a folder: its regular files named like a day (what the host serves), sorted.
+std::vector<fs::path> dayFilesIn(const fs::path& folder, std::size_t& others) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        const bool dayName =
+            name.size() == 8 && std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c); });
+        std::error_code typeEc;
+        if (dayName && entry.is_regular_file(typeEc))
+            files.push_back(entry.path());
+        else
+            ++others;
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+/// Reads a file to check, at most one byte beyond what the game would take (so it shows as too big).
+std::optional<std::string> readLevelFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text(kMaxDailyLevelBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) return std::nullopt;
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
+}
+
+DailyLevelCheck checkFile(const fs::path& path) {
+    // The reader's own warning lines say what the report says; only the report is printed.
+    struct QuietReader {
+        QuietReader() {
+            rf::log::setCapture([](rf::log::Level level, std::string_view text) {
+                if (level == rf::log::Level::Error) std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
+            });
+        }
+        ~QuietReader() { rf::log::setCapture({}); }
+    } quiet;
+    if (std::optional<std::string> text = readLevelFile(path)) return CheckDailyLevel(*text);
+    DailyLevelCheck unreadable;
+    unreadable.report.refused = "cannot be read";
+    return unreadable;
+}
+
+int check(const std::vector<std::string>& paths) {
+    std::size_t checked = 0, fine = 0;
+    bool missing = false;
+    for (const std::string& arg : paths) {
+        std::error_code ec;
+        std::vector<fs::path> files;
+        std::size_t others = 0;
+        if (fs::is_directory(arg, ec)) {
+            files = dayFilesIn(arg, others);
+            if (others > 0)
+                std::printf("%s: %zu entr%s not named like a day (ddMMyyyy) left out\n", arg.c_str(), others,
+                            others == 1 ? "y" : "ies");
+        } else if (fs::exists(arg, ec)) {
+            files.push_back(arg);
+        } else {
+            std::fprintf(stderr, "rowfall-levels: '%s': no such file or folder\n", arg.c_str());
+            missing = true;
+            continue;
+        }
+        for (const fs::path& file : files) {
+            const DailyLevelCheck result = checkFile(file);
+            ++checked;
+            fine += result.fine() ? 1 : 0;
+            std::printf("%s: %s", file.string().c_str(), result.describe().c_str());
+        }
+    }
+    std::printf("rowfall-levels: %zu level%s checked, %zu fine, %zu not\n", checked, checked == 1 ? "" : "s", fine,
+                checked - fine);
+    return missing || fine != checked ? 1 : 0;
+}
+
+/// The host serves every file as it is (the game decides), but says at start-up which the game
+/// would refuse or mend.
+void warnAboutBadLevels(const fs::path& root) {
+    std::size_t others = 0, bad = 0;
+    const std::vector<fs::path> files = dayFilesIn(root, others);
+    for (const fs::path& file : files) {
+        const DailyLevelCheck result = checkFile(file);
+        if (result.fine()) continue;
+        ++bad;
+        std::fprintf(stderr, "rowfall-levels: warning: %s: %s\n", file.string().c_str(), result.firstProblem().c_str());
+    }
+    std::fprintf(stderr, "rowfall-levels: %zu level file%s, %zu fine\n", files.size(), files.size() == 1 ? "" : "s",
+                 files.size() - bad);
+}
 
 struct ServeFlags {
     std::string root;
@@ -61,6 +159,7 @@ int serve(const ServeFlags& flags) {
             return 2;
         }
     }
+    warnAboutBadLevels(flags.root);
     raiseOpenFileLimit();
     // SIGINT and SIGTERM are taken by this thread alone (sigwait below): every worker thread starts
     // with them blocked, and stopping runs as plain code rather than in a signal handler.
@@ -119,7 +218,8 @@ int generate(int year, const std::string& out) {
 int main(int argc, char** argv) {
     // The game's diagnostic lines are for developers of the game, not for this tool's users.
     rf::log::setEnabled(false);
-    CLI::App app{"Daily level files of Rowfall: generate a year, or serve a folder of them.", "rowfall-levels"};
+    CLI::App app{"Daily level files of Rowfall: generate a year, check them, or serve a folder of them.",
+                 "rowfall-levels"};
     app.require_subcommand(1);
 
     ServeFlags flags;
@@ -156,6 +256,13 @@ int main(int argc, char** argv) {
     generateCmd->add_option("--year", year, "The year")->required()->check(CLI::Range(1, 9999))->type_name("YYYY");
     generateCmd->add_option("--out", out, "Output folder (created if missing)")->required()->type_name("DIR");
 
+    std::vector<std::string> checkPaths;
+    CLI::App* checkCmd = app.add_subcommand(
+        "check", "Read level files with the game's rules; report what it would refuse, drop or change");
+    checkCmd->add_option("paths", checkPaths, "Level files, or folders of them (files named ddMMyyyy)")
+        ->required()
+        ->type_name("DIR|FILE");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -163,6 +270,7 @@ int main(int argc, char** argv) {
     }
     try {
         if (*serveCmd) return serve(flags);
+        if (*checkCmd) return check(checkPaths);
         return generate(year, out);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "rowfall-levels: stopped by an unexpected error: %s\n", e.what());

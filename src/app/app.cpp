@@ -5,12 +5,15 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "app/playback_bar.h"
 #include "app/replay_recorder.h"
+#include "app/replay_shelf.h"
 #include "app/state_dump.h"
 #include "daily/daily_level.h"
+#include "daily/level_editor.h"
 #include "foundation/ag.h"
 #include "platform/ads/replayed_network.h"
 #include "platform/ads/video_ad_system.h"
@@ -64,8 +67,20 @@ App::App(AppOptions options) : options_(std::move(options)) {
     if (options_.dev) rf::log::setEnabled(true);
     rf::log::setDebugEnabled(options_.verbose);
     AG::KeepDebugLog = options_.dev;  // AG switches the log off in release builds unless asked not to
+    if (!options_.levelsDir.empty()) LevelEditorSession::levelsFolder = options_.levelsDir;
+    if (!options_.editLevel.empty()) {
+        std::error_code ec;
+        const std::filesystem::path file = std::filesystem::absolute(options_.editLevel, ec);
+        LevelEditorSession::open(ec ? std::filesystem::path(options_.editLevel) : file, "");
+    }
     if (!options_.dataDir.empty()) {
         rf::files::setRoot(options_.dataDir);
+    } else if (!options_.editLevel.empty()) {
+        // Editing a level touches none of the player's data: the game runs on a throwaway folder.
+        std::error_code ec;
+        scratchRoot_ = std::filesystem::temp_directory_path(ec) / ("rowfall-editor-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(scratchRoot_, ec);
+        rf::files::setRoot(scratchRoot_);
     } else {
         rf::files::setRoot(rf::files::defaultRoot());
     }
@@ -118,6 +133,8 @@ void App::buildEngine() {
 
     installEngineSystems(*engine_, !options_.headless);
     if (replay_) {
+        // The played game's own replay buttons lead nowhere: it is being watched.
+        ReplayDesk::setCurrent(nullptr);
         rf::ads::VideoAdSystem::install(
             *engine_, std::make_shared<rf::ads::ReplayedVideoNetwork>(replay_->adEvents, replay_->start.videoSeconds));
     } else {
@@ -131,6 +148,7 @@ void App::buildEngine() {
         ads.clock = rf::ads::NetworkClock::Stepped;
         rf::ads::VideoAdSystem::installSimulated(*engine_, ads);
         recorder_ = &engine_->addSystem<ReplayRecorder>(*engine_, seed_, ads.videoSeconds);
+        ReplayDesk::setCurrent(this);
         engine_->input().setJournaling(true);
     }
     if (!text_) text_ = std::make_unique<rf::TextSystem>();
@@ -150,7 +168,12 @@ void App::tearDownEngine() {
 }
 
 App::~App() {
+    if (ReplayDesk::current() == this) ReplayDesk::setCurrent(nullptr);
     tearDownEngine();  // the audio backend goes before SDL does; the last round's save reaches the disk
+    if (!scratchRoot_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(scratchRoot_, ec);
+    }
     text_.reset();
     window_.reset();
 }
@@ -176,6 +199,7 @@ bool App::openWindow() {
 }
 
 std::string App::firstScene() const {
+    if (!options_.editLevel.empty()) return AG::Scenes::LevelEditor;
     if (!options_.scene.empty()) return options_.scene;
     return kFirstScene;
 }
@@ -295,6 +319,46 @@ void App::runPlaybackWindowFrame() {
 }
 
 void App::requestWatch(std::filesystem::path path) { pendingWatch_ = std::move(path); }
+
+void App::watchThisGame() {
+    if (!recorder_) return;
+    if (auto path = recorder_->finishForWatching()) requestWatch(*path);
+}
+
+std::vector<ReplayListing> App::listing() {
+    std::vector<ReplayListing> out;
+    for (const ShelvedReplay& r : ReplayShelf::list()) {
+        ReplayListing l;
+        l.when = r.info.played;
+        l.mode = r.info.mode;
+        const std::string how = r.info.result == "won"    ? "won"
+                                : r.info.result == "lost" ? "lost"
+                                : r.info.result == "over" ? "game over"
+                                                          : "not finished";
+        l.outcome = "Level " + std::to_string(r.info.level) + ", score " + std::to_string(r.info.score) + ", " + how;
+        const int seconds = static_cast<int>(r.info.seconds);
+        char length[16];
+        std::snprintf(length, sizeof length, "%d:%02d", seconds / 60, seconds % 60);
+        l.length = length;
+        l.best = r.best;
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
+void App::watch(std::size_t index) {
+    const std::vector<ShelvedReplay> all = ReplayShelf::list();
+    if (index < all.size()) requestWatch(all[index].path);
+}
+
+std::string App::share(std::size_t index) {
+    // Where a player looks for a file they just made: their home folder.
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path dir = home && *home ? std::filesystem::path(home) : rf::files::root();
+    std::string error;
+    const auto written = ReplayShelf::exportTo(static_cast<int>(index) + 1, dir, error);
+    return written ? "Saved to " + written->string() : "Not saved: " + error;
+}
 
 void App::switchToPendingWatch() {
     const std::filesystem::path path = *pendingWatch_;

@@ -13,6 +13,7 @@
 #include "app/options.h"
 #include "app/replay_file.h"
 #include "app/script.h"
+#include "foundation/replay_desk.h"
 #include "platform/scene/engine.h"
 #include "platform/window/window.h"
 
@@ -32,7 +33,7 @@ void installEngineSystems(rf::Engine& engine, bool withSound);
 /// --export-sounds: writes every clip and the music into `dir`; the program's exit status.
 [[nodiscard]] int exportSounds(const std::string& dir);
 
-class App : public ScriptHost, private rf::WindowListener {
+class App : public ScriptHost, public ReplayDesk, private rf::WindowListener {
   public:
     explicit App(AppOptions options);
     /// Plays `replay` back (headless as fast as it goes, else in a window with the playback bar).
@@ -58,6 +59,12 @@ class App : public ScriptHost, private rf::WindowListener {
     /// Switches to watching the replay at `path` (from the game's replay buttons); the game comes
     /// back on the home screen when the player closes it.
     void requestWatch(std::filesystem::path path);
+
+    // ReplayDesk
+    void watchThisGame() override;
+    [[nodiscard]] std::vector<ReplayListing> listing() override;
+    void watch(std::size_t index) override;
+    [[nodiscard]] std::string share(std::size_t index) override;
 
     // ScriptHost
     void runFrame() override;
@@ -91,6 +98,7 @@ class App : public ScriptHost, private rf::WindowListener {
     void leavePlayback();
 
     AppOptions options_;
+    std::filesystem::path scratchRoot_;  // the throwaway data folder of --edit-level, removed at the end
     std::unique_ptr<rf::Engine> engine_;
     std::unique_ptr<rf::TextSystem> text_;
     // The headless twin until run() opens a real window.

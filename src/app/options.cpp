@@ -104,6 +104,15 @@ std::variant<AppOptions, int> parseOptions(int argc, const char* const* argv, st
                            : "expected a real day as ddMMyyyy (eight digits), got '" + echoInput(s) + "'";
             },
             ""));
+    app.add_option("--edit-level", options.editLevel,
+                   "Open the level editor on this daily level file (made when saved if missing)")
+        ->type_name("FILE")
+        ->check(CLI::Validator(
+            [](std::string& s) -> std::string { return s.empty() ? "expected a file name, got an empty one" : ""; },
+            ""));
+    app.add_option("--levels-dir", options.levelsDir,
+                   "Folder of daily level files that E on the calendar edits (default: levels)")
+        ->type_name("DIR");
     app.add_flag("--generate-days", options.generateDays,
                  "Write the daily levels of 2020 into the folder days/ of the data folder, then exit");
     app.add_option("--export-sounds", options.exportSoundsDir,

@@ -34,6 +34,8 @@ struct AppOptions {
     int windowWidth = 540;
     int windowHeight = 960;
     std::string today;          // --today ddMMyyyy: the date the game takes as today (as ROWFALL_TODAY does)
+    std::string editLevel;      // --edit-level FILE: open the level editor on this daily level file
+    std::string levelsDir;      // --levels-dir DIR: the folder the calendar's E key edits levels in
     bool generateDays = false;  // write the 366 daily levels of 2020 into "days/" and exit
     // The simulated rewarded-video network (also ROWFALL_ADS_LOAD_MS, _FILL, _VIDEO_SECONDS).
     int adsLoadMs = 1500;             // from a load request to its outcome

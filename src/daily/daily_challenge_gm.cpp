@@ -183,7 +183,7 @@ void DailyChallengeGM::openCalendar() {
     if (RoundWindows* launcher = gameAction.get()) {
         launcher->OpenDailyChallenge();
     } else {
-        engine().loadScene(AG::Scenes::DailyChallenge);
+        engine().loadScene(AG::sceneAfterDaily(AG::Scenes::DailyChallenge));
     }
 }
 

@@ -82,6 +82,7 @@ class AG : public Singleton<AG> {
         static constexpr const char* ChangeBall = "ChangeBall";
         static constexpr const char* DailyChallenge = "DailyChallenge";
         static constexpr const char* Start = "Start";
+        static constexpr const char* LevelEditor = "LevelEditor";
         static constexpr const char* Help = "Help";  // declared only; help is a window, not a scene
     };
 
@@ -172,6 +173,13 @@ class AG : public Singleton<AG> {
     inline static std::string DayFormat = "ddMMyyyy";
     /// The day key of the daily level being played; empty until a day is started.
     inline static std::string Day;
+    /// Where a daily game goes when it ends or is left (the calendar, or home), while a level is
+    /// tried from the editor: the editor's scene. Empty in a normal daily game.
+    inline static std::string DailyReturnScene;
+    /// `usual`, or the editor's scene while a level is tried from it.
+    [[nodiscard]] static std::string sceneAfterDaily(const char* usual) {
+        return DailyReturnScene.empty() ? std::string(usual) : DailyReturnScene;
+    }
 
     /// Keeps the debug log on in a build that is not a development build (the app's --dev switch).
     inline static bool KeepDebugLog = false;

@@ -193,7 +193,8 @@ std::string_view CellData::defect(int rowCount, int columnCount) const {
 // ---------------------------------------------------------------------------------------------
 // GameSave
 
-GameSave GameSave::sanitized(int rowCount, int columnCount, SharedPlace scope, bool* repaired) const {
+GameSave GameSave::sanitized(int rowCount, int columnCount, SharedPlace scope, std::vector<Skipped>* skipped,
+                             bool* repaired) const {
     const rf::log::RepeatLimit limit;  // a hostile board of thousands of bad cells: ten lines per kind
     bool changed = false;
     GameSave out;
@@ -241,6 +242,7 @@ GameSave GameSave::sanitized(int rowCount, int columnCount, SharedPlace scope, b
         if (!why.empty()) {
             rf::log::warn("board record: cell {} skipped ({}): {}", i, why, c.toString());
             changed = true;
+            if (skipped) skipped->push_back({i, std::string(why)});
             continue;
         }
         out.cells.push_back(c);

@@ -103,8 +103,13 @@ struct GameSave {
     /// becomes 0; a launch point off the board is brought onto it, one that is no number dropped.
     /// `repaired`, when given, tells whether anything was dropped or changed (the caller then keeps
     /// the original).
+    /// One cell sanitized() left out: its place in `cells` and why.
+    struct Skipped {
+        std::size_t index = 0;
+        std::string why;
+    };
     [[nodiscard]] GameSave sanitized(int rowCount, int columnCount, SharedPlace scope = SharedPlace::Board,
-                                     bool* repaired = nullptr) const;
+                                     std::vector<Skipped>* skipped = nullptr, bool* repaired = nullptr) const;
 
     bool operator==(const GameSave&) const = default;
 };

@@ -239,7 +239,7 @@ void GM::RestartGame() {
     state = GameState::RUNNING;
 }
 
-void GM::MoveToHomeScene() { engine().loadScene(AG::Scenes::Launcher); }
+void GM::MoveToHomeScene() { engine().loadScene(AG::sceneAfterDaily(AG::Scenes::Launcher)); }
 
 void GM::destroy() {
     rf::log::debug("destroy");

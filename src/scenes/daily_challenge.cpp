@@ -16,6 +16,7 @@
 #include "daily/daily_challenge_downloader.h"
 #include "daily/daily_launcher.h"
 #include "daily/daily_leaderboard.h"
+#include "daily/level_editor.h"
 #include "foundation/ag.h"
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
@@ -307,7 +308,7 @@ void buildDailyChallenge(rf::Engine& e) {
         };
     });
 
-    // Escape goes home, as the back key does on a phone; Enter plays the selected day.
+    // Escape goes home, as the back key does on a phone; Enter plays the selected day; E edits it.
     modals.addWith<ScreenKeys>([&e](ScreenKeys& k) {
         k.back = to(e, &DailyLauncher::OpenLauncherScene);
         k.confirm = [&e] {
@@ -315,6 +316,14 @@ void buildDailyChallenge(rf::Engine& e) {
             rf::UiButton* button = play ? play->get<rf::UiButton>() : nullptr;
             if (button && button->clickable()) to(e, &DailyLauncher::PlayDailyChallenge)();
         };
+        // E edits the chosen day's level file in the levels folder, made when saved if missing.
+        k.shortcuts.emplace_back(rf::Key::E, [&e] {
+            const CalendarController* calendar = e.findFirst<CalendarController>();
+            if (!calendar) return;
+            const std::string day = calendar->getSelectedDate().format(AG::DayFormat);
+            LevelEditorSession::open(LevelEditorSession::levelsFolder / day, AG::Scenes::DailyChallenge);
+            e.loadScene(AG::Scenes::LevelEditor);
+        });
     });
 }
 

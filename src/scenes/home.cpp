@@ -22,6 +22,7 @@
 #include "scenes/scenes.h"
 #include "screens/home_launcher.h"
 #include "screens/modal_windows.h"
+#include "screens/replays_list.h"
 #include "screens/screen_keys.h"
 #include "screens/starter.h"
 
@@ -201,6 +202,38 @@ void buildButtons(rf::Engine& e, rf::SceneObject& canvas) {
     free.onClick = toLauncher(e, &LauncherBase::WatchADForFreeStars);
 }
 
+/// The kept replays: a small button under the others, and the window it opens.
+void buildReplays(rf::SceneObject& canvas, rf::SceneObject& modals) {
+    rf::SceneObject& holder = make(canvas, "ReplaysHolder", UiRect::anchored({0.5f, 0.0f}, {0, 95}, {420, 100}));
+    rf::UiButton& open =
+        pill(holder, "ReplaysButton", "REPLAYS", rf::SpriteShape::Video, pal::kPanel, pal::kText, {420, 100}, 40.0f);
+    ReplaysList& list = modals.add<ReplaysList>();
+    rf::Ref<ReplaysList> ref(&list);
+    rf::SceneObject& window = buildReplaysModal(modals, {[ref] {
+                                                             if (ref && ref->window) ref->window->close();
+                                                         },
+                                                         [ref](int row) {
+                                                             if (ref) ref->watch(row);
+                                                         },
+                                                         [ref](int row) {
+                                                             if (ref) ref->share(row);
+                                                         }});
+    list.window = window.get<rf::ModalWindow>();
+    for (int i = 0; i < kReplayRows; ++i) {
+        const std::string n = std::to_string(i);
+        if (auto* row = window.findChild("Card")->findChild("ReplayRow" + n))
+            list.rows.emplace_back(row->get<rf::UiLabel>());
+        if (auto* back = window.findChild("Card")->findChild("ReplayRowBack" + n))
+            list.rowBacks.emplace_back(back->get<rf::UiImage>());
+        list.watchButtons.emplace_back(window.findChild("Card")->findChild("ReplayWatch" + n));
+        list.shareButtons.emplace_back(window.findChild("Card")->findChild("ReplayShare" + n));
+    }
+    if (auto* status = window.findChild("Card")->findChild("ReplaysStatus")) list.status = status->get<rf::UiLabel>();
+    open.onClick = [ref] {
+        if (ref) ref->open();
+    };
+}
+
 }  // namespace
 
 void buildLauncher(rf::Engine& e) {
@@ -223,6 +256,7 @@ void buildLauncher(rf::Engine& e) {
 
     rf::SceneObject& modals = buildModalCanvas(e);
     buildLauncherSceneModals(modals);
+    buildReplays(canvas, modals);
     buildGrowlModal(modals);  // the "coming soon" notes
 
     // Escape at home asks before it leaves the game (a stray press would end it at once); Enter plays.

@@ -11,6 +11,7 @@ void registerScenes(rf::Engine& engine) {
     engine.registerScene(AG::Scenes::ChangeBall, buildChangeBall);
     engine.registerScene(AG::Scenes::DailyChallenge, buildDailyChallenge);
     engine.registerScene(AG::Scenes::Start, buildStart);
+    engine.registerScene(AG::Scenes::LevelEditor, buildLevelEditor);
     engine.registerScene("Showcase", buildShowcase);
 }
 

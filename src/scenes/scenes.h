@@ -22,6 +22,9 @@ void buildChangeBall(rf::Engine& engine);
 /// The daily challenge's calendar.
 void buildDailyChallenge(rf::Engine& engine);
 
+/// The daily level editor.
+void buildLevelEditor(rf::Engine& engine);
+
 /// The game scene, for both modes.
 void buildStart(rf::Engine& engine);
 

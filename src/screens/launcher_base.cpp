@@ -106,7 +106,7 @@ void LauncherBase::onFirstFrame() {
 
 void LauncherBase::OpenLauncherScene() {
     if (GM* g = GM::getInstance()) g->destroy();
-    engine().loadScene(AG::Scenes::Launcher);
+    engine().loadScene(AG::sceneAfterDaily(AG::Scenes::Launcher));
 }
 
 void LauncherBase::ResumeGame() {}
@@ -141,11 +141,11 @@ void LauncherBase::StartDailyChallenge() {
 
 void LauncherBase::RestartDailyChallenge() { StartDailyChallenge(); }
 
-void LauncherBase::OpenDailyChallenge() { engine().loadScene(AG::Scenes::DailyChallenge); }
+void LauncherBase::OpenDailyChallenge() { engine().loadScene(AG::sceneAfterDaily(AG::Scenes::DailyChallenge)); }
 
 void LauncherBase::OpenChangeBallScene() { engine().loadScene(AG::Scenes::ChangeBall); }
 
-void LauncherBase::MoveToHome() { engine().loadScene(AG::Scenes::Launcher); }
+void LauncherBase::MoveToHome() { engine().loadScene(AG::sceneAfterDaily(AG::Scenes::Launcher)); }
 
 void LauncherBase::SaveGame() {
     if (GM* g = GM::getInstance()) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "audio/audio_center.h"
+#include "foundation/replay_desk.h"
 #include "platform/log/log.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"
@@ -98,6 +99,14 @@ void ModalListener::ContinueRewardedVideoClickedOnStartScene() {
 
 void ModalListener::RestartDailyChallengeClicked() {
     if (StartLauncher* l = gameSceneLauncher("RestartDailyChallengeClicked")) l->RestartDailyChallenge();
+}
+
+void ModalListener::WatchReplayClicked() {
+    if (ReplayDesk* desk = ReplayDesk::current()) {
+        desk->watchThisGame();
+    } else {
+        rf::log::warn("WatchReplayClicked: this run keeps no replays");
+    }
 }
 
 void ModalListener::ChallengeFailedModalQuitClicked() {

@@ -59,6 +59,8 @@ class ModalListener : public rf::Script<ModalListener> {
     /// Closes the own window; the daily game manager goes back to the calendar.
     void ChallengeFailedModalQuitClicked();
     void ChallengeSuccessModalOKClicked();
+    /// The game-over and daily result windows: play the game just ended back.
+    void WatchReplayClicked();
     /// Through the home launcher: closes "Free Stars", then asks for the free-stars video.
     void RewardedVideoClickedOnChangeBallScene();
 

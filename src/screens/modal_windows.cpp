@@ -252,8 +252,14 @@ SceneObject& buildAdLoadModal(SceneObject& canvas) {
     return c.root;
 }
 
+/// "WATCH REPLAY": the game just ended, played back.
+SceneObject& watchReplayButton(SceneObject& card, ModalListener& listener, const UiRect& r) {
+    return pill(card, "WatchReplay", r, "WATCH REPLAY", SpriteShape::Video, pal::kBlue, kInkOnLight,
+                call(listener, &ModalListener::WatchReplayClicked), 46.0f);
+}
+
 SceneObject& buildChallengeSucceededModal(SceneObject& canvas) {
-    Card c = card(canvas, AG::Modals::ChallengeSucceeded, {860.0f, 840.0f}, pal::kGreen, "Challenge Succeeded");
+    Card c = card(canvas, AG::Modals::ChallengeSucceeded, {860.0f, 990.0f}, pal::kGreen, "Challenge Succeeded");
     c.title.color = kInkOnLight;
     c.title.shadow.reset();
     auto& listener = c.root.add<ModalListener>();
@@ -268,13 +274,14 @@ SceneObject& buildChallengeSucceededModal(SceneObject& canvas) {
                                l->ChallengeSuccessModalOKClicked();
                                l->CloseClicked();
                            });
+    watchReplayButton(c.card, listener, fromBottom(260.0f, {520.0f, kButtonHeight}));
     keys(c.root, &ok, &ok);
     finish(c.root);
     return c.root;
 }
 
 SceneObject& buildChallengeFailedModal(SceneObject& canvas) {
-    Card c = card(canvas, AG::Modals::ChallengeFailed, {860.0f, 860.0f}, pal::kPink, "Challenge Failed");
+    Card c = card(canvas, AG::Modals::ChallengeFailed, {860.0f, 1010.0f}, pal::kPink, "Challenge Failed");
     auto& listener = c.root.add<ModalListener>();
     badge(c.card, "Badge", fromTop(330.0f, {200.0f, 200.0f}), pal::kPanel, SpriteShape::Calendar, pal::kPink);
     message(c.card, "Message", fromTop(540.0f, {740.0f, 140.0f}),
@@ -288,6 +295,7 @@ SceneObject& buildChallengeFailedModal(SceneObject& canvas) {
     SceneObject& restart = pill(c.card, "ChallengeFailedRestart", fromBottom(110.0f, {340.0f, kButtonHeight}, 195.0f),
                                 "Retry", SpriteShape::Replay, pal::kGreen, kInkOnLight,
                                 call(listener, &ModalListener::RestartDailyChallengeClicked), 50.0f);
+    watchReplayButton(c.card, listener, fromBottom(260.0f, {730.0f, kButtonHeight}));
     keys(c.root, &restart, &quit);
     finish(c.root);
     return c.root;
@@ -305,7 +313,7 @@ rf::UiLabel& statTile(SceneObject& parent, const std::string& name, const UiRect
 }
 
 SceneObject& buildGameOverModal(SceneObject& canvas) {
-    Card c = card(canvas, AG::Modals::GameOver, {900.0f, 1080.0f}, pal::kPink, "Game Over");
+    Card c = card(canvas, AG::Modals::GameOver, {900.0f, 1230.0f}, pal::kPink, "Game Over");
     auto& listener = c.root.add<ModalListener>();
     // The run in two numbers; a new best score glows and wears a tag that pulses on real time (the
     // game's own time stands under this window).
@@ -353,6 +361,7 @@ SceneObject& buildGameOverModal(SceneObject& canvas) {
          pal::kPanel, pal::kText, call(listener, &ModalListener::GameOverBackHomeClicked), 46.0f);
     pill(c.card, "GameOverTryAgain", fromTop(940.0f, {380.0f, kButtonHeight}, 200.0f), "Try Again", SpriteShape::Replay,
          pal::kGreen, kInkOnLight, call(listener, &ModalListener::GameOverTryAgainClicked), 44.0f);
+    watchReplayButton(c.card, listener, fromTop(1110.0f, {780.0f, kButtonHeight}));
     // A key never throws the board away: Enter continues (or offers free stars when the stars are
     // short); leaving or starting over takes a click. Escape does nothing here.
     keys(c.root, &cont, nullptr);
@@ -896,6 +905,36 @@ SceneObject& buildLeaderboardModal(SceneObject& canvas, LeaderboardWindowActions
     text(field, "LeaderboardNameText", UiRect::stretch(), "", 60.0f, pal::kText, true);
     pill(name, "LeaderboardSend", fromTop(680.0f, {440.0f, kButtonHeight}), "SEND", SpriteShape::Check, pal::kGreen,
          kInkOnLight, actions.send);
+    finish(c.root);
+    return c.root;
+}
+
+SceneObject& buildReplaysModal(SceneObject& canvas, ReplaysWindowActions actions) {
+    Card c = card(canvas, "Replays", {980.0f, 1400.0f}, pal::kBlue, "Replays", true);
+    closeCross(c, "ReplaysClose", actions.close);
+    text(c.card, "ReplaysStatus", fromTop(215.0f, {880.0f, 60.0f}), "", 36.0f, pal::kTextMuted);
+    for (int i = 0; i < kReplayRows; ++i) {
+        const float y = 310.0f + float(i) * 128.0f;
+        SceneObject& rowBack = make(c.card, "ReplayRowBack" + std::to_string(i), fromTop(y, {920.0f, 116.0f}));
+        rowBack.add<rf::UiImage>(pal::kPanel, 24.0f);
+        auto& row =
+            text(c.card, "ReplayRow" + std::to_string(i), fromTop(y, {560.0f, 110.0f}, -165.0f), "", 32.0f, pal::kText);
+        row.alignment = {rf::HAlign::Left, rf::VAlign::Middle};
+        pill(
+            c.card, "ReplayWatch" + std::to_string(i), fromTop(y, {180.0f, 78.0f}, 220.0f), "WATCH", std::nullopt,
+            pal::kBlue, kInkOnLight,
+            [watch = actions.watch, i] {
+                if (watch) watch(i);
+            },
+            32.0f);
+        pill(
+            c.card, "ReplayShare" + std::to_string(i), fromTop(y, {150.0f, 78.0f}, 390.0f), "SHARE", std::nullopt,
+            pal::kPanelRaised, pal::kText,
+            [share = actions.share, i] {
+                if (share) share(i);
+            },
+            30.0f);
+    }
     finish(c.root);
     return c.root;
 }

@@ -27,7 +27,8 @@
 //   FreeStarsClose, FreeStarsWatch · OneMoreChanceWatch, OneMoreChanceSkip · MessageOK ·
 //   RewardVideoClose, RewardVideoWatch · PauseClose, PauseSound, PauseMusic, PauseHelp,
 //   PauseResume, PauseQuit · QuitCancel, QuitConfirmButton · LeaderboardClose, LeaderboardSend,
-//   Watch0..Watch9
+//   Watch0..Watch9 · WatchReplay (game over, daily results) · ReplaysClose, ReplayWatch0..,
+//   ReplayShare0..
 //
 // The windows go on a canvas of their own above the screen's (buildModalCanvas), so a window's
 // dim backdrop covers the whole screen. Build the scene's launcher before the windows: a listener
@@ -70,6 +71,16 @@ struct LeaderboardWindowActions {
 /// ("LeaderboardMine"), a status line ("LeaderboardStatus") and the name panel ("LeaderboardName"
 /// with "LeaderboardNameText" and "LeaderboardSend") shown when a first result is sent.
 rf::SceneObject& buildLeaderboardModal(rf::SceneObject& canvas, LeaderboardWindowActions actions);
+/// What the replays window's buttons do (the home screen's ReplaysList).
+struct ReplaysWindowActions {
+    std::function<void()> close;
+    std::function<void(int row)> watch;
+    std::function<void(int row)> share;
+};
+inline constexpr int kReplayRows = 8;
+/// "Replays": the kept replays, a row each ("ReplayRow0".. with "ReplayWatch0".. and
+/// "ReplayShare0.."), and a status line ("ReplaysStatus").
+rf::SceneObject& buildReplaysModal(rf::SceneObject& canvas, ReplaysWindowActions actions);
 rf::SceneObject& buildMessageModal(rf::SceneObject& canvas);
 rf::SceneObject& buildRewardVideoModal(rf::SceneObject& canvas);
 rf::SceneObject& buildGrowlModal(rf::SceneObject& canvas);

@@ -154,6 +154,44 @@ TEST(ReplayProgram, RecordedGamesPlayBackToTheStateTheirRunEndedIn) {
     }
 }
 
+// The player's way: a game lost from a saved board at the bottom, WATCH REPLAY in the game-over
+// window, the playback bar, back home, the replays list by mouse and by keyboard.
+TEST(ReplayProgram, WatchReplayPlaysTheLostGameAndTheListPlaysItAgain) {
+    TestFolder folder("rowfall_replay_watch");
+    ProgramOptions options;
+    options.dataDir = folder / "data";
+    fs::create_directories(options.dataDir);
+    nlohmann::json cells = nlohmann::json::array();
+    for (int c = 0; c < 8; ++c)
+        cells.push_back({{"entity", "Target"}, {"type", "Square"}, {"score", 900}, {"row", 1}, {"column", c}});
+    std::ofstream(options.dataDir / "GameSave") << nlohmann::json{
+        {"ballCount", 3},
+        {"level", 7},
+        {"initialSpawnRowCount", 0},
+        {"totalRowCount", 0},
+        {"cells", cells}}.dump();
+    std::string script = "wait 150\nclick PlayButton\nwait 40\n";
+    for (int i = 0; i < 3; ++i) script += "drag 270 650 200 400 12\nwait 120\nkey C\nwait 300\n";
+    script +=
+        "expect game.stateName == GAMEOVER\n"
+        "click WatchReplay\nwait 5\n"
+        "expect playback.played > 0\nexpect game.currentLevel == 7\n"  // the game as it began
+        "click Playback8x\nwait 200\n"
+        "expect playback.ended == true\nexpect game.stateName == GAMEOVER\n"  // and as it ended
+        "screenshot " +
+        (folder / "replay-end.png").string() +
+        "\n"
+        "click PlaybackClose\nwait 60\nexpect scene == Launcher\n"
+        "click ReplaysButton\nwait 40\n"
+        "expect objects.Modals.count == 2\n"  // the game, and the best of its mode
+        "key Down\nexpect objects.Modals.selected == 1\n"
+        "key Enter\nwait 5\nexpect playback.played > 0\n"
+        "key Escape\nwait 30\nexpect scene == Launcher\nquit\n";
+    const auto run = runProgram(folder / "watch.txt", script, options);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_GT(fs::file_size(folder / "replay-end.png"), 1000u);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The reader
 

@@ -20,11 +20,8 @@ struct Picture {
     std::uint32_t width;
     std::uint32_t height;
 };
-constexpr Picture kPictures[] = {{"home.png", 540, 960},
-                                 {"aim.png", 540, 960},
-                                 {"volley.png", 540, 960},
-                                 {"pause.png", 540, 960},
-                                 {"wide.png", 1280, 720}};
+constexpr Picture kPictures[] = {{"home.png", 540, 960},  {"aim.png", 540, 960},   {"volley.png", 540, 960},
+                                 {"pause.png", 540, 960}, {"wide.png", 1280, 720}, {"level-editor.png", 540, 960}};
 
 std::uint32_t bigEndian(const std::string& bytes, std::size_t at) {
     std::uint32_t v = 0;

@@ -454,7 +454,8 @@ TEST(NormalGMSaveRepair, ABoardRepairedOnReadingKeepsTheOriginalAside) {
         const std::optional<GameSave> now = Utility::LoadFile<GameSave>(AG::Files::GameSave);
         ASSERT_TRUE(now);
         bool again = true;
-        EXPECT_EQ(now->sanitized(s.gm().rowCount, s.gm().columnCount, GameSave::SharedPlace::Board, &again), *now);
+        EXPECT_EQ(now->sanitized(s.gm().rowCount, s.gm().columnCount, GameSave::SharedPlace::Board, nullptr, &again),
+                  *now);
         EXPECT_FALSE(again);
         EXPECT_EQ(now->CellCount(), 1);
     }

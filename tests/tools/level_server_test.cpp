@@ -352,10 +352,15 @@ TEST(LevelServer, KeepsConnectionsPerAddressWithinTheLimit) {
     ASSERT_TRUE(port);
     server.listenInBackground();
     RawConnection first(*port), second(*port), third(*port);
-    std::this_thread::sleep_for(300ms);
+    // The third is closed as soon as the server takes it; the limit here is generous for slow builds.
+    bool thirdClosed = false;
+    for (int i = 0; i < 100 && !thirdClosed; ++i) {
+        std::this_thread::sleep_for(50ms);
+        thirdClosed = third.closedByServer();
+    }
+    EXPECT_TRUE(thirdClosed);
     EXPECT_FALSE(first.closedByServer());
     EXPECT_FALSE(second.closedByServer());
-    EXPECT_TRUE(third.closedByServer());
     server.stop();
 }
 
@@ -394,9 +399,11 @@ TEST(LevelServer, WritesOneCombinedFormatLinePerRequest) {
     EXPECT_TRUE(lines[1].ends_with(R"("GET /nothing HTTP/1.1" 404 4 "-" "say \x22hi\x22")")) << lines[1];
 }
 
-TEST(LevelServer, SigtermLetsARequestUnderWayFinish) {
+TEST(LevelServer, WarnsOfBadLevelsAtStartAndLetsARequestUnderWayFinishOnSigterm) {
     rf::test::TempDataFolder folder;
-    write(folder.root() / "01012020", R"({"ballCount":3})");
+    write(folder.root() / "01012020", R"({"ballCount":3})");  // not a whole level: the game refuses it
+    write(folder.root() / "02012020",
+          R"({"ballCount":3,"level":0,"initialSpawnRowCount":1,"totalRowCount":1,"cells":[]})");
     const fs::path errPath = folder.outside() / "server.err";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -425,6 +432,12 @@ TEST(LevelServer, SigtermLetsARequestUnderWayFinish) {
     };
     ASSERT_TRUE(waitFor("/dailychallenge/\n")) << readErr();
     const std::string err = readErr();
+    // It says which file the game would refuse, and serves it all the same: the game decides.
+    EXPECT_NE(err.find("warning: " + (folder.root() / "01012020").string() + ": Refused: not a board record"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("02012020"), std::string::npos) << err;
+    EXPECT_NE(err.find("2 level files, 1 fine"), std::string::npos) << err;
     const std::size_t colon = err.rfind(':', err.find("/dailychallenge/"));
     const int port = std::stoi(err.substr(colon + 1));
 

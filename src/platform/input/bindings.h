@@ -60,6 +60,11 @@ enum class Key {
     Tab,
     Backspace,
     F11,
+    Minus,
+    Plus,
+    PageUp,
+    PageDown,
+    Delete,
     Count
 };
 

@@ -8,23 +8,59 @@
 namespace rf {
 
 namespace {
-constexpr std::array<std::pair<Key, const char*>, 47> kKeyNames{{
-    {Key::Escape, "Escape"}, {Key::Enter, "Enter"}, {Key::Space, "Space"},
-    {Key::Left, "Left"},     {Key::Right, "Right"}, {Key::Up, "Up"},
-    {Key::Down, "Down"},     {Key::C, "C"},         {Key::A, "A"},
-    {Key::B, "B"},           {Key::D, "D"},         {Key::E, "E"},
-    {Key::F, "F"},           {Key::G, "G"},         {Key::H, "H"},
-    {Key::I, "I"},           {Key::J, "J"},         {Key::K, "K"},
-    {Key::L, "L"},           {Key::M, "M"},         {Key::N, "N"},
-    {Key::O, "O"},           {Key::P, "P"},         {Key::Q, "Q"},
-    {Key::R, "R"},           {Key::S, "S"},         {Key::T, "T"},
-    {Key::U, "U"},           {Key::V, "V"},         {Key::W, "W"},
-    {Key::X, "X"},           {Key::Y, "Y"},         {Key::Z, "Z"},
-    {Key::Num0, "0"},        {Key::Num1, "1"},      {Key::Num2, "2"},
-    {Key::Num3, "3"},        {Key::Num4, "4"},      {Key::Num5, "5"},
-    {Key::Num6, "6"},        {Key::Num7, "7"},      {Key::Num8, "8"},
-    {Key::Num9, "9"},        {Key::Tab, "Tab"},     {Key::Backspace, "Backspace"},
-    {Key::F11, "F11"},       {Key::Other, "Other"},
+constexpr std::array<std::pair<Key, const char*>, 52> kKeyNames{{
+    {Key::Escape, "Escape"},
+    {Key::Enter, "Enter"},
+    {Key::Space, "Space"},
+    {Key::Left, "Left"},
+    {Key::Right, "Right"},
+    {Key::Up, "Up"},
+    {Key::Down, "Down"},
+    {Key::C, "C"},
+    {Key::A, "A"},
+    {Key::B, "B"},
+    {Key::D, "D"},
+    {Key::E, "E"},
+    {Key::F, "F"},
+    {Key::G, "G"},
+    {Key::H, "H"},
+    {Key::I, "I"},
+    {Key::J, "J"},
+    {Key::K, "K"},
+    {Key::L, "L"},
+    {Key::M, "M"},
+    {Key::N, "N"},
+    {Key::O, "O"},
+    {Key::P, "P"},
+    {Key::Q, "Q"},
+    {Key::R, "R"},
+    {Key::S, "S"},
+    {Key::T, "T"},
+    {Key::U, "U"},
+    {Key::V, "V"},
+    {Key::W, "W"},
+    {Key::X, "X"},
+    {Key::Y, "Y"},
+    {Key::Z, "Z"},
+    {Key::Num0, "0"},
+    {Key::Num1, "1"},
+    {Key::Num2, "2"},
+    {Key::Num3, "3"},
+    {Key::Num4, "4"},
+    {Key::Num5, "5"},
+    {Key::Num6, "6"},
+    {Key::Num7, "7"},
+    {Key::Num8, "8"},
+    {Key::Num9, "9"},
+    {Key::Tab, "Tab"},
+    {Key::Backspace, "Backspace"},
+    {Key::F11, "F11"},
+    {Key::Minus, "Minus"},
+    {Key::Plus, "Plus"},
+    {Key::PageUp, "PageUp"},
+    {Key::PageDown, "PageDown"},
+    {Key::Delete, "Delete"},
+    {Key::Other, "Other"},
 }};
 
 constexpr std::array<const char*, static_cast<std::size_t>(PadButton::None)> kPadNames{"A",
@@ -83,6 +119,7 @@ bool Input::keyPressed(Key k) const { return std::find(keys_.begin(), keys_.end(
 void Input::beginFrame() {
     note({InputEvent::Kind::BeginFrame});
     pressed_ = false;
+    secondaryPressed_ = false;
     released_ = false;
     keys_.clear();
     padPressed_.fill(false);
@@ -100,6 +137,18 @@ void Input::pointerDown(Vec2 pos) {
 void Input::pointerMove(Vec2 pos) {
     note({InputEvent::Kind::PointerMove, pos});
     position_ = pos;
+}
+
+void Input::secondaryDown(Vec2 pos) {
+    position_ = pos;
+    secondaryPressed_ = true;
+    secondaryHeld_ = true;
+    lastDevice_ = InputDevice::Keyboard;
+}
+
+void Input::secondaryUp(Vec2 pos) {
+    position_ = pos;
+    secondaryHeld_ = false;
 }
 
 void Input::pointerUp(Vec2 pos) {

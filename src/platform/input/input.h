@@ -75,6 +75,10 @@ class Input {
     [[nodiscard]] bool pointerReleased() const { return released_; }
     /// Pointer position in window pixels, origin bottom-left, y up.
     [[nodiscard]] Vec2 pointerPosition() const { return position_; }
+    /// The secondary button (the right mouse button): the game ignores it, the level editor erases
+    /// with it. Shares the pointer's position.
+    [[nodiscard]] bool secondaryPressed() const { return secondaryPressed_; }
+    [[nodiscard]] bool secondaryHeld() const { return secondaryHeld_; }
     /// Went down this frame.
     [[nodiscard]] bool keyPressed(Key k) const;
     /// Is down now (from its press until its release, the press frame included).
@@ -122,6 +126,8 @@ class Input {
     void pointerDown(Vec2 pos);
     void pointerMove(Vec2 pos);
     void pointerUp(Vec2 pos);
+    void secondaryDown(Vec2 pos);
+    void secondaryUp(Vec2 pos);
     void keyDown(Key k);
     void keyUp(Key k);
     void setScreenSize(Vec2 s);
@@ -173,6 +179,8 @@ class Input {
     bool pressed_ = false;
     bool held_ = false;
     bool released_ = false;
+    bool secondaryPressed_ = false;
+    bool secondaryHeld_ = false;
     Vec2 position_{};
     Vec2 screen_{540.0f, 960.0f};
     std::vector<Key> keys_;  // pressed this frame

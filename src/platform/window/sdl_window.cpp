@@ -53,6 +53,19 @@ std::optional<Key> keyOf(SDL_Keycode sym) {
             return Key::Backspace;
         case SDLK_F11:
             return Key::F11;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS:
+            return Key::Minus;
+        case SDLK_PLUS:
+        case SDLK_EQUALS:
+        case SDLK_KP_PLUS:
+            return Key::Plus;
+        case SDLK_PAGEUP:
+            return Key::PageUp;
+        case SDLK_PAGEDOWN:
+            return Key::PageDown;
+        case SDLK_DELETE:
+            return Key::Delete;
         default:
             break;
     }
@@ -147,9 +160,11 @@ class SdlWindow final : public Window {
                     break;
                 case SDL_MOUSEBUTTONDOWN:
                     if (e.button.button == SDL_BUTTON_LEFT) in.pointerDown(toEngine(e.button.x, e.button.y));
+                    if (e.button.button == SDL_BUTTON_RIGHT) in.secondaryDown(toEngine(e.button.x, e.button.y));
                     break;
                 case SDL_MOUSEBUTTONUP:
                     if (e.button.button == SDL_BUTTON_LEFT) in.pointerUp(toEngine(e.button.x, e.button.y));
+                    if (e.button.button == SDL_BUTTON_RIGHT) in.secondaryUp(toEngine(e.button.x, e.button.y));
                     break;
                 case SDL_MOUSEMOTION:
                     in.pointerMove(toEngine(e.motion.x, e.motion.y));
