@@ -110,28 +110,24 @@ bool etagMatches(const char* header, const std::string& etag) {
     return match;
 }
 
-std::string httpDate(std::time_t t) {
+constexpr const char* kHttpDate = "%a, %d %b %Y %H:%M:%S GMT";  // as headers write dates
+constexpr const char* kLogDate = "%d/%b/%Y:%H:%M:%S +0000";     // as the combined log format does
+
+/// A moment in UTC, written in `format` (strftime's, in the C locale the program runs in).
+std::string utcText(std::time_t t, const char* format) {
     std::tm tm{};
     gmtime_r(&t, &tm);
     char buf[64];
-    std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+    std::strftime(buf, sizeof buf, format, &tm);
     return buf;
 }
 
 std::optional<std::time_t> parseHttpDate(const char* text) {
     if (text == nullptr) return std::nullopt;
     std::tm tm{};
-    const char* end = strptime(text, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+    const char* end = strptime(text, kHttpDate, &tm);
     if (end == nullptr || *end != '\0') return std::nullopt;
     return timegm(&tm);
-}
-
-std::string logTime(std::time_t t) {
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[64];
-    std::strftime(buf, sizeof buf, "%d/%b/%Y:%H:%M:%S +0000", &tm);
-    return buf;
 }
 
 /// A value as it may stand between quotes in a log line: quotes, backslashes and control
@@ -373,7 +369,7 @@ class LevelServer::Impl {
         fresh->size = st.st_size;
         fresh->mtimeNs = mtimeNs;
         fresh->mtime = st.st_mtim.tv_sec;
-        fresh->lastModified = httpDate(fresh->mtime);
+        fresh->lastModified = utcText(fresh->mtime, kHttpDate);
         // The tag names the content, so every host serving the same file gives the same one.
         std::uint64_t hash = 1469598103934665603ull;
         for (unsigned char c : fresh->text) hash = (hash ^ c) * 1099511628211ull;
@@ -570,7 +566,7 @@ class LevelServer::Impl {
             logSafe(MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_USER_AGENT));
         const std::string target = c != nullptr ? logSafe(c->rawUri.c_str()) : "-";
         const std::string line =
-            fmtLine(c != nullptr && !c->peer.empty() ? c->peer : "-", logTime(std::time(nullptr)),
+            fmtLine(c != nullptr && !c->peer.empty() ? c->peer : "-", utcText(std::time(nullptr), kLogDate),
                     logSafe(std::string(method).c_str()), target, logSafe(version), status, bytes, referer, agent);
         // One fwrite per line: stdio locks the stream for the call, so lines never interleave.
         std::fwrite(line.data(), 1, line.size(), options_.accessLog);

@@ -14,7 +14,11 @@ AG& AG::Instance() {
 
 void AG::onCreate() {
     // Debug lines are diagnostics for developers; players' builds stay silent.
-    if (!rf::log::developmentBuild() && !KeepDebugLog) rf::log::setEnabled(false);
+    applyLogPolicy(rf::log::developmentBuild());
+}
+
+void AG::applyLogPolicy(bool developmentBuild) {
+    if (!developmentBuild && !KeepDebugLog) rf::log::setEnabled(false);
 }
 
 float AG::getCameraHalfWidth() const {

@@ -152,6 +152,9 @@ class AG : public Singleton<AG> {
 
     /** creation: in a build that is not a development build, switches debug log output off */
     void onCreate() override;
+    /// What creation does to the log in a build that is or is not a development build: a players'
+    /// build switches the information lines off unless KeepDebugLog (--dev) asks to keep them.
+    static void applyLogPolicy(bool developmentBuild);
 
     [[nodiscard]] float getCameraHalfWidth() const;
     [[nodiscard]] int getRowCount() const;

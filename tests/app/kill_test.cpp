@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/replay_file.h"
+#include "common/program_runner.h"
 #include "foundation/board_records.h"
 #include "foundation/utility.h"
 
@@ -148,6 +149,16 @@ class KillTest : public ::testing::Test {
                 const auto read = rowfall::decodeReplay(readAll(newest));
                 const auto* why = std::get_if<std::string>(&read);
                 EXPECT_EQ(why, nullptr) << newest.filename().string() << ": " << (why ? *why : "");
+                if (const auto* replay = std::get_if<rowfall::Replay>(&read); replay && kill % 10 == 0) {
+                    // Played back, it ends where the recording last saw a round end.
+                    const auto back = rowfall::test::runShell(std::string(ROWFALL_BINARY) + " --replay '" +
+                                                              newest.string() + "' --headless");
+                    EXPECT_EQ(back.status, 0) << back.output;
+                    EXPECT_NE(back.output.find("level " + std::to_string(replay->info.level) + ", score " +
+                                               std::to_string(replay->info.score)),
+                              std::string::npos)
+                        << back.output;
+                }
                 continue;
             }
             const std::string text = readAll(entry.path());

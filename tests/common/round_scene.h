@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "aiming/draw_line.h"
+#include "common/game_scene.h"
 #include "common/platform_test_support.h"
 #include "common/scene_helpers.h"
 #include "content/color_theme.h"
@@ -54,19 +55,9 @@ inline constexpr float kLaunchY = kBottomFace + 0.4f;
 /// The player's balls: those firing this round and those joining from the next.
 inline int ballCount(const GM& gm) { return static_cast<int>(gm.balls.size() + gm.newBalls.size()); }
 
-class RoundScene {
+class RoundScene : public test::GameScene {
   public:
-    explicit RoundScene(std::uint64_t seed = 7) {
-        GM::resetStatics();
-        AG::GameMode = AG::GAME_MODE::NORMAL_MODE;
-        rf::rng().seed(seed);
-    }
-    ~RoundScene() { GM::resetStatics(); }
-    RoundScene(const RoundScene&) = delete;
-    RoundScene& operator=(const RoundScene&) = delete;
-
-    rf::test::TempDataFolder data;
-    rf::Engine engine;
+    explicit RoundScene(std::uint64_t seed = 7) : GameScene(seed, false) {}
 
     // Scene objects a test may look at.
     rf::SceneObject* sceneBall = nullptr;
@@ -85,12 +76,6 @@ class RoundScene {
     /// "Game Over", "One More Chance", ...). Without them the launcher declines every window at once.
     bool withWindows = false;
 
-    /// A window of the scene by its name (AG::Modals), or null.
-    [[nodiscard]] rf::SceneObject* window(const std::string& name) const { return engine.findByName(name); }
-    [[nodiscard]] bool isOpen(const std::string& name) const { return test::isWindowOpen(engine, name); }
-    /// The click receiver of a window, to press its OK or close as the buttons do.
-    [[nodiscard]] ModalListener& listener(const std::string& name) const { return test::windowListener(engine, name); }
-
     /// Registers the scene "Start" and loads it. Loading it again (restart() or the game's own
     /// RestartGame) builds a fresh scene with a new game manager in the same data folder.
     void build() {
@@ -99,45 +84,12 @@ class RoundScene {
         engine.registerScene(AG::Scenes::Launcher, [](rf::Engine&) {});
         engine.loadSceneNow(AG::Scenes::Start);
     }
-    void restart() { engine.loadSceneNow(AG::Scenes::Start); }
-
-    [[nodiscard]] NormalGM& gm() const {
-        auto* g = dynamic_cast<NormalGM*>(GM::getInstance());
-        EXPECT_NE(g, nullptr);
-        return *g;
-    }
-
-    void frames(int n, float dt = kDt) {
-        for (int i = 0; i < n; ++i) engine.runFrame(dt);
-    }
-    void seconds(float s, float dt = kDt) { frames(static_cast<int>(s / dt + 0.5f), dt); }
-    /// Runs frames until `done` holds; false if it did not within `limit` seconds of frames.
-    bool runUntil(const std::function<bool()>& done, float limit = 30.0f, float dt = kDt) {
-        for (float t = 0.0f; t < limit; t += dt) {
-            if (done()) return true;
-            engine.runFrame(dt);
-        }
-        return done();
-    }
 
     /// An aim released in direction `dir`: the game manager picks it up after the next frame.
     void fire(rf::Vec2 dir) {
         DrawLine& aim = *liner->get<DrawLine>();
         aim.diff = dir;
         aim.isFire = true;
-    }
-
-    // The board helpers of scene_helpers.h, on this scene's game manager.
-    void clearBoard() { test::clearBoard(gm()); }
-    rf::SceneObject* placeBrick(int row, int column, int score, const char* type = AG::Hazards::Square) {
-        return test::placeBrick(gm(), row, column, score, type);
-    }
-    rf::SceneObject* placeFeature(int row, int column, const char* kind) {
-        return test::placeFeature(gm(), row, column, kind);
-    }
-    [[nodiscard]] std::vector<rf::SceneObject*> row(int r) const { return test::boardRow(gm(), r); }
-    [[nodiscard]] static std::vector<Target*> bricksOf(const std::vector<rf::SceneObject*>& objects) {
-        return test::bricksOf(objects);
     }
 
     [[nodiscard]] std::string scoreText() const { return gui->scoreText->text; }

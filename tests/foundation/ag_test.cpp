@@ -77,10 +77,30 @@ TEST_F(AGTest, FirstAccessCreatesAKeptObjectAndLoadsThePreferencesThen) {
 }
 
 TEST_F(AGTest, DebugLogStaysOnOnlyInDevelopmentBuilds) {
-    rf::test::LogCapture capture;  // switches the log on
-    (void)AG::Instance();
-    const bool expectOn = rf::log::developmentBuild() || AG::KeepDebugLog;
-    EXPECT_EQ(rf::log::enabled(), expectOn);
+    // This build's own branch, through AG's creation.
+    {
+        rf::test::LogCapture capture;  // switches the log on
+        (void)AG::Instance();
+        EXPECT_EQ(rf::log::enabled(), rf::log::developmentBuild() || AG::KeepDebugLog);
+    }
+    // Both branches, whatever this build is: a players' build silences the information lines unless
+    // --dev keeps them; a development build leaves them on.
+    struct Case {
+        bool developmentBuild;
+        bool keep;
+        bool on;
+    };
+    const bool keepBefore = AG::KeepDebugLog;
+    for (const Case c : {Case{false, false, false}, Case{false, true, true}, Case{true, false, true}}) {
+        SCOPED_TRACE(std::string(c.developmentBuild ? "development" : "release") + (c.keep ? " --dev" : ""));
+        rf::test::LogCapture capture;
+        AG::KeepDebugLog = c.keep;
+        AG::applyLogPolicy(c.developmentBuild);
+        EXPECT_EQ(rf::log::enabled(), c.on);
+        rf::log::info("a diagnostic line");
+        EXPECT_EQ(capture.lines().size(), c.on ? 1u : 0u);
+    }
+    AG::KeepDebugLog = keepBefore;
 }
 
 TEST_F(AGTest, WhileQuittingEvenALiveInstanceGivesWayToTheStandIn) {
