@@ -1,8 +1,8 @@
 # Installing, and the Debian packages cpack builds from the same install rules:
 #   rowfall         the game (in games/, as Debian keeps games), its menu entry, icon, AppStream
 #                   metadata and manual page
-#   rowfall-server  the daily level host (and the programs that serve players), its systemd unit and
-#                   system user, for an operator who wants the host without the game
+#   rowfall-server  the daily level host and the leaderboard server, their systemd units and system
+#                   user, for an operator who wants them without the game
 # Both carry a machine-readable copyright file and a changelog made from the version; the package test
 # runs lintian and appstreamcli on them.
 
@@ -33,6 +33,7 @@ function(rowfall_gzipped source name)
 endfunction()
 rowfall_gzipped(${CMAKE_SOURCE_DIR}/packaging/man/rowfall.6 rowfall.6)
 rowfall_gzipped(${CMAKE_SOURCE_DIR}/packaging/man/rowfall-levels.1 rowfall-levels.1)
+rowfall_gzipped(${CMAKE_SOURCE_DIR}/packaging/man/rowfall-scores.1 rowfall-scores.1)
 rowfall_gzipped(${CMAKE_SOURCE_DIR}/packaging/changelog.in changelog)
 add_custom_target(rowfall_packaging_docs ALL DEPENDS ${_pkg_generated})
 configure_file(${CMAKE_SOURCE_DIR}/packaging/copyright ${_pkg}/copyright @ONLY)
@@ -54,13 +55,14 @@ install(FILES ${_pkg}/rowfall.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMP
 install(FILES ${_pkg}/copyright ${_pkg}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)
 
 # The server programs.
-install(TARGETS rowfall-levels RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
-install(FILES ${_pkg}/rowfall-levels.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT server)
+install(TARGETS rowfall-levels rowfall-scores RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
+install(FILES ${_pkg}/rowfall-levels.1.gz ${_pkg}/rowfall-scores.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        COMPONENT server)
 install(FILES ${_pkg}/copyright ${_pkg}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/rowfall-server
         COMPONENT server)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/rowfall-server.sysusers DESTINATION lib/sysusers.d
         RENAME rowfall-server.conf COMPONENT server)
-foreach(unit rowfall-levels.service)
+foreach(unit rowfall-levels.service rowfall-scores.service)
   if(EXISTS ${CMAKE_SOURCE_DIR}/packaging/${unit})
     install(FILES ${CMAKE_SOURCE_DIR}/packaging/${unit} DESTINATION lib/systemd/system COMPONENT server)
   endif()
@@ -101,10 +103,11 @@ set(CPACK_DEBIAN_SERVER_PACKAGE_NAME rowfall-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/server-control/postinst)
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
-set(CPACK_COMPONENT_SERVER_DESCRIPTION "daily level host for the Rowfall arcade game
+set(CPACK_COMPONENT_SERVER_DESCRIPTION "daily level host and leaderboard for the Rowfall arcade game
 The daily challenge of Rowfall plays one level a day, the same for every
-player, fetched as a static file. This package holds what an operator runs to
-publish those levels without the game itself: rowfall-levels generates a year
-of level files and serves a folder of them over HTTP, with a systemd unit and
-a system user of its own.")
+player, fetched as a static file. This package holds what an operator runs
+for it without the game itself: rowfall-levels generates a year of level
+files and serves a folder of them over HTTP, and rowfall-scores keeps each
+day's leaderboard, checking every result by playing its replay, in SQLite or
+PostgreSQL. Each has a systemd unit; both run as a system user of their own.")
 include(CPack)

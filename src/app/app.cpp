@@ -351,6 +351,11 @@ void App::watch(std::size_t index) {
     if (index < all.size()) requestWatch(all[index].path);
 }
 
+void App::watchBytes(const std::string& name, const std::string& replay) {
+    if (!rf::files::writeAllText(name, replay)) return;
+    if (auto path = rf::files::resolve(name)) requestWatch(*path);
+}
+
 std::string App::share(std::size_t index) {
     // Where a player looks for a file they just made: their home folder.
     const char* home = std::getenv("HOME");

@@ -64,6 +64,7 @@ class App : public ScriptHost, public ReplayDesk, private rf::WindowListener {
     void watchThisGame() override;
     [[nodiscard]] std::vector<ReplayListing> listing() override;
     void watch(std::size_t index) override;
+    void watchBytes(const std::string& name, const std::string& replay) override;
     [[nodiscard]] std::string share(std::size_t index) override;
 
     // ScriptHost

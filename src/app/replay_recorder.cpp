@@ -7,6 +7,7 @@
 #include "app/replay_shelf.h"
 #include "app/state_dump.h"
 #include "daily/daily_challenge_observer.h"
+#include "daily/leaderboard_client.h"
 #include "foundation/ag.h"
 #include "platform/ads/video_ad_system.h"
 #include "platform/core/date.h"
@@ -208,6 +209,21 @@ void ReplayRecorder::write(bool finished) {
         replay_.adEvents = adEvents_;
     }
     ReplayShelf::keep(fileName_, replay_, finished);
+    if (finished && replay_.start.mode == "daily") offerToLeaderboard();
+}
+
+void ReplayRecorder::offerToLeaderboard() const {
+    // A daily game played to its end waits to be sent with its replay; nothing goes before the
+    // player says so on the calendar. A newer game of the same day takes the older one's place.
+    const ReplayInfo& info = replay_.info;
+    if (info.result != "won" && info.result != "lost") return;
+    std::vector<PendingResult> pending = leaderboard::loadPending();
+    std::erase_if(pending, [&](const PendingResult& p) { return p.day == replay_.start.day; });
+    pending.push_back({replay_.start.day,
+                       fileName_,
+                       {info.result == "won", info.shots, info.remainingRows, info.score, std::nullopt}});
+    if (!leaderboard::savePending(pending))
+        rf::log::warn("the finished daily game could not be kept for the leaderboard");
 }
 
 void ReplayRecorder::finish() {

@@ -58,6 +58,7 @@ class ReplayRecorder : public rf::EngineSystem {
     /// The info from the last reading; `unfinished` is the result while the game goes on.
     void updateInfo(const std::string& unfinished);
     void write(bool finished);
+    void offerToLeaderboard() const;
     void observe(const rf::ads::AdEventRecord& record);
 
     rf::Engine& engine_;

@@ -26,6 +26,9 @@ class ReplayDesk {
     [[nodiscard]] virtual std::vector<ReplayListing> listing() = 0;
     /// Plays back the `index`-th of listing().
     virtual void watch(std::size_t index) = 0;
+    /// Plays back a replay that came from elsewhere (a leaderboard entry's), kept in the data folder
+    /// under `name` meanwhile.
+    virtual void watchBytes(const std::string& name, const std::string& replay) = 0;
     /// Copies the `index`-th of listing() where a player finds it; the message to show ("Saved to
     /// ~/rowfall-normal-20261225-12.rowfall-replay", or why not).
     [[nodiscard]] virtual std::string share(std::size_t index) = 0;

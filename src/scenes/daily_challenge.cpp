@@ -18,6 +18,7 @@
 #include "daily/daily_leaderboard.h"
 #include "daily/level_editor.h"
 #include "foundation/ag.h"
+#include "foundation/replay_desk.h"
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"
@@ -301,6 +302,10 @@ void buildDailyChallenge(rf::Engine& e) {
         l.namePanel = board.findChild("LeaderboardName");
         l.nameText = label("LeaderboardNameText");
         l.nameSend = board.findChild("LeaderboardSend");
+        if (ReplayDesk::current())
+            l.watchReplay = [](const std::string& replay) {
+                if (ReplayDesk* desk = ReplayDesk::current()) desk->watchBytes("WatchedReplay", replay);
+            };
         l.selectedDay = [&e]() -> std::string {
             const CalendarController* c = e.findFirst<CalendarController>();
             if (!c || c->getSelectedDate() > c->today) return {};

@@ -62,12 +62,12 @@ std::vector<std::string> section(const std::string& page, const std::string& hea
     bool inside = false;
     const std::string level = heading.substr(0, 3);
     for (std::string line; std::getline(lines, line);) {
+        for (std::size_t at; (at = line.find("\\-")) != std::string::npos;) line.replace(at, 2, "-");
         if (line.rfind(".SH", 0) == 0 || (level == ".SS" && line.rfind(".SS", 0) == 0)) {
             inside = line == heading;
             continue;
         }
         if (!inside) continue;
-        for (std::size_t at; (at = line.find("\\-")) != std::string::npos;) line.replace(at, 2, "-");
         out.push_back(line);
     }
     return out;
@@ -92,25 +92,33 @@ Names entries(const std::vector<std::string>& lines, bool options) {
     return names;
 }
 
+/// A program of subcommands: its page has a `.SS` section per subcommand listing that command's options.
+void expectSubcommandsDocumented(const std::string& page, const std::string& program) {
+    SCOPED_TRACE(page);
+    const std::string text = readSource("packaging/man/" + page);
+    ASSERT_FALSE(text.empty());
+    const Names subcommands = helpSubcommands(program);
+    ASSERT_FALSE(subcommands.empty());
+    Names documented;
+    for (const auto& line : section(text, ".SH COMMANDS"))
+        if (line.rfind(".SS ", 0) == 0) documented.insert(line.substr(4));
+    EXPECT_EQ(documented, subcommands) << "packaging/man/" << page << " and `--help` list different commands";
+    for (const auto& sub : subcommands) {
+        Names wanted = helpOptions(program + " " + sub);
+        wanted.erase("--help");  // every command has it; the page says so once
+        EXPECT_EQ(entries(section(text, ".SS " + sub), true), wanted) << sub;
+    }
+}
+
 TEST(ManPages, ListTheOptionsOfEachProgram) {
     const std::string game = readSource("packaging/man/rowfall.6");
     ASSERT_FALSE(game.empty());
     EXPECT_EQ(entries(section(game, ".SH OPTIONS"), true), helpOptions(ROWFALL_BINARY))
         << "packaging/man/rowfall.6 and `rowfall --help` list different options";
 
-    const std::string levels = readSource("packaging/man/rowfall-levels.1");
-    ASSERT_FALSE(levels.empty());
-    const Names subcommands = helpSubcommands(ROWFALL_LEVELS_BINARY);
-    ASSERT_FALSE(subcommands.empty());
-    Names documented;
-    for (const auto& line : section(levels, ".SH COMMANDS"))
-        if (line.rfind(".SS ", 0) == 0) documented.insert(line.substr(4));
-    EXPECT_EQ(documented, subcommands) << "packaging/man/rowfall-levels.1 and `rowfall-levels --help` differ";
-    for (const auto& sub : subcommands) {
-        Names wanted = helpOptions(std::string(ROWFALL_LEVELS_BINARY) + " " + sub);
-        wanted.erase("--help");  // every command has it; the page says so once
-        EXPECT_EQ(entries(section(levels, ".SS " + sub), true), wanted) << "rowfall-levels " << sub;
-    }
+    for (const auto& [page, program] : {std::pair<std::string, std::string>{"rowfall-levels.1", ROWFALL_LEVELS_BINARY},
+                                        {"rowfall-scores.1", ROWFALL_SCORES_BINARY}})
+        expectSubcommandsDocumented(page, program);
 }
 
 TEST(ManPages, GamePageNamesEveryScriptVerbOfTheReadme) {

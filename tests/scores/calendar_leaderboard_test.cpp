@@ -48,6 +48,10 @@ class CalendarLeaderboard : public ::testing::Test {
                                                << R"("won":true,"shots":3,"remainingRows":0,"score":10}]})";
     }
 
+    void TearDown() override {
+        if (server) server->stop();
+    }
+
     rowfall::test::ProgramRun play(const std::string& script, int serverPort) {
         rowfall::test::ProgramOptions o;
         o.dataDir = data;

@@ -45,7 +45,10 @@ class LeaderboardClientTest : public ::testing::Test {
         ASSERT_TRUE(port);
         ::setenv("ROWFALL_SCORES_BASE_URL", ("http://127.0.0.1:" + std::to_string(*port) + "/").c_str(), 1);
     }
-    void TearDown() override { ::unsetenv("ROWFALL_SCORES_BASE_URL"); }
+    void TearDown() override {
+        if (server) server->stop();
+        ::unsetenv("ROWFALL_SCORES_BASE_URL");
+    }
 
     rf::test::TempDataFolder data;
     rowfall::test::ScoreDatabase db{"sqlite"};

@@ -107,6 +107,15 @@ class ScoreServerTest : public ::testing::Test {
         ::close(fd);
         return got;
     }
+    void TearDown() override {
+        // The server goes first: its last log lines and checks must find the fixture whole.
+        {
+            std::lock_guard lock(gateMutex);
+            opened = true;
+        }
+        gate.notify_all();
+        if (server) server->stop();
+    }
     static Claim honest(const Outcome& o) { return {o.won, o.shots, o.remainingRows, o.score, o.millis}; }
 
     rowfall::test::ScoreDatabase db{"sqlite"};

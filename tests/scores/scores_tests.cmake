@@ -6,8 +6,8 @@ target_include_directories(rowfall_scores_tests PRIVATE ${CMAKE_SOURCE_DIR}/test
 target_link_libraries(rowfall_scores_tests PRIVATE rowfall_scores_lib rowfall_game GTest::gtest GTest::gtest_main
                       PkgConfig::HTTPLIB rowfall_warnings)
 target_compile_definitions(rowfall_scores_tests PRIVATE ROWFALL_BINARY="$<TARGET_FILE:rowfall>"
-  ROWFALL_LEVELS_BINARY="$<TARGET_FILE:rowfall-levels>")
-add_dependencies(rowfall_scores_tests rowfall rowfall-levels)
+  ROWFALL_LEVELS_BINARY="$<TARGET_FILE:rowfall-levels>" ROWFALL_SCORES_BINARY="$<TARGET_FILE:rowfall-scores>")
+add_dependencies(rowfall_scores_tests rowfall rowfall-levels rowfall-scores)
 add_test(NAME postgres_start COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-postgres start ${CMAKE_BINARY_DIR}/postgres)
 add_test(NAME postgres_stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-postgres stop ${CMAKE_BINARY_DIR}/postgres)
 set_tests_properties(postgres_start PROPERTIES FIXTURES_SETUP postgres)

@@ -16,3 +16,6 @@ target_link_libraries(rowfall_scores_lib PUBLIC rowfall_platform PRIVATE PkgConf
 set(ROWFALL_SCORES_BASE_URL "http://127.0.0.1:8766" CACHE STRING "Base address of the daily leaderboard server")
 set_source_files_properties(${CMAKE_SOURCE_DIR}/src/daily/leaderboard_client.cpp PROPERTIES
   COMPILE_DEFINITIONS "ROWFALL_SCORES_BASE_URL=\"${ROWFALL_SCORES_BASE_URL}\"")
+
+add_executable(rowfall-scores ${CMAKE_SOURCE_DIR}/tools/rowfall_scores.cpp ${CMAKE_SOURCE_DIR}/tools/scores/replay_check.cpp)
+target_link_libraries(rowfall-scores PRIVATE rowfall_scores_lib rowfall_game CLI11::CLI11)
