@@ -51,6 +51,9 @@ foreach(size 64 128 256)
 endforeach()
 install(FILES ${_pkg}/${ROWFALL_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
         COMPONENT game)
+# The replay files' type, so a desktop opens a shared replay with the game.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/rowfall-replay.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+        RENAME rowfall.xml COMPONENT game)
 install(FILES ${_pkg}/rowfall.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT game)
 install(FILES ${_pkg}/copyright ${_pkg}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)
 
