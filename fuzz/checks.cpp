@@ -18,6 +18,7 @@
 #include "foundation/board_records.h"
 #include "foundation/preferences.h"
 #include "foundation/utility.h"
+#include "platform/core/date.h"
 #include "platform/store/files.h"
 #include "platform/store/settings.h"
 #include "shop/ball_stock.h"
@@ -43,7 +44,10 @@ std::string badMessage(const std::string& message) {
 }
 
 std::string checkSanitized(const GameSave& read, int rowCount, int columnCount) {
-    const GameSave safe = read.sanitized(rowCount, columnCount);
+    bool repaired = false;
+    const GameSave safe = read.sanitized(rowCount, columnCount, GameSave::SharedPlace::Board, nullptr, &repaired);
+    // The flag decides whether the file as it was is kept aside: it must say exactly that.
+    if (repaired != (safe != read)) return "the repair flag does not tell whether anything changed";
     if (safe.ballCount < 1 || safe.ballCount > GameSave::kMaxBallCount) return "ball count out of range";
     for (int v : {safe.level, safe.initialSpawnRowCount, safe.totalRowCount})
         if (v < 0 || v > GameSave::kMaxLevel) return "level or row count out of range";
@@ -136,6 +140,7 @@ std::string checkCheckpoint(std::string_view input) {
     }
     const std::optional<GameCheckpoint> again = Utility::FromJson<GameCheckpoint>(Utility::ToJson(*read));
     if (!again || *again != *read || again->repairedOnRead) return "a repaired list does not read back as it is";
+    if (again->extra != read->extra) return "members of a newer version are not kept";
     return {};
 }
 
@@ -190,6 +195,8 @@ std::string checkDayHistory(std::string_view input) {
     std::set<std::string> days;
     for (const DailyChallengeStatusData& d : observer.history.days) {
         if (!days.insert(d.day).second) return "a day kept twice";
+        if (!rf::Date::parse(d.day)) return "a record whose day is no day key was kept";
+        if (d.status < 0 || d.status > 3) return "a record with an unknown status was kept";
         if (static_cast<int>(observer.GetDailyChallengeStatus(d.day)) != d.status)
             return "a lookup differs from the history";
     }
@@ -243,8 +250,14 @@ std::string checkBallStock(std::string_view input) {
         if (name.size() > BallStock::kMaxNameLength) return "an overlong name was kept";
         if (!seen.insert(name).second) return "a name kept twice";
     }
-    // What was kept, written back as the shop does, reads back unchanged and needs no repair.
-    writeStock(Utility::ToJson(*stock));
+    // A repaired list was set aside and the kept one written in its place; either way what is on
+    // disk now reads back unchanged and needs no repair.
+    bool setAside = false;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch(), ec))
+        setAside =
+            setAside || entry.path().filename().string().rfind(std::string(AG::Files::BallStock) + ".bad-", 0) == 0;
+    if (repaired != setAside) return repaired ? "a repaired stock was not set aside" : "a clean stock was set aside";
     bool again = false;
     const std::optional<BallStock> next = LoadBallStock(&again);
     if (!next || next->names != stock->names || again) return "a kept stock does not read back as it is";

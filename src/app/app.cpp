@@ -34,6 +34,7 @@
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
 #include "scenes/scenes.h"
+#include "shop/ball_stock.h"
 
 namespace rowfall {
 
@@ -521,6 +522,8 @@ int App::run() {
             std::fprintf(stderr, "rowfall: no scene named '%s'\n", echoInput(scene).c_str());
             return kUsageErrorStatus;
         }
+        // A hand-edited or restored settings file may name a ball the player does not own.
+        KeepSelectedBallOwned(LoadBallStock());
         engine_->loadSceneNow(scene);
     }
     if (!options_.autoplay.empty()) return runAutoplay();

@@ -44,7 +44,8 @@ rf::UiImage* CalendarController::imageOf(rf::SceneObject& cell) {
 
 void CalendarController::CreateCalendar() {
     PreviousClickedGO.reset();
-    if (rf::UiButton* play = PlayButton.get()) play->interactable = false;
+    setPlayInteractable(false);
+    setPlayLabel(kNothingSelectedLabel);  // today's selection below names its own label
 
     const rf::Date first = _dateTime.addDays(1 - _dateTime.day());
     const int leading = first.dayOfWeek();
@@ -88,6 +89,7 @@ void CalendarController::CreateCalendar() {
     }
 
     if (rf::UiLabel* month = _monthNumText.get()) month->text = _dateTime.format("MMMM");
+    if (rf::UiLabel* year = _yearText.get()) year->text = _dateTime.format("yyyy");
     if (rf::SceneObject* next = nextMonth.get()) next->setActive(_dateTime.month() < today.month());
     if (rf::SceneObject* prev = prevMonth.get()) prev->setActive(_dateTime.month() != 1);
 }
@@ -115,7 +117,13 @@ void CalendarController::YearNext() {
 
 void CalendarController::OnDateItemClick(rf::SceneObject* clickedGO) {
     if (!clickedGO) return;
-    if (PreviousClickedGO && PreviousClickedGO.get() == clickedGO) return;
+    if (PreviousClickedGO && PreviousClickedGO.get() == clickedGO) {
+        // Back on the selected day after a click on a day ahead (which named that day as the
+        // selected date): it is the one to play again.
+        selectedDate = previousDate;
+        setPlayInteractable(true);
+        return;
+    }
     rf::UiLabel* label = labelOf(*clickedGO);
     if (!label || !label->object().activeSelf()) return;  // an empty cell has no day
     int dayNumber = 0;
@@ -128,13 +136,12 @@ void CalendarController::OnDateItemClick(rf::SceneObject* clickedGO) {
     }
     selectedDate = rf::Date(_dateTime.year(), _dateTime.month(), dayNumber);
     rf::log::debug("selectedDate:{}", selectedDate.format("dd.MM.yyyy"));
-    rf::UiButton* play = PlayButton.get();
     if (selectedDate > today) {
         rf::log::debug("selectedDate > today");
-        if (play) play->interactable = false;
+        setPlayInteractable(false);
         return;
     }
-    if (play) play->interactable = true;
+    setPlayInteractable(true);
     if (rf::UiImage* image = imageOf(*clickedGO)) image->color = ClickedDateColor;
 
     const auto status = observer ? observer->GetDailyChallengeStatus(selectedDate.format(AG::DayFormat))
@@ -156,6 +163,16 @@ void CalendarController::setPlayLabel(const char* text) {
     rf::SceneObject* play = engine().findByName("PlayButton");
     rf::UiLabel* label = play ? play->getInChildren<rf::UiLabel>() : nullptr;
     if (label) label->text = text;
+}
+
+void CalendarController::setPlayInteractable(bool on) {
+    rf::UiButton* play = PlayButton.get();
+    if (!play) return;
+    play->interactable = on;
+    // Faded alone, a green button on a dark panel still reads as one to press.
+    if (rf::UiImage* picture = play->object().get<rf::UiImage>()) picture->color = on ? PlayColor : PlayDisabledColor;
+    if (rf::UiLabel* label = play->object().getInChildren<rf::UiLabel>())
+        label->color = on ? PlayLabelColor : PlayDisabledLabelColor;
 }
 
 void CalendarController::UpdateFromHistory(rf::UiImage* image, const rf::Date& day) {

@@ -8,6 +8,10 @@
 // Scene contract: `Matrix` holds 6 week rows of 7 cells; each cell has a UiLabel (the number) and
 // a UiImage (the picture) among its children and a UiButton bound to its CalendarDateItem. The
 // history is read once, when the screen starts.
+//
+// Beyond that: with no day selected the play button reads "PICK A DAY"; clicking the selected day
+// again after a click on a day ahead makes it playable again; the play button takes
+// `PlayDisabledColor` while it cannot be used; `_yearText`, when set, shows the displayed year.
 #include <optional>
 #include <vector>
 
@@ -26,6 +30,7 @@ namespace rowfall {
 class CalendarController : public rf::Script<CalendarController> {
   public:
     rf::Ref<rf::UiLabel> _monthNumText;
+    rf::Ref<rf::UiLabel> _yearText;
     rf::Ref<rf::SceneObject> prevMonth;
     rf::Ref<rf::SceneObject> nextMonth;
     rf::Ref<rf::SceneObject> Matrix;
@@ -41,6 +46,13 @@ class CalendarController : public rf::Script<CalendarController> {
     rf::Color ChallengeNotAcceptedColor;
     rf::Color ChallengeWithFailureColor;
     rf::Color ChallengeWithSuccessColor;
+    /// The play button's picture and label colours while it can be used, and while it cannot.
+    rf::Color PlayColor;
+    rf::Color PlayDisabledColor;
+    rf::Color PlayLabelColor;
+    rf::Color PlayDisabledLabelColor;
+    /// The play label while no day is selected.
+    static constexpr const char* kNothingSelectedLabel = "PICK A DAY";
 
     rf::Ref<rf::SceneObject> PreviousClickedGO;
     rf::Date selectedDate;
@@ -74,6 +86,7 @@ class CalendarController : public rf::Script<CalendarController> {
     [[nodiscard]] static rf::UiLabel* labelOf(rf::SceneObject& cell);
     [[nodiscard]] static rf::UiImage* imageOf(rf::SceneObject& cell);
     void setPlayLabel(const char* text);
+    void setPlayInteractable(bool on);
 };
 
 /// On each day cell: forwards the cell's click to the running calendar.

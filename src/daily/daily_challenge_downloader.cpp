@@ -22,6 +22,13 @@ namespace rowfall {
 namespace {
 
 constexpr const char* kNetworkMessage = "Sorry!\nCheck your internet connection.\nPlease try again later!";
+// An answer that arrived but holds no level (a web page, an empty file, other JSON): the player
+// hears why in plain words; the parse error itself goes to the log.
+constexpr const char* kUnreadableLevel = "the level could not be read";
+
+std::string sorryMessage(const std::string& reason) {
+    return "Sorry!\nMessage:" + reason + "\nPlease try again later!";
+}
 
 bool isHttpAddress(std::string_view url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
 
@@ -96,6 +103,7 @@ rf::Routine DailyChallengeDownloader::GetText() {
         if (!level) {
             // Parsed before anything is cached: a bad answer never reaches the disk.
             rf::log::error("GetText: the level of {} does not parse ({}); nothing cached", day, problem);
+            launcher->OpenMessageModal("Error", sorryMessage(kUnreadableLevel));
             co_return;
         }
         AG::DailyGame = std::move(level);
@@ -111,8 +119,7 @@ rf::Routine DailyChallengeDownloader::GetText() {
 
     rf::log::error("Error On Download:{}", result.error);
     rf::log::error("url:{}", url);
-    const std::string message =
-        result.networkError ? kNetworkMessage : "Sorry!\nMessage:" + result.error + "\nPlease try again later!";
+    const std::string message = result.networkError ? kNetworkMessage : sorryMessage(result.error);
     launcher->OpenMessageModal("Error", message);
 }
 

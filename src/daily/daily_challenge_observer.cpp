@@ -4,20 +4,35 @@
 #include <set>
 
 #include "foundation/utility.h"
+#include "platform/core/date.h"
 #include "platform/log/log.h"
 #include "platform/store/files.h"
 
 namespace rowfall {
 
+namespace {
+
+/// A key from a file, fit for a log line: short and without control characters.
+std::string shortened(const std::string& text) {
+    std::string out = text.size() > 40 ? text.substr(0, 40) + "..." : text;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    return out;
+}
+
+}  // namespace
+
 void to_json(nlohmann::ordered_json& j, const DailyChallengeStatusData& d) {
     j = nlohmann::ordered_json::object();
     j["day"] = d.day;
     j["status"] = d.status;
+    d.extra.writeInto(j);
 }
 
 void from_json(const nlohmann::ordered_json& j, DailyChallengeStatusData& d) {
     d.day = record_json::readString(j, "day");
     d.status = record_json::readInt(j, "status");
+    d.extra.collect(j, {"day", "status"});
 }
 
 void to_json(nlohmann::ordered_json& j, const DailyChallengeHistory& h) {
@@ -25,12 +40,14 @@ void to_json(nlohmann::ordered_json& j, const DailyChallengeHistory& h) {
     nlohmann::ordered_json days = nlohmann::ordered_json::array();
     for (const DailyChallengeStatusData& d : h.days) days.push_back(d);
     j["days"] = std::move(days);
+    h.extra.writeInto(j);
 }
 
 void from_json(const nlohmann::ordered_json& j, DailyChallengeHistory& h) {
     h.days.clear();
     for (const nlohmann::ordered_json& d : record_json::readArray(j, "days"))
         h.days.push_back(d.get<DailyChallengeStatusData>());
+    h.extra.collect(j, {"days"});
 }
 
 DailyChallengeObserver::DailyChallengeObserver(std::string path) : dataFolderPath(std::move(path)) {
@@ -52,11 +69,22 @@ void DailyChallengeObserver::LOAD() {
     }
     if (!loaded) return;  // damaged: logged and set aside by the file store; the history starts empty
 
-    // A day recorded twice cannot come from this game: keep the first record of each day, keep the
-    // file for inspection, and write the repaired history so later observers see the same days.
+    // A day recorded twice, a key that is no day or a status no game records cannot come from this
+    // game: keep the first good record of each day, keep the file for inspection, and write the
+    // repaired history so later observers see the same days.
     DailyChallengeHistory repaired;
+    repaired.extra = loaded->extra;
     std::set<std::string> seen;
     for (DailyChallengeStatusData& d : loaded->days) {
+        if (!rf::Date::parse(d.day)) {
+            rf::log::warn("DailyChallengeHistory: '{}' is not a day key; record dropped", shortened(d.day));
+            continue;
+        }
+        if (d.status < static_cast<int>(Status::CHALLENGE_NOT_AVAILABLE) ||
+            d.status > static_cast<int>(Status::CHALLANGE_SUCCESSED)) {
+            rf::log::warn("DailyChallengeHistory: day {} has the unknown status {}; record dropped", d.day, d.status);
+            continue;
+        }
         if (!seen.insert(d.day).second) {
             rf::log::warn("DailyChallengeHistory: day {} recorded twice; the first record is kept", d.day);
             continue;

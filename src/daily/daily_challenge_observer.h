@@ -9,19 +9,23 @@
 // Each observer is a snapshot: changes made through another observer are seen only by observers
 // built afterwards. The file is outside input: one that does not parse is set aside
 // ("DailyChallengeHistory.bad-<date>-<time>") and the history starts empty; one that holds a day
-// twice is set aside too, and the history keeps the first record of each day and is written back.
+// twice, or a record no game writes (a day that is not a real "ddMMyyyy" date, a status other than
+// 0 to 3), is set aside too: the history keeps the first good record of each day, drops the others
+// with a log line and is written back. Members a newer version added are kept on every rewrite.
 #include <map>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
 #include "foundation/ag.h"
+#include "foundation/unknown_members.h"
 
 namespace rowfall {
 
 struct DailyChallengeStatusData {
     std::string day;
     int status = 0;
+    UnknownMembers extra;  // members a newer version wrote, kept when the file is rewritten
 
     DailyChallengeStatusData() = default;
     DailyChallengeStatusData(std::string dayKey, int statusValue) : day(std::move(dayKey)), status(statusValue) {}
@@ -30,6 +34,7 @@ struct DailyChallengeStatusData {
 
 struct DailyChallengeHistory {
     std::vector<DailyChallengeStatusData> days;
+    UnknownMembers extra;
     bool operator==(const DailyChallengeHistory&) const = default;
 };
 

@@ -116,6 +116,7 @@ template <class Json>
 void writeCheckpoints(Json& j, const GameCheckpoint& c) {
     j = Json::object();
     j["checkpoints"] = c.checkpoints;
+    c.extra.writeInto(j);
 }
 
 template <class Json>
@@ -153,6 +154,7 @@ void readCheckpoints(const Json& j, GameCheckpoint& c) {
     }
     c.checkpoints = std::move(repaired);
     c.repairedOnRead = changed;
+    c.extra.collect(j, {"checkpoints"});
 }
 
 }  // namespace
@@ -191,7 +193,10 @@ std::string_view CellData::defect(int rowCount, int columnCount) const {
 // ---------------------------------------------------------------------------------------------
 // GameSave
 
-GameSave GameSave::sanitized(int rowCount, int columnCount, SharedPlace scope, std::vector<Skipped>* skipped) const {
+GameSave GameSave::sanitized(int rowCount, int columnCount, SharedPlace scope, std::vector<Skipped>* skipped,
+                             bool* repaired) const {
+    const rf::log::RepeatLimit limit;  // a hostile board of thousands of bad cells: ten lines per kind
+    bool changed = false;
     GameSave out;
     out.ballCount = std::clamp(ballCount, 1, kMaxBallCount);
     out.level = std::clamp(level, 0, kMaxLevel);
@@ -201,20 +206,27 @@ GameSave GameSave::sanitized(int rowCount, int columnCount, SharedPlace scope, s
         out.totalRowCount != totalRowCount) {
         rf::log::warn("board record: numbers out of range (balls {}, level {}, rows {}/{}); clamped", ballCount, level,
                       initialSpawnRowCount, totalRowCount);
+        changed = true;
     }
 
     if (score) {
         out.score = std::max(*score, 0);
-        if (*out.score != *score) rf::log::warn("board record: score {} raised to 0", *score);
+        if (*out.score != *score) {
+            rf::log::warn("board record: score {} raised to 0", *score);
+            changed = true;
+        }
     }
     if (launchX) {
         const float half = static_cast<float>(std::max(columnCount, 0)) / 2.0f;
         if (!std::isfinite(*launchX)) {
             rf::log::warn("board record: the launch point is no number; it starts in the middle");
+            changed = true;
         } else {
             out.launchX = std::clamp(*launchX, -half, half);
-            if (*out.launchX != *launchX)
+            if (*out.launchX != *launchX) {
                 rf::log::warn("board record: launch point {} brought onto the board", *launchX);
+                changed = true;
+            }
         }
     }
 
@@ -229,11 +241,13 @@ GameSave GameSave::sanitized(int rowCount, int columnCount, SharedPlace scope, s
         if (why.empty() && !used.emplace(c.row, c.column).second) why = "cell already taken";
         if (!why.empty()) {
             rf::log::warn("board record: cell {} skipped ({}): {}", i, why, c.toString());
+            changed = true;
             if (skipped) skipped->push_back({i, std::string(why)});
             continue;
         }
         out.cells.push_back(c);
     }
+    if (repaired) *repaired = changed;
     return out;
 }
 

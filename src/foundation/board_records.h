@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/unknown_members.h"
+
 namespace rowfall {
 
 struct CellData {
@@ -99,13 +101,15 @@ struct GameSave {
     /// that enter later: pass the largest int as `rowCount` and SharedPlace::EachRow for it, and
     /// check each cell with defect() (and its place) where it is actually placed. A negative score
     /// becomes 0; a launch point off the board is brought onto it, one that is no number dropped.
+    /// `repaired`, when given, tells whether anything was dropped or changed (the caller then keeps
+    /// the original).
     /// One cell sanitized() left out: its place in `cells` and why.
     struct Skipped {
         std::size_t index = 0;
         std::string why;
     };
     [[nodiscard]] GameSave sanitized(int rowCount, int columnCount, SharedPlace scope = SharedPlace::Board,
-                                     std::vector<Skipped>* skipped = nullptr) const;
+                                     std::vector<Skipped>* skipped = nullptr, bool* repaired = nullptr) const;
 
     bool operator==(const GameSave&) const = default;
 };
@@ -115,6 +119,8 @@ struct GameCheckpoint {
     std::vector<int> checkpoints;
     /// Set by reading a file whose list broke those rules and was brought back to them (not written).
     bool repairedOnRead = false;
+    /// Members of the file this version does not know (a newer version's), written back as read.
+    UnknownMembers extra;
 
     /// The highest level a game could start from: every counter a game at that level makes (twice
     /// the level for a doubled brick) still fits a saved board.

@@ -69,10 +69,11 @@ void Utility::keepRepaired(std::string_view filename, const std::string& repaire
     const std::optional<std::string> aside = rf::files::setAside(filename);
     if (!aside) {
         // Rewriting now would lose the original: leave it as it is; the repaired record is used anyway.
-        rf::log::error("loadFile: '{}' held values out of range but could not be set aside; left as it is", filename);
+        rf::log::error("loadFile: '{}' held values it had to repair but could not be set aside; left as it is",
+                       filename);
         return;
     }
-    rf::log::warn("loadFile: '{}' held values out of range; the original is kept as '{}'", filename, *aside);
+    rf::log::warn("loadFile: '{}' held values it had to repair; the original is kept as '{}'", filename, *aside);
     if (!writeText(repairedText, filename))
         rf::log::error("loadFile: the repaired '{}' could not be written", filename);
 }

@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/log/log.h"
+
 namespace rowfall {
 
 /// How a load ended, for callers that tell a damaged file from a missing one.
@@ -106,6 +108,7 @@ class Utility {
     /// The record in `text`, or none with the reason in `problem` (when given).
     template <class T>
     [[nodiscard]] static std::optional<T> FromJson(std::string_view text, std::string* problem = nullptr) {
+        const rf::log::RepeatLimit limit;  // a reader's warnings, ten of a kind
         std::string why;
         std::optional<T> out;
         if (auto j = parse(text, why)) {
@@ -139,6 +142,7 @@ class Utility {
     /// set aside, so the caller starts fresh and nothing is lost for good.
     template <class T>
     [[nodiscard]] static std::optional<T> LoadFile(std::string_view filename, LoadStatus* status = nullptr) {
+        const rf::log::RepeatLimit limit;
         std::optional<std::string> text = readText(filename, status);
         if (!text) return std::nullopt;
         std::string problem;
@@ -153,6 +157,14 @@ class Utility {
         }
         if (status) *status = LoadStatus::Loaded;
         return record;
+    }
+
+    /// For a record its caller repaired after reading (dropped or changed values): the file as it
+    /// was goes aside as "<name>.bad-<time>", then the repaired record replaces it. When the original
+    /// cannot be set aside, the file is left as it is.
+    template <class T>
+    static void ReplaceRepaired(const T& repaired, std::string_view filename) {
+        keepRepaired(filename, ToJson(repaired));
     }
 
     /// Deletes the file if it exists; a missing file is no error.

@@ -246,7 +246,8 @@ class GM : public rf::Component {
     [[nodiscard]] CellData handleFeatures(rf::SceneObject& feature);
     /// The checkpoint list from the file "Checkpoint"; none if missing (or damaged: set aside).
     [[nodiscard]] std::optional<GameCheckpoint> LoadCheckpoint();
-    void saveCheckpoint();
+    /// Writes the checkpoint list; false (and a log line) when it could not be written.
+    bool saveCheckpoint();
     void SaveCheckPoint();
     void PrepareNextRound();
     /// Rows of bricks a continue clears (LastRowClean calls).

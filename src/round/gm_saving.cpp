@@ -68,21 +68,24 @@ std::optional<GameCheckpoint> GM::LoadCheckpoint() {
     return Utility::LoadFile<GameCheckpoint>(AG::Files::Checkpoint);
 }
 
-void GM::saveCheckpoint() {
+bool GM::saveCheckpoint() {
     if (!Utility::SaveFile(gameCheckpoint, AG::Files::Checkpoint)) {
         rf::log::error("saveCheckpoint: the checkpoint list was not saved");
+        return false;
     }
+    return true;
 }
 
 void GM::SaveCheckPoint() {
     currentCheckPoint = currentLevel;
     if (currentLevel < 2) return;
+    gameCheckpoint.addCheckpoint(currentLevel);
+    // Announced only once it is on disk: a checkpoint the next game cannot start from is no news.
+    if (!saveCheckpoint()) return;
     if (RoundWindows* launcher = gameAction.get()) {
         launcher->ConfigureAndOpenGrowlModal("Great! New Checkpoint is " + std::to_string(currentLevel));
     }
     AudioCenter::PlayNewCheckpoint();
-    gameCheckpoint.addCheckpoint(currentLevel);
-    saveCheckpoint();
 }
 
 void GM::PrepareNextRound() { rf::log::debug("PrepareNextLevel"); }

@@ -37,8 +37,17 @@ void NormalGM::ConfigureGame() {
     gameCheckpoint = LoadCheckpoint().value_or(GameCheckpoint{});
 
     if (std::optional<GameSave> saved = Utility::LoadFile<GameSave>(AG::Files::GameSave)) {
-        // A saved board is outside input: what the grid cannot hold is dropped here, with a log line.
-        gameSave = saved->sanitized(rowCount, columnCount);
+        // A saved board is outside input: what the grid cannot hold is dropped here, with a log line,
+        // and the file as it was is kept aside before the repaired board replaces it.
+        bool repaired = false;
+        gameSave = saved->sanitized(rowCount, columnCount, GameSave::SharedPlace::Board, nullptr, &repaired);
+        if (gameSave.level < 1) {
+            // A level below 1 cannot come from a real game; it would make counters of 0 and divide by 0.
+            rf::log::warn("LoadGame: saved level {} raised to 1", gameSave.level);
+            gameSave.level = 1;
+            repaired = true;
+        }
+        if (repaired) Utility::ReplaceRepaired(gameSave, AG::Files::GameSave);
         LoadGame();
         return;
     }

@@ -41,8 +41,12 @@ constexpr rf::Color kFuture = pal::kTrack;
 constexpr rf::Color kOpen = pal::kPanelRaised;
 constexpr rf::Color kFailed = pal::kPink;
 constexpr rf::Color kSucceeded = pal::kGreen;
+// The play button: green to press, a flat grey while no playable day is selected.
+constexpr rf::Color kPlay = pal::kGreen;
+constexpr rf::Color kPlayDisabled = pal::kPanelRaised;
 constexpr rf::SpriteShape kDefaultPicture = rf::SpriteShape::RoundedSquare;
-constexpr rf::SpriteShape kSuccessPicture = rf::SpriteShape::Star;
+// A won day is a disc: a star's points ran behind the day number and hid it.
+constexpr rf::SpriteShape kSuccessPicture = rf::SpriteShape::Circle;
 constexpr rf::SpriteShape kFailPicture = rf::SpriteShape::Hexagon;
 
 constexpr float kCell = 128.0f;  // a day cell, canvas units
@@ -92,6 +96,7 @@ rf::UiLabel& buildTopBar(rf::Engine& e, rf::SceneObject& canvas) {
 
 struct MonthPanel {
     rf::UiLabel* monthName = nullptr;
+    rf::UiLabel* year = nullptr;
     rf::SceneObject* prev = nullptr;
     rf::SceneObject* next = nullptr;
     rf::SceneObject* matrix = nullptr;
@@ -106,9 +111,10 @@ MonthPanel buildMonthPanel(rf::Engine& e, rf::SceneObject& canvas) {
 
     const float gridWidth = 7 * kCell + 6 * kGap;
     const float gridHeight = 6 * kCell + 5 * kGap;
-    const float panelHeight = gridHeight + 290.0f;
+    // Room under the grid for the legend, so a sixth week row never runs under it.
+    const float panelHeight = gridHeight + 330.0f;
     rf::SceneObject& panel =
-        make(canvas, "MonthPanel", UiRect::anchored({0.5f, 1.0f}, {0, -460}, {gridWidth + 60, panelHeight}, {0.5f, 1}));
+        make(canvas, "MonthPanel", UiRect::anchored({0.5f, 1.0f}, {0, -440}, {gridWidth + 60, panelHeight}, {0.5f, 1}));
     panel.add<rf::UiImage>(pal::kPanel, 48.0f).shadow = rf::UiShadow{{0, -10}, rf::Color{0, 0, 0, 0.35f}, 16};
 
     MonthPanel out;
@@ -129,8 +135,10 @@ MonthPanel buildMonthPanel(rf::Engine& e, rf::SceneObject& canvas) {
             .add<rf::UiImage>(rf::SpriteShape::ArrowRight, pal::kText);
         b.add<rf::UiButton>().onClick = to(e, &CalendarController::MonthNext);
     }
-    out.monthName = &make(header, "MonthName", UiRect::anchored({0.5f, 0.5f}, {0, 0}, {600, 110}))
-                         .add<rf::UiLabel>("", 72.0f, pal::kText, true);
+    out.monthName = &make(header, "MonthName", UiRect::anchored({0.5f, 0.5f}, {0, 16}, {600, 80}))
+                         .add<rf::UiLabel>("", 68.0f, pal::kText, true);
+    out.year = &make(header, "YearText", UiRect::anchored({0.5f, 0.5f}, {0, -42}, {600, 44}))
+                    .add<rf::UiLabel>("", 38.0f, pal::kTextMuted, true);
 
     // Weekday initials, Sunday first as the grid is.
     const char* initials[] = {"S", "M", "T", "W", "T", "F", "S"};
@@ -169,7 +177,7 @@ MonthPanel buildMonthPanel(rf::Engine& e, rf::SceneObject& canvas) {
 // 4. Legend and play button
 
 void buildLegend(rf::SceneObject& canvas) {
-    rf::SceneObject& legend = make(canvas, "Legend", UiRect::anchored({0.5f, 0.0f}, {0, 420}, {1000, 80}));
+    rf::SceneObject& legend = make(canvas, "Legend", UiRect::anchored({0.5f, 0.0f}, {0, 372}, {1000, 64}));
     struct Entry {
         const char* name;
         const char* text;
@@ -193,8 +201,8 @@ void buildLegend(rf::SceneObject& canvas) {
 
 void buildPlayButton(rf::Engine& e, rf::SceneObject& canvas) {
     const Vec2 size{760, 190};
-    rf::SceneObject& b = make(canvas, "PlayButton", UiRect::anchored({0.5f, 0.0f}, {0, 220}, size));
-    b.add<rf::UiImage>(pal::kGreen, size.y * 0.5f).shadow = rf::UiShadow{};
+    rf::SceneObject& b = make(canvas, "PlayButton", UiRect::anchored({0.5f, 0.0f}, {0, 215}, size));
+    b.add<rf::UiImage>(kPlayDisabled, size.y * 0.5f).shadow = rf::UiShadow{};
     make(b, "Icon", UiRect::anchored({0, 0.5f}, {size.y * 0.6f, 0}, {size.y * 0.42f, size.y * 0.42f}))
         .add<rf::UiImage>(rf::SpriteShape::Play, pal::kInk);
     make(b, "Label", UiRect::stretch({size.y * 0.9f, size.y * 0.45f, 0, 0}))
@@ -202,6 +210,7 @@ void buildPlayButton(rf::Engine& e, rf::SceneObject& canvas) {
     auto& button = b.add<rf::UiButton>();
     button.interactable = false;  // until a day up to today is selected
     button.focusFirst = true;     // the keyboard starts on the main action
+    button.disabledAlpha = 0.8f;  // its grey says "not now"; faded further, its label could not be read
     button.onClick = to(e, &DailyLauncher::PlayDailyChallenge);
 }
 
@@ -245,6 +254,11 @@ void buildDailyChallenge(rf::Engine& e) {
     // 5. The calendar first: it selects today, and the launcher asks it for the selected day.
     e.create("Calendar").addWith<CalendarController>([&](CalendarController& c) {
         c._monthNumText = month.monthName;
+        c._yearText = month.year;
+        c.PlayColor = kPlay;
+        c.PlayDisabledColor = kPlayDisabled;
+        c.PlayLabelColor = pal::kInk;
+        c.PlayDisabledLabelColor = pal::kTextMuted;
         c.prevMonth = month.prev;
         c.nextMonth = month.next;
         c.Matrix = month.matrix;

@@ -509,6 +509,7 @@ Interface buildInterface(rf::Engine& e, rf::SceneObject& ball, DrawLine* aim) {
         a.ball = &ball;
         a.aim = aim;
     });
+    counter.add<rf::TextEcho>().source = &counterText;  // the dump's objects.BallCounter.text
 
     rf::SceneObject& guiObject = e.create("GUIObject");
     guiObject.setTag("GUIObject");

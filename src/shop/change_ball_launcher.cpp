@@ -20,10 +20,11 @@ void ChangeBallLauncher::onCreate() {
     LauncherBase::onCreate();
     UpdateScreen();
     instance = this;
-    bool repaired = false;
-    if (std::optional<BallStock> stored = LoadBallStock(&repaired)) {
+    // A repaired list was set aside and written back by the loader.
+    std::optional<BallStock> stored = LoadBallStock();
+    KeepSelectedBallOwned(stored);
+    if (stored) {
         ballStock = std::move(*stored);
-        if (repaired) BallStockSave();  // the clean list replaces the one with skipped entries
     } else {
         ballStock = BallStock{};
         AG::Instance().pref.selectedBall = Preferences::kDefaultBall;

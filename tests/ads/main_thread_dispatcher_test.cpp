@@ -82,6 +82,29 @@ rf::Routine twoSteps(std::vector<std::uint64_t>& at, rf::Engine& engine) {
     at.push_back(engine.time().frame());
 }
 
+// A dispatcher that stepped down (disabled) and is destroyed after a newer one took over must not
+// take the newer one with it: every video result would be dropped from then on.
+TEST(MainThreadDispatcher, AnOldDispatcherDestroyedLaterLeavesTheLiveOneInPlace) {
+    rf::Engine engine;
+    MainThreadDispatcher::initDispatcher(false);
+    MainThreadDispatcher* old = MainThreadDispatcher::instance();
+    ASSERT_NE(old, nullptr);
+    old->setEnabled(false);
+    MainThreadDispatcher::initDispatcher(false);
+    MainThreadDispatcher* live = MainThreadDispatcher::instance();
+    ASSERT_NE(live, nullptr);
+    ASSERT_NE(live, old);
+
+    old->object().destroy();
+    engine.runFrame(kDt);
+    EXPECT_EQ(MainThreadDispatcher::instance(), live);
+    EXPECT_TRUE(MainThreadDispatcher::hasInstance());
+    int ran = 0;
+    MainThreadDispatcher::executeInUpdate([&] { ++ran; });
+    engine.runFrame(kDt);
+    EXPECT_EQ(ran, 1);
+}
+
 TEST(MainThreadDispatcher, RoutinesStartOnTheDispatcherAndAreDroppedWithoutOne) {
     std::vector<std::uint64_t> at;
     {

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr std::uint64_t kGoldenSeed = 11;
-constexpr std::uint64_t kGoldenHash = 0xb7ca8602e5a1df69ull;
+constexpr std::uint64_t kGoldenHash = 0x55720f5a10462939ull;
 
 struct GoldenAim {
     int x, y;  // where the drag from the launch area ends, window pixels

@@ -25,6 +25,9 @@ TEST(NoSoundDevice, OnePlainLineAndNoneOfTheLibrarysOwn) {
     std::string line;
     while (std::getline(lines, line)) {
         EXPECT_EQ(line.rfind("ALSA lib", 0), std::string::npos) << line;
+        // The plain line says it all: no warning or error about the sound beside it.
+        const bool loud = line.find("[warning]") != std::string::npos || line.find("[error]") != std::string::npos;
+        EXPECT_FALSE(loud && line.find("audio") != std::string::npos) << line;
         plain += line == rf::kNoSoundDeviceLine ? 1 : 0;
     }
     EXPECT_EQ(plain, 1) << run.output;

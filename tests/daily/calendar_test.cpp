@@ -87,6 +87,36 @@ TEST(Calendar, TodayIsSelectedAndFutureDaysCannotBePlayed) {
     c.s.click(cellName(today - 2));
     EXPECT_EQ(c.calendar().getSelectedDate(), rf::Date(2020, 8, 8));
     EXPECT_TRUE(c.play().interactable);
+
+    // A day ahead, then the selected day again: it can be played once more, as it looks.
+    c.s.click(cellName(today + 5));
+    EXPECT_FALSE(c.play().interactable);
+    c.s.click(cellName(today - 2));
+    EXPECT_TRUE(c.play().interactable);
+    EXPECT_EQ(c.calendar().getSelectedDate(), rf::Date(2020, 8, 8));
+    c.s.click("PlayButton");  // and PLAY plays it (Enter presses whatever has the focus now)
+    c.s.settle();
+    EXPECT_EQ(AG::Day, "08082020");
+}
+
+TEST(Calendar, ThePlayButtonLooksOffAndSaysSoWhileNoDayCanBePlayed) {
+    Calendar c("15062020", {{"15062020", Status::CHALLANGE_SUCCESSED}});
+    const auto colour = [&c] { return c.s.engine.findByName("PlayButton")->get<rf::UiImage>()->color; };
+    EXPECT_EQ(c.playLabel(), "REPLAY");
+    EXPECT_EQ(colour(), c.calendar().PlayColor);
+    EXPECT_EQ(c.s.label("YearText"), "2020");
+    c.s.click("PrevMonth");  // no day of May is selected
+    EXPECT_FALSE(c.play().interactable);
+    EXPECT_EQ(c.playLabel(), CalendarController::kNothingSelectedLabel);
+    EXPECT_EQ(colour(), c.calendar().PlayDisabledColor);
+    EXPECT_NE(c.calendar().PlayDisabledColor, c.calendar().PlayColor);
+    c.calendar().YearPrev();
+    EXPECT_EQ(c.s.label("YearText"), "2019");
+    EXPECT_EQ(c.s.label("MonthName"), "May");
+    c.s.click(cellName(10));  // a day of May 2019
+    EXPECT_TRUE(c.play().interactable);
+    EXPECT_EQ(c.playLabel(), "PLAY");
+    EXPECT_EQ(colour(), c.calendar().PlayColor);
 }
 
 TEST(Calendar, ThePlayLabelAndTheCellsFollowTheHistory) {

@@ -101,3 +101,47 @@ TEST(DailyChallengeObserver, ADayRecordedTwiceKeepsItsFirstRecordAndTheFileIsRep
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DailyChallengeObserver, RecordsNoGameWritesAreDroppedAndTheFileIsSetAside) {
+    struct Case {
+        const char* record;
+        const char* why;
+    };
+    const Case cases[] = {
+        {R"({"day":"02032020","status":99})", "a status beyond the four"},
+        {R"({"day":"02032020","status":-1})", "a negative status"},
+        {R"({"day":"../../etc/passwd","status":3})", "a path for a day"},
+        {R"({"day":"32132020","status":3})", "a date that does not exist"},
+        {R"({"day":"2032020","status":3})", "a key without its leading zero"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        rf::test::TempDataFolder folder;
+        ASSERT_TRUE(
+            rf::files::writeAllText(DailyChallengeObserver::kFileName,
+                                    std::string(R"({"days":[{"day":"01032020","status":3},)") + c.record + "]}"));
+        DailyChallengeObserver observer;
+        EXPECT_EQ(observer.history.days.size(), 1u);
+        EXPECT_EQ(observer.GetDailyChallengeStatus("01032020"), Status::CHALLANGE_SUCCESSED);
+        EXPECT_EQ(observer.GetDailyChallengeStatus("02032020"), Status::CHALLENGE_NOT_AVAILABLE);
+        EXPECT_TRUE(anySetAside(folder));
+        EXPECT_EQ(historyText(), R"({"days":[{"day":"01032020","status":3}]})");
+    }
+}
+
+TEST(DailyChallengeObserver, MembersOfANewerVersionSurviveEveryRewrite) {
+    rf::test::TempDataFolder folder;
+    ASSERT_TRUE(rf::files::writeAllText(
+        DailyChallengeObserver::kFileName,
+        R"({"days":[{"day":"01032020","status":2,"best":{"score":40}},{"day":"02032020","status":1}],"version":7})"));
+    DailyChallengeObserver observer;
+    EXPECT_FALSE(anySetAside(folder));  // nothing was wrong with it
+    observer.UpdateDailyChallengeStatus("01032020", Status::CHALLANGE_SUCCESSED);
+    observer.UpdateDailyChallengeStatus("03032020", Status::CHALLANGE_NOTACCEPTED_YET);
+    EXPECT_EQ(historyText(), R"({"days":[{"day":"01032020","status":3,"best":{"score":40}},)"
+                             R"({"day":"02032020","status":1},{"day":"03032020","status":1}],"version":7})");
+}
+
+}  // namespace

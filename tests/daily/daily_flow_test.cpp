@@ -165,6 +165,10 @@ TEST_F(DailyFlow, FailedDownloadsShowTheirMessageAndChangeNothing) {
         });
     });
     host.serve("07082020", std::string(2u << 20, ' '));
+    host.answer("06082020", [](httplib::Response& res) {
+        res.set_header("X-Padding", std::string(200'000, 'a'));
+        res.set_content("{}", "application/json");
+    });
 
     struct Case {
         const char* name;
@@ -175,7 +179,7 @@ TEST_F(DailyFlow, FailedDownloadsShowTheirMessageAndChangeNothing) {
     const std::string down = "http://127.0.0.1:" + std::to_string(rf::test::closedPort()) + "/dailychallenge";
     const Case cases[] = {
         {"server down", down, "", kNetworkMessage},
-        {"no level for the day", host.base(), "Day11",
+        {"no level for the day", host.base(), "Day10",
          "Sorry!\nMessage:HTTP/1.1 404 Not Found\nPlease try again later!"},
         {"server error", host.base(), "",
          "Sorry!\nMessage:HTTP/1.1 500 Internal Server Error\nPlease try again later!"},
@@ -183,6 +187,8 @@ TEST_F(DailyFlow, FailedDownloadsShowTheirMessageAndChangeNothing) {
         {"body cut short", host.base(), "Day13", kNetworkMessage},
         {"body too big", host.base(), "Day12",
          "Sorry!\nMessage:the response is bigger than 1048576 bytes\nPlease try again later!"},
+        {"a header too big", host.base(), "Day11",
+         "Sorry!\nMessage:the response has a header bigger than 102400 bytes\nPlease try again later!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,14 +210,18 @@ TEST_F(DailyFlow, FailedDownloadsShowTheirMessageAndChangeNothing) {
 
 TEST_F(DailyFlow, ALevelThatDoesNotParseIsNeverCachedAndADamagedCacheIsFetchedAgain) {
     LevelHost host;
-    host.serve(kDay, R"({"ballCount":100,"cells":[)");
-    {
+    // A 200 answer that holds no level tells the player so, and changes nothing.
+    for (const char* body :
+         {R"({"ballCount":100,"cells":[)", "<html><body>It works!</body></html>", "", R"({"hello":"world"})"}) {
+        SCOPED_TRACE(body);
+        host.serve(kDay, body);
         DailyScreen d(host.base());
         d.play();
         EXPECT_EQ(d.s.scene(), AG::Scenes::DailyChallenge);
         EXPECT_FALSE(rf::files::exists(kDay));
         EXPECT_FALSE(rf::files::exists(DailyChallengeObserver::kFileName));
-        EXPECT_EQ(d.message(), "");
+        EXPECT_FALSE(AG::DailyGame.has_value());
+        EXPECT_EQ(d.message(), "Sorry!\nMessage:the level could not be read\nPlease try again later!");
     }
     {
         // The cache holds garbage: it is set aside and the day is downloaded again.
@@ -226,6 +236,25 @@ TEST_F(DailyFlow, ALevelThatDoesNotParseIsNeverCachedAndADamagedCacheIsFetchedAg
         for (const std::string& name : d.s.data.list())
             setAside = setAside || name.rfind(std::string(kDay) + ".bad-", 0) == 0;
         EXPECT_TRUE(setAside);
+    }
+}
+
+TEST_F(DailyFlow, ALevelOfExactlyTheLargestSizeDownloadsAndReadsBackFromTheCache) {
+    std::string text = Utility::ToJson(smallLevel(3, 1));
+    text.insert(text.size() - 1, std::string((std::size_t{1} << 20) - text.size(), ' '));
+    ASSERT_EQ(text.size(), Utility::kMaxFileBytes);
+    LevelHost host;
+    host.serve(kDay, text);
+    DailyScreen d(host.base());
+    for (int round = 0; round < 2; ++round) {  // downloaded, then read from the cache
+        SCOPED_TRACE(round);
+        if (round > 0) d.open(host.base());
+        d.play();
+        EXPECT_EQ(d.message(), "");
+        EXPECT_EQ(d.s.scene(), AG::Scenes::Start);
+        EXPECT_EQ(host.server.requests(), 1);
+        EXPECT_EQ(rf::files::readAllText(kDay, Utility::kMaxFileBytes + 1).value_or("").size(), text.size());
+        AG::DailyGame.reset();
     }
 }
 

@@ -314,6 +314,22 @@ TEST(CheckpointRecordTest, ARepairedFileIsSetAsideBeforeItIsRewritten) {
     EXPECT_EQ(folder.list().size(), 2u);
 }
 
+TEST(CheckpointRecordTest, MembersOfANewerVersionSurviveARewrite) {
+    rf::test::TempDataFolder folder;
+    // Once as a clean list, once as one that is repaired (and so rewritten) on reading.
+    for (const char* list : {"[3,8]", "[8,3,3]"}) {
+        SCOPED_TRACE(list);
+        writeFile(folder.root() / AG::Files::Checkpoint,
+                  std::string(R"({"checkpoints":)") + list + R"(,"bonus":{"at":[3,8]},"mode":"hard"})");
+        auto g = Utility::LoadFile<GameCheckpoint>(AG::Files::Checkpoint);
+        ASSERT_TRUE(g);
+        g->addCheckpoint(12);
+        ASSERT_TRUE(Utility::SaveFile(*g, AG::Files::Checkpoint));
+        EXPECT_EQ(readFile(folder.root() / AG::Files::Checkpoint),
+                  R"({"checkpoints":[3,8,12],"bonus":{"at":[3,8]},"mode":"hard"})");
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Cells
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/http_test_server.h"
+#include "common/https_test_server.h"
 
 namespace {
 
@@ -65,6 +66,9 @@ TEST(HttpRequest, StalledTruncatedAndOversizedResponsesFail) {
     server.server().Get("/huge", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(std::string(4096, 'x'), "application/json");
     });
+    server.server().Get("/exact", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(1024, 'x'), "application/json");
+    });
     server.server().Get("/huge-chunked", [](const httplib::Request&, httplib::Response& res) {
         res.set_chunked_content_provider("application/json", [](size_t offset, httplib::DataSink& sink) {
             if (offset >= 8192) {
@@ -90,6 +94,9 @@ TEST(HttpRequest, StalledTruncatedAndOversizedResponsesFail) {
 
     rf::net::HttpOptions small;
     small.maxBodyBytes = 1024;
+    const rf::net::HttpResult exact = await(rf::net::HttpRequest::get(server.url("/exact"), small));
+    EXPECT_TRUE(exact.ok) << "a body of exactly the cap is allowed: " << exact.error;
+    EXPECT_EQ(exact.body.size(), 1024u);
     for (const char* path : {"/huge", "/huge-chunked"}) {
         SCOPED_TRACE(path);
         auto request = rf::net::HttpRequest::get(server.url(path), small);
@@ -125,6 +132,49 @@ TEST(HttpRequest, RedirectsStayOnTheirSchemeAndOtherSchemesAreRefused) {
         EXPECT_NE(r.body, "here");
     }
     EXPECT_FALSE(await(rf::net::HttpRequest::get("file:///etc/passwd")).ok);
+}
+
+// Against a real HTTPS server the client trusts, so a refused redirect cannot hide behind a failed
+// handshake: the request reaches the first server and never the second.
+TEST(HttpRequest, ARedirectNeverCrossesBetweenHttpsAndHttp) {
+    rf::test::HttpTestServer plain;
+    rf::test::HttpsTestServer secure;
+    plain.server().Get("/ok",
+                       [](const httplib::Request&, httplib::Response& res) { res.set_content("plain", "text/plain"); });
+    secure.server().Get(
+        "/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("secure", "text/plain"); });
+    secure.server().Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok"); });
+    secure.server().Get(
+        "/to-http", [&plain](const httplib::Request&, httplib::Response& res) { res.set_redirect(plain.url("/ok")); });
+    plain.server().Get("/to-https", [&secure](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(secure.url("/ok"));
+    });
+    plain.start();
+    secure.start();
+    rf::net::HttpOptions trusting;
+    trusting.trustedCertificatesPem = secure.certificatePem();
+
+    // The handshake works, and so does a redirect that stays on https.
+    for (const char* path : {"/ok", "/moved"}) {
+        SCOPED_TRACE(path);
+        const rf::net::HttpResult r = await(rf::net::HttpRequest::get(secure.url(path), trusting));
+        EXPECT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.body, "secure");
+    }
+    // Without the certificate the same server is refused: the peer is verified.
+    EXPECT_FALSE(await(rf::net::HttpRequest::get(secure.url("/ok"))).ok);
+
+    const int secureBefore = secure.requests();
+    const rf::net::HttpResult down = await(rf::net::HttpRequest::get(secure.url("/to-http"), trusting));
+    EXPECT_FALSE(down.ok);
+    EXPECT_NE(down.body, "plain");
+    EXPECT_EQ(plain.requests(), 0) << "an https request was sent on over plain http";
+    EXPECT_EQ(secure.requests(), secureBefore + 1);
+
+    const rf::net::HttpResult up = await(rf::net::HttpRequest::get(plain.url("/to-https"), trusting));
+    EXPECT_FALSE(up.ok);
+    EXPECT_EQ(plain.requests(), 1);
+    EXPECT_EQ(secure.requests(), secureBefore + 1) << "an http request was sent on over https";
 }
 
 TEST(HttpRequest, PostSendsItsBodyKeepsAnErrorsReasonAndFollowsNoRedirect) {

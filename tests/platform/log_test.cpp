@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/platform_test_support.h"
 
@@ -108,6 +109,40 @@ TEST(LogTest, DisabledWritesOnlyWarningsAndErrorsToStderr) {
     const std::string out = ::testing::internal::GetCapturedStderr();
     rf::log::setEnabled(was);
     EXPECT_TRUE(rf::test::fitsShape(out, "[##:##:##.###] [error] disk full\n")) << out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LogTest, UnderARepeatLimitEachKindOfLineIsWrittenTenTimesThenCounted) {
+    rf::test::LogCapture log;
+    {
+        const rf::log::RepeatLimit limit;
+        for (int i = 0; i < 25; ++i) rf::log::warn("cell {} skipped ({})", i, "row outside the grid");
+        {
+            const rf::log::RepeatLimit inner;  // shares the outer count, adds no summary of its own
+            for (int i = 0; i < 3; ++i) rf::log::warn("entry {} is not a name", i);
+        }
+        for (int i = 0; i < 12; ++i) rf::log::error("cell {} skipped ({})", i, "row outside the grid");
+        rf::log::warn("entry {} is not a name", 99);
+        EXPECT_EQ(log.lines().size(), 10u + 3u + 10u + 1u);  // nothing summed up before the end
+    }
+    std::vector<std::string> summaries;
+    for (const auto& l : log.lines())
+        if (l.text.find("more lines like this") != std::string::npos) summaries.push_back(l.text);
+    EXPECT_EQ(summaries, (std::vector<std::string>{
+                             "15 more lines like this were not written: cell {} skipped ({})",
+                             "2 more lines like this were not written: cell {} skipped ({})",
+                         }));
+    EXPECT_EQ(log.lines()[9].text, "cell 9 skipped (row outside the grid)");
+    EXPECT_EQ(log.lines()[13].level, Level::Error);
+    EXPECT_EQ(log.lines()[24].level, Level::Warn);  // each count at the level of its lines
+    EXPECT_EQ(log.lines()[25].level, Level::Error);
+    // Without a limit every line is written.
+    const std::size_t before = log.lines().size();
+    for (int i = 0; i < 30; ++i) rf::log::warn("cell {} skipped ({})", i, "again");
+    EXPECT_EQ(log.lines().size(), before + 30);
 }
 
 }  // namespace

@@ -248,6 +248,57 @@ TEST(FilesTempTest, StaleTempFilesGoAtStartButALiveWritersStays) {
     EXPECT_EQ(files::removeStaleTemps(), 0);
 }
 
+// Our own write in flight holds its temp file locked: the start-up clean-up, run at the worst
+// moment (just before the rename), must leave it alone, and the write still lands.
+TEST(FilesTempTest, TheCleanUpNeverTakesAWriteInFlight) {
+    TempDataFolder folder;
+    int removed = -1;
+    bool tempThere = false;
+    files::testing::setBeforeRename([&](const fs::path& temp) {
+        removed = files::removeStaleTemps();
+        tempThere = fs::exists(temp);
+        return true;
+    });
+    const bool written = files::writeAllText("GameSave", "the new board");
+    files::testing::setBeforeRename({});
+    EXPECT_EQ(removed, 0);
+    EXPECT_TRUE(tempThere);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(*files::readAllText("GameSave"), "the new board");
+}
+
+// A save that looked written must survive a power cut: its data is synced before the rename puts
+// it in place, and the folder after it. Bulk output skips both.
+TEST(FilesAtomicTest, ASyncedWriteSyncsTheFileBeforeTheRenameAndTheFolderAfter) {
+    TempDataFolder folder;
+    struct Case {
+        files::Durability durability;
+        std::vector<std::string> syncs;  // "temp" (before the rename) or "folder" (after it)
+    };
+    const Case cases[] = {
+        {files::Durability::Synced, {"temp", "rename", "folder"}},
+        {files::Durability::Batch, {"rename"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.durability == files::Durability::Synced ? "synced" : "batch");
+        std::vector<std::string> events;
+        files::testing::setAfterSync([&](const fs::path& synced) {
+            events.push_back(synced == folder.root() ? "folder"
+                             : synced.parent_path() == folder.root() && synced.filename().string().ends_with(".tmp")
+                                 ? "temp"
+                                 : "other:" + synced.string());
+        });
+        files::testing::setBeforeRename([&](const fs::path&) {
+            events.push_back("rename");
+            return true;
+        });
+        ASSERT_TRUE(files::writeAllText("GameSave", "board", c.durability));
+        files::testing::setBeforeRename({});
+        files::testing::setAfterSync({});
+        EXPECT_EQ(events, c.syncs);
+    }
+}
+
 // A crash (SIGKILL) after the new data is on disk but before the rename: the old file is whole.
 TEST(FilesAtomicTest, CrashBeforeRenameKeepsTheOldFile) {
     TempDataFolder folder;

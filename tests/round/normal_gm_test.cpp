@@ -188,9 +188,10 @@ TEST(NormalGMCheckpoints, ClearingTheBoardMakesACheckpointFromLevelTwoOn) {
     struct Case {
         int level;
         bool checkpoint;
+        bool diskFails;  // the list cannot be written: no checkpoint is announced
     };
-    for (const Case c : {Case{1, false}, Case{7, true}}) {
-        SCOPED_TRACE(c.level);
+    for (const Case c : {Case{1, false, false}, Case{7, true, false}, Case{7, false, true}}) {
+        SCOPED_TRACE(testing::Message() << c.level << (c.diskFails ? " disk fails" : ""));
         RoundScene s;
         s.build();
         s.frames(1);
@@ -204,7 +205,9 @@ TEST(NormalGMCheckpoints, ClearingTheBoardMakesACheckpointFromLevelTwoOn) {
         rf::test::LogCapture log;
         gm.KillTarget(a);
         EXPECT_FALSE(logged(log, "Congrats. Next Level. Save Checkpoint"));
+        if (c.diskFails) rf::files::testing::setBeforeRename([](const std::filesystem::path&) { return false; });
         gm.KillTarget(b);
+        rf::files::testing::setBeforeRename({});
         EXPECT_TRUE(logged(log, "Congrats. Next Level. Save Checkpoint"));
         EXPECT_EQ(gm.currentCheckPoint, c.level);
         EXPECT_EQ(logged(log, "Great! New Checkpoint is 7"), c.checkpoint);
@@ -406,6 +409,73 @@ TEST_F(NormalGMSave, CellsThatDoNotFitTheGridAreSkippedAndTheRestIsBuilt) {
     EXPECT_EQ(gm.levelTargetCount, 1);
     EXPECT_EQ(gm.levelTotalTargetScore, 6);
     EXPECT_GE(countLogged(log, "skipped"), 5);
+}
+
+TEST(NormalGMSaveRepair, ABoardRepairedOnReadingKeepsTheOriginalAside) {
+    const std::string good = R"({"entity":"Target","type":"Square","score":6,"row":1,"column":1})";
+    const auto board = [](const std::string& numbers, const std::string& cells) {
+        return "{" + numbers + R"(,"initialSpawnRowCount":0,"totalRowCount":0,"cells":[)" + cells + "]}";
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        bool repaired;
+    };
+    const Case cases[] = {
+        {"a clean board", board(R"("ballCount":3,"level":6)", good), false},
+        {"a ball count no game reaches", board(R"("ballCount":2147483647,"level":6)", good), true},
+        {"a negative level", board(R"("ballCount":3,"level":-5)", good), true},
+        {"level 0", board(R"("ballCount":3,"level":0)", good), true},
+        {"a cell at row 100000",
+         board(R"("ballCount":3,"level":6)",
+               good + R"(,{"entity":"Target","type":"Square","score":6,"row":100000,"column":1})"),
+         true},
+        {"two cells in one place", board(R"("ballCount":3,"level":6)", good + "," + good), true},
+        {"an unknown kind",
+         board(R"("ballCount":3,"level":6)",
+               good + R"(,{"entity":"Target","type":"Bomb","score":6,"row":2,"column":1})"),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoundScene s;
+        ASSERT_TRUE(rf::files::writeAllText(AG::Files::GameSave, c.text));
+        s.build();
+        s.frames(1);
+        EXPECT_GE(s.gm().currentLevel, 1);
+        EXPECT_EQ(s.gm().objectAt(1, 1)->get<Target>()->score, 6);
+        std::vector<std::string> aside;
+        for (const std::string& f : s.data.list())
+            if (f.rfind("GameSave.bad-", 0) == 0) aside.push_back(f);
+        ASSERT_EQ(aside.size(), c.repaired ? 1u : 0u);
+        if (!c.repaired) continue;
+        EXPECT_EQ(rf::files::readAllText(aside[0]), c.text);
+        // What stands in its place is the board as it is played, which reads back clean.
+        const std::optional<GameSave> now = Utility::LoadFile<GameSave>(AG::Files::GameSave);
+        ASSERT_TRUE(now);
+        bool again = true;
+        EXPECT_EQ(now->sanitized(s.gm().rowCount, s.gm().columnCount, GameSave::SharedPlace::Board, nullptr, &again),
+                  *now);
+        EXPECT_FALSE(again);
+        EXPECT_EQ(now->CellCount(), 1);
+    }
+}
+
+TEST(NormalGMSaveRepair, AHostileBoardOfThousandsOfBadCellsLogsTenLinesAndACount) {
+    std::string cells;
+    for (int i = 0; i < 3000; ++i)
+        cells += std::string(i ? "," : "") + R"({"entity":"Target","type":"Square","score":6,"row":)" +
+                 std::to_string(1000 + i) + R"(,"column":1})";
+    RoundScene s;
+    ASSERT_TRUE(rf::files::writeAllText(
+        AG::Files::GameSave,
+        R"({"ballCount":3,"level":6,"initialSpawnRowCount":0,"totalRowCount":0,"cells":[)" + cells + "]}"));
+    rf::test::LogCapture log;
+    s.build();
+    s.frames(1);
+    EXPECT_EQ(countLogged(log, "skipped (row outside the grid)"), rf::log::RepeatLimit::kShown);
+    EXPECT_EQ(countLogged(log, "2990 more lines like this were not written: board record: cell"), 1);
+    EXPECT_LT(log.lines().size(), 200u);
 }
 
 TEST_F(NormalGMSave, QuittingSavesTheBoard) {

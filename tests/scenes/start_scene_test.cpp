@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 constexpr const char* kThreeRounds = R"(wait 30
 expect game.currentLevel == 1
 expect game.state == 2
+expect objects.BallCounter.text == x1
 drag 270 650 200 500 12
 wait 900
 drag 270 650 340 480 12
@@ -58,6 +59,11 @@ TEST_F(StartSceneTest, SeededGameOverSeveralRoundsIsTheSameEveryRun) {
     EXPECT_EQ(game["cells"], second["game"]["cells"]);
     EXPECT_EQ(game["score"], second["game"]["score"]);
     EXPECT_EQ(game["firstBallPosition"], second["game"]["firstBallPosition"]);
+    // The counter's label stands on a child; the counter keeps the text field tools read.
+    const auto& objects = first["objects"];
+    ASSERT_TRUE(objects.contains("BallCounter") && objects["BallCounter"].contains("text")) << objects.dump();
+    EXPECT_EQ(objects["BallCounter"]["text"], objects["BallCounterLabel"]["text"]);
+    EXPECT_EQ(objects["BallCounter"]["text"], "x" + std::to_string(game["balls"].get<int>()));
 
     // Another seed deals another board.
     const nlohmann::json other = play("other", 12);

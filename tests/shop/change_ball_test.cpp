@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "content/my_resources.h"
 #include "platform/render/sprites.h"
 #include "platform/store/files.h"
+#include "platform/store/settings.h"
+#include "shop/ball_stock.h"
 #include "shop/change_ball_launcher.h"
 #include "shop/change_ball_reference_holder.h"
 
@@ -227,16 +230,22 @@ TEST(BallShop, ADamagedOrHostileStockFileNeverBreaksTheShop) {
     std::string many = R"({"names":["Default")";
     for (int i = 0; i < 5000; ++i) many += R"(,"Red")";
     many += "]}";
+    // 256 entries are read; a 257th, even a good name, is not.
+    std::string past = R"({"names":["Default")";
+    for (std::size_t i = 1; i < BallStock::kMaxNames; ++i) past += R"(,"Red")";
+    past += R"(,"Blue"]})";
     const Case cases[] = {
+        {"a clean list", R"({"names":["Default","Red"]})", {"Default", "Red"}, false},
         {"not JSON", "{names:", {"Default"}, true},
         {"names not a list", R"({"names":"Red"})", {"Default"}, true},
         {"not an object", R"(["Default","Red"])", {"Default"}, true},
         {"junk entries skipped",
          R"({"names":["Default",5,null,"Nope","Red","Red",")" + longName + R"("]})",
          {"Default", "Red"},
-         false},
-        {"Default missing", R"({"names":["Blue"]})", {"Default", "Blue"}, false},
-        {"thousands of repeats", many, {"Default", "Red"}, false},
+         true},
+        {"Default missing", R"({"names":["Blue"]})", {"Default", "Blue"}, true},
+        {"thousands of repeats", many, {"Default", "Red"}, true},
+        {"a good name past the 256th entry", past, {"Default", "Red"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,16 +253,38 @@ TEST(BallShop, ADamagedOrHostileStockFileNeverBreaksTheShop) {
         s.writeStock(c.file);
         s.open(AG::Scenes::ChangeBall);
         EXPECT_EQ(s.stock(), c.stock);
-        bool asideFound = false;
+        std::vector<fs::path> aside;
         for (const auto& e : fs::directory_iterator(s.data.root()))
-            asideFound |= e.path().filename().string().starts_with("BallStock.bad-");
-        EXPECT_EQ(asideFound, c.setAside);
+            if (e.path().filename().string().starts_with("BallStock.bad-")) aside.push_back(e.path());
+        ASSERT_EQ(aside.size(), c.setAside ? 1u : 0u);
+        if (c.setAside) {
+            std::ifstream in(aside[0]);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.file);  // kept as it was
+        }
         // What is on disk now is the clean list, with no name twice.
         std::string expected = R"({"names":[)";
         for (std::size_t i = 0; i < c.stock.size(); ++i) expected += (i ? ",\"" : "\"") + c.stock[i] + "\"";
         EXPECT_EQ(s.stockText(), expected + "]}");
         EXPECT_TRUE(s.selected("Default"));
     }
+}
+
+TEST(BallShop, ASelectedBallThatIsNotOwnedFallsBackToDefault) {
+    Shop s;
+    s.writeStock(R"({"names":["Default","Red"]})");
+    (void)AG::Instance();
+    AG::Instance().pref.selectedBall = "Galaxy";  // a priced ball, never bought
+    s.open(AG::Scenes::ChangeBall);
+    EXPECT_EQ(AG::Instance().pref.selectedBall, "Default");
+    EXPECT_EQ(rf::settings().getString(Preferences::SELECTED_BALL), "Default");
+    EXPECT_TRUE(s.selected("Default"));
+    EXPECT_FALSE(s.selected("Galaxy"));
+    EXPECT_EQ(s.stock(), (std::vector<std::string>{"Default", "Red"}));
+    // An owned one stays as it is.
+    AG::Instance().pref.selectedBall = "Red";
+    s.open(AG::Scenes::ChangeBall);
+    EXPECT_EQ(AG::Instance().pref.selectedBall, "Red");
+    EXPECT_TRUE(s.selected("Red"));
 }
 
 TEST(BallShop, ADragOverTheGridScrollsItAndBuysNothing) {

@@ -46,6 +46,17 @@ TEST(LevelServer, ServesDayFilesAndAnswers404ToEverythingElse) {
     write(root / "inner", "inside");
     fs::create_symlink(root / "inner", root / "04032020");  // a link that stays inside is fine
     write(root / "05032020", std::string(rowfall::LevelServer::kMaxFileBytes + 1, 'x'));
+    // Links out of the folder that a loose "inside" check would let through: into a sibling
+    // whose name starts like the root's, and to files as deep as the root or deeper.
+    write(folder.root() / "levels-old" / "secret", "outside, next door");
+    fs::create_symlink(folder.root() / "levels-old" / "secret", root / "06032020");
+    write(folder.root() / "levelsx", "outside, as deep as the root");
+    fs::create_symlink(folder.root() / "levelsx", root / "07032020");
+    write(folder.root() / "other" / "deeper" / "file", "outside, deeper than the root");
+    fs::create_symlink(folder.root() / "other" / "deeper" / "file", root / "08032020");
+    // A level of exactly the size allowed is served.
+    const std::string largest = std::string(rowfall::LevelServer::kMaxFileBytes, ' ');
+    write(root / "10032020", largest);
 
     rowfall::LevelServer server(root);
     const std::optional<int> port = server.bind("127.0.0.1", 0);
@@ -61,9 +72,16 @@ TEST(LevelServer, ServesDayFilesAndAnswers404ToEverythingElse) {
     auto inner = client.Get("/dailychallenge/04032020");
     ASSERT_TRUE(inner);
     EXPECT_EQ(inner->body, "inside");
+    auto full = client.Get("/dailychallenge/10032020");
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->status, 200);
+    EXPECT_EQ(full->body.size(), largest.size());
 
     const char* refused[] = {
         "/dailychallenge/03032020",         // a link out of the folder
+        "/dailychallenge/06032020",         // a link into a sibling folder named like the root
+        "/dailychallenge/07032020",         // a link to a file beside the root
+        "/dailychallenge/08032020",         // a link to a file deeper than the root, elsewhere
         "/dailychallenge/05032020",         // too big to be a level
         "/dailychallenge/12345678",         // a folder
         "/dailychallenge/09092020",         // missing

@@ -444,12 +444,21 @@ std::unique_ptr<AudioBackend> openSdlMixerAudio(std::string_view forcedDriver) {
     // The hint is only read while the subsystem starts; later attempts see the environment again.
     if (!driver.empty()) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     const std::string label = driver.empty() ? "default" : driver;
+    // A machine without a sound card is common: the caller tells the player in one plain line, so
+    // the default driver's failure is a detail for the log; a forced driver failing is not.
+    const auto failed = [&driver](std::string_view what, const std::string& label, const char* why) {
+        if (driver.empty()) {
+            log::info("[audio] {} the {} driver failed: {}", what, label, why);
+        } else {
+            log::warn("[audio] {} the {} driver failed: {}", what, label, why);
+        }
+    };
     if (!subsystemUp) {
-        log::warn("[audio] SDL audio with the {} driver failed: {}", label, SDL_GetError());
+        failed("SDL audio with", label, SDL_GetError());
         return nullptr;
     }
     if (Mix_OpenAudio(kDeviceRate, AUDIO_S16SYS, kDeviceChannels, kDeviceBufferFrames) != 0) {
-        log::warn("[audio] opening the mixer on the {} driver failed: {}", label, Mix_GetError());
+        failed("opening the mixer on", label, Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }

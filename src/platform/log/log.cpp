@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 // The build defines it on this library alone; the game asks developmentBuild().
 #ifndef ROWFALL_DEV_BUILD
@@ -57,7 +59,50 @@ spdlog::level::level_enum toSpdlog(Level level) {
     return spdlog::level::err;
 }
 
+// The repeat limit of this thread: how deep the open limits are, and the count of each line kind.
+struct Repeats {
+    Level level;
+    std::string pattern;
+    int count = 0;
+};
+thread_local int tLimitDepth = 0;
+thread_local std::vector<Repeats> tRepeats;
+
+void writeLine(Level level, std::string_view text) {
+    {
+        std::lock_guard lock(captureMutex());
+        if (captureSlot()) {
+            captureSlot()(level, text);
+            return;
+        }
+    }
+    stderrLogger().log(toSpdlog(level), "{}", text);
+}
+
+/// False when the line is one too many of its kind under an open limit.
+bool countRepeat(Level level, std::string_view pattern) {
+    if (tLimitDepth == 0 || pattern.empty()) return true;
+    for (Repeats& r : tRepeats) {
+        if (r.level != level || r.pattern != pattern) continue;
+        return ++r.count <= RepeatLimit::kShown;
+    }
+    tRepeats.push_back({level, std::string(pattern), 1});
+    return true;
+}
+
 }  // namespace
+
+RepeatLimit::RepeatLimit() { ++tLimitDepth; }
+
+RepeatLimit::~RepeatLimit() {
+    if (--tLimitDepth > 0) return;
+    std::vector<Repeats> seen = std::move(tRepeats);
+    tRepeats.clear();
+    for (const Repeats& r : seen) {
+        if (r.count <= kShown) continue;
+        writeLine(r.level, fmt::format("{} more lines like this were not written: {}", r.count - kShown, r.pattern));
+    }
+}
 
 void setEnabled(bool on) { detail::gEnabled.store(on, std::memory_order_relaxed); }
 
@@ -86,15 +131,9 @@ std::string_view levelName(Level level) {
     return "error";
 }
 
-void detail::write(Level level, std::string_view text) {
-    {
-        std::lock_guard lock(captureMutex());
-        if (captureSlot()) {
-            captureSlot()(level, text);
-            return;
-        }
-    }
-    stderrLogger().log(toSpdlog(level), "{}", text);
+void detail::write(Level level, std::string_view text, std::string_view pattern) {
+    if (!countRepeat(level, pattern)) return;
+    writeLine(level, text);
 }
 
 }  // namespace rf::log

@@ -36,32 +36,49 @@ void setCapture(Capture capture);
 
 [[nodiscard]] std::string_view levelName(Level level);
 
+/// While one is alive on a thread, a line of the same level and the same format (whatever its
+/// values) is written at most kShown times there; when the outermost one ends, each format that
+/// was held back gets one line with the count. A loader opens one around reading outside input,
+/// so a hostile file of thousands of bad entries costs ten lines per kind of fault, not thousands.
+///
+///   rf::log::RepeatLimit limit;   // "... cell 10 skipped" then "... 13974 more lines like: ..."
+class RepeatLimit {
+  public:
+    static constexpr int kShown = 10;
+    RepeatLimit();
+    ~RepeatLimit();
+    RepeatLimit(const RepeatLimit&) = delete;
+    RepeatLimit& operator=(const RepeatLimit&) = delete;
+};
+
 namespace detail {
 extern std::atomic<bool> gEnabled;
 extern std::atomic<bool> gDebugEnabled;
-void write(Level level, std::string_view text);
+/// `pattern` is the line's format, which tells repeats of one line apart from other lines.
+void write(Level level, std::string_view text, std::string_view pattern = {});
+inline std::string_view patternOf(fmt::string_view pattern) { return {pattern.data(), pattern.size()}; }
 }  // namespace detail
 
 template <typename... Args>
 void info(fmt::format_string<Args...> format, Args&&... args) {
     if (!detail::gEnabled.load(std::memory_order_relaxed)) return;
-    detail::write(Level::Info, fmt::format(format, std::forward<Args>(args)...));
+    detail::write(Level::Info, fmt::format(format, std::forward<Args>(args)...), detail::patternOf(format));
 }
 
 template <typename... Args>
 void debug(fmt::format_string<Args...> format, Args&&... args) {
     if (!detail::gDebugEnabled.load(std::memory_order_relaxed)) return;
-    detail::write(Level::Debug, fmt::format(format, std::forward<Args>(args)...));
+    detail::write(Level::Debug, fmt::format(format, std::forward<Args>(args)...), detail::patternOf(format));
 }
 
 template <typename... Args>
 void warn(fmt::format_string<Args...> format, Args&&... args) {
-    detail::write(Level::Warn, fmt::format(format, std::forward<Args>(args)...));
+    detail::write(Level::Warn, fmt::format(format, std::forward<Args>(args)...), detail::patternOf(format));
 }
 
 template <typename... Args>
 void error(fmt::format_string<Args...> format, Args&&... args) {
-    detail::write(Level::Error, fmt::format(format, std::forward<Args>(args)...));
+    detail::write(Level::Error, fmt::format(format, std::forward<Args>(args)...), detail::patternOf(format));
 }
 
 }  // namespace rf::log

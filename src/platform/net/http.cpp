@@ -162,6 +162,13 @@ void HttpRequest::run() {
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    if (!options_.trustedCertificatesPem.empty()) {
+        curl_blob authorities{};
+        authorities.data = options_.trustedCertificatesPem.data();
+        authorities.len = options_.trustedCertificatesPem.size();
+        authorities.flags = CURL_BLOB_COPY;
+        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &authorities);
+    }
 
     const CURLcode code = curl_easy_perform(curl);
     long status = 0;
@@ -180,6 +187,10 @@ void HttpRequest::run() {
         }
     } else if (t.tooBig || code == CURLE_FILESIZE_EXCEEDED) {
         r.error = "the response is bigger than " + std::to_string(options_.maxBodyBytes) + " bytes";
+    } else if (code == CURLE_OUT_OF_MEMORY) {
+        // What curl reports for a single header line over its limit (it keeps no text for it); a
+        // request this small runs out of memory for no other reason.
+        r.error = "the response has a header bigger than " + std::to_string(CURL_MAX_HTTP_HEADER) + " bytes";
     } else if (code == CURLE_ABORTED_BY_CALLBACK && cancelled_.load()) {
         r.networkError = true;
         r.error = "cancelled";

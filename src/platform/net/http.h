@@ -27,6 +27,9 @@ struct HttpOptions {
     /// Bodies above this are refused; a day's level is about 20 KB.
     std::size_t maxBodyBytes = std::size_t{1} << 20;
     long maxRedirects = 5;
+    /// PEM certificates to verify HTTPS peers against instead of the system's store (a level
+    /// host with an authority of its own); empty: the system's store. Never "no verification".
+    std::string trustedCertificatesPem;
 };
 
 struct HttpResult {

@@ -72,6 +72,10 @@ void TextRenderer::draw(const DrawContext& ctx) {
 
 void TextRenderer::report(StateReport& r) const { r.object["text"] = text; }
 
+void TextEcho::report(StateReport& r) const {
+    if (const TextRenderer* t = source.get()) r.object["text"] = t->text;
+}
+
 // ---------------------------------------------------------------------------------------------
 void ParticleEmitter::play() {
     burst_.emit(object().position().xy(), startColor, settings, seed_);

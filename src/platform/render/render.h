@@ -91,6 +91,14 @@ class TextRenderer : public Script<TextRenderer, Drawable> {
     void report(StateReport& r) const override;
 };
 
+/// Reports the text of a label elsewhere (a child) as this object's own `text` in the state dump,
+/// so an object whose label moved onto a child keeps the field tools read. Draws nothing.
+class TextEcho : public Script<TextEcho> {
+  public:
+    Ref<TextRenderer> source;
+    void report(StateReport& r) const override;
+};
+
 /// A burst of particles at the object's position, with a start colour.
 class ParticleEmitter : public Script<ParticleEmitter, Drawable> {
   public:

@@ -28,6 +28,7 @@ struct State {
     std::mutex mutex;
     std::optional<fs::path> root;
     testing::BeforeRename beforeRename;
+    testing::AfterSync afterSync;
 };
 
 State& state() {
@@ -65,11 +66,20 @@ bool writeFully(int fd, std::string_view text) {
     return true;
 }
 
+void noteSync(const fs::path& synced) {
+    testing::AfterSync hook;
+    {
+        std::lock_guard lock(state().mutex);
+        hook = state().afterSync;
+    }
+    if (hook) hook(synced);
+}
+
 // The rename is only durable once the folder entry itself reaches the disk; best effort.
 void syncFolder(const fs::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    (void)::fsync(fd);
+    if (::fsync(fd) == 0) noteSync(folder);
     ::close(fd);
 }
 
@@ -142,7 +152,10 @@ bool replaceAtomically(const fs::path& target, std::string_view text, Durability
         return false;
     };
     if (!writeFully(fd, text)) return fail("write", errno);
-    if (durability == Durability::Synced && ::fsync(fd) != 0) return fail("fsync", errno);
+    if (durability == Durability::Synced) {
+        if (::fsync(fd) != 0) return fail("fsync", errno);
+        noteSync(temp);
+    }
 
     testing::BeforeRename hook;
     {
@@ -464,6 +477,10 @@ namespace testing {
 void setBeforeRename(BeforeRename hook) {
     std::lock_guard lock(state().mutex);
     state().beforeRename = std::move(hook);
+}
+void setAfterSync(AfterSync hook) {
+    std::lock_guard lock(state().mutex);
+    state().afterSync = std::move(hook);
 }
 }  // namespace testing
 

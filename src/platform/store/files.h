@@ -78,6 +78,10 @@ namespace testing {
 /// Returning false makes the write fail there, as a crash or an I/O error would. Empty to remove.
 using BeforeRename = std::function<bool(const std::filesystem::path& tempFile)>;
 void setBeforeRename(BeforeRename hook);
+/// Called after each fsync an atomic write made succeed: the temp file's (before the rename) and
+/// its folder's (after it), with the path that was synced. Empty to remove.
+using AfterSync = std::function<void(const std::filesystem::path& synced)>;
+void setAfterSync(AfterSync hook);
 }  // namespace testing
 
 }  // namespace rf::files
