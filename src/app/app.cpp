@@ -334,6 +334,7 @@ void App::runPlaybackWindowFrame() {
         case PlaybackBar::Action::Close:
             return leavePlayback();
         case PlaybackBar::Action::Restart:
+            attract_.reset();  // it reads the engine that goes now; a new one has no demo running
             tearDownEngine();
             buildEngine();
             startPlayback();
@@ -404,6 +405,7 @@ void App::switchToPendingWatch() {
         rf::log::error("replay {}: {}", path.string(), *why);
         return;
     }
+    attract_.reset();  // it reads the engine that goes now; a new one has no demo running
     tearDownEngine();
     replay_ = std::make_shared<const Replay>(std::move(std::get<Replay>(read)));
     watchingFromGame_ = true;
@@ -417,6 +419,7 @@ void App::switchToPendingWatch() {
 void App::leavePlayback() {
     if (!watchingFromGame_) return quit();
     // Back to the player's own game, on the home screen.
+    attract_.reset();  // it reads the engine that goes now; a new one has no demo running
     tearDownEngine();
     replay_.reset();
     bar_.reset();
@@ -435,6 +438,10 @@ void App::leavePlayback() {
     rf::rng().restore(savedRandom_);
     buildEngine();
     engine_->loadSceneNow(AG::Scenes::Launcher);
+    // The home screen left alone plays its demo again, on the new engine.
+    if (options_.autoplay.empty())
+        attract_ = std::make_unique<AttractMode>(
+            *engine_, options_.headless ? 1 : static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
 }
 
 bool App::screenshot(const std::string& path, std::string& error) {
