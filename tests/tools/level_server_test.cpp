@@ -352,15 +352,14 @@ TEST(LevelServer, KeepsConnectionsPerAddressWithinTheLimit) {
     ASSERT_TRUE(port);
     server.listenInBackground();
     RawConnection first(*port), second(*port), third(*port);
-    // The third is closed as soon as the server takes it; the limit here is generous for slow builds.
-    bool thirdClosed = false;
-    for (int i = 0; i < 100 && !thirdClosed; ++i) {
-        std::this_thread::sleep_for(50ms);
-        thirdClosed = third.closedByServer();
-    }
-    EXPECT_TRUE(thirdClosed);
-    EXPECT_FALSE(first.closedByServer());
-    EXPECT_FALSE(second.closedByServer());
+    // One of the three is closed as soon as the server takes it: which one depends on the order the
+    // worker threads accept them in. The limit here is generous for slow builds.
+    const auto closedCount = [&] {
+        return int(first.closedByServer()) + int(second.closedByServer()) + int(third.closedByServer());
+    };
+    for (int i = 0; i < 100 && closedCount() == 0; ++i) std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(closedCount(), 1);
     server.stop();
 }
 
