@@ -323,7 +323,7 @@ rf::UiButton& iconButton(rf::SceneObject& parent, const char* name, rf::Vec2 anc
     iconObject.add<rf::UiImage>(rf::SpriteId(icon), pal::kInk);
     if (caption) {
         rf::SceneObject& c = rf::createUiObject(
-            o, "Caption", rf::UiRect::anchored({0.5f, 0.0f}, {0.0f, 34.0f}, {size.x - 16.0f, 44.0f}));
+            o, "Caption", rf::UiRect::anchored({0.5f, 0.0f}, {0.0f, 34.0f}, {size.x - 16.0f, 52.0f}));
         c.add<rf::UiLabel>(caption, 34.0f, pal::kInk, true);
     }
     return o.add<rf::UiButton>();
@@ -361,7 +361,7 @@ Interface buildInterface(rf::Engine& e, rf::SceneObject& ball, DrawLine* aim) {
 
     // The big number is the level; a caption says so, and so what "Best" under it counts.
     rf::SceneObject& levelCaption =
-        rf::createUiObject(top, "LevelCaption", rf::UiRect::anchored({0.5f, 0.5f}, {0.0f, 88.0f}, {460.0f, 40.0f}));
+        rf::createUiObject(top, "LevelCaption", rf::UiRect::anchored({0.5f, 0.5f}, {0.0f, 92.0f}, {460.0f, 46.0f}));
     // The normal game counts levels there; the daily game shows its score (its rows are counted below).
     const bool daily = AG::GameMode == AG::GAME_MODE::DAILY_CHALLANGE_MODE;
     levelCaption.add<rf::UiLabel>(daily ? "SCORE" : "LEVEL", 30.0f, pal::kTextMuted, true);

@@ -209,7 +209,7 @@ SceneObject& helpPage(SceneObject& pages, const std::string& name, const std::st
     SceneObject& picture = make(page, "Picture", fromTop(310.0f, {900.0f, 580.0f}));
     picture.add<rf::UiImage>(pal::kTrack, 44.0f);
     text(page, "Heading", fromTop(680.0f, {900.0f, 90.0f}), heading, 64.0f, pal::kYellow, true).shadow = kTextShadow;
-    auto& b = text(page, "Body", fromTop(920.0f, {940.0f, 360.0f}), body, 44.0f, pal::kText);
+    auto& b = text(page, "Body", fromTop(920.0f, {1000.0f, 360.0f}), body, 44.0f, pal::kText);
     b.alignment = {rf::HAlign::Centre, rf::VAlign::Top};
     return page;
 }
@@ -307,7 +307,7 @@ rf::UiLabel& statTile(SceneObject& parent, const std::string& name, const UiRect
     SceneObject& tile = make(parent, name, r);
     tile.add<rf::UiImage>(pal::kPanel, 40.0f);
     // Named after the tile, so the dump tells the two numbers apart ("GameOverScoreValue").
-    text(tile, name + "Caption", UiRect::horizontalBand(1.0f, -40.0f, 50.0f), caption, 34.0f, pal::kTextMuted, true);
+    text(tile, name + "Caption", UiRect::horizontalBand(1.0f, -36.0f, 48.0f), caption, 34.0f, pal::kTextMuted, true);
     rf::UiLabel& value = text(tile, name + "Value", UiRect::stretch({10, 10, 62, 8}), "0", 84.0f, kWhite, true);
     value.shadow = kTextShadow;
     return value;
@@ -340,7 +340,7 @@ SceneObject& buildGameOverModal(SceneObject& canvas) {
     summary.NewBestGlow = &glow;
     best.setActive(false);
     glow.setActive(false);
-    message(c.card, "Message", fromTop(455.0f, {760.0f, 80.0f}), "Keep your board and play on?", 46.0f, pal::kText);
+    message(c.card, "Message", fromTop(455.0f, {820.0f, 80.0f}), "Keep your board and play on?", 46.0f, pal::kText);
 
     // Continue for stars: the price sits in a chip at the right of the button.
     SceneObject& cont =
@@ -358,9 +358,9 @@ SceneObject& buildGameOverModal(SceneObject& canvas) {
 
     pill(c.card, "GameOverFreeStars", fromTop(770.0f, {780.0f, kButtonHeight}), "Free Stars", SpriteShape::Video,
          pal::kViolet, kWhite, call(listener, &ModalListener::GameOverFreeStarsClicked));
-    pill(c.card, "GameOverHome", fromTop(940.0f, {380.0f, kButtonHeight}, -200.0f), "Home", SpriteShape::Home,
+    pill(c.card, "GameOverHome", fromTop(940.0f, {420.0f, kButtonHeight}, -220.0f), "Home", SpriteShape::Home,
          pal::kPanel, pal::kText, call(listener, &ModalListener::GameOverBackHomeClicked), 46.0f);
-    pill(c.card, "GameOverTryAgain", fromTop(940.0f, {380.0f, kButtonHeight}, 200.0f), "Try Again", SpriteShape::Replay,
+    pill(c.card, "GameOverTryAgain", fromTop(940.0f, {420.0f, kButtonHeight}, 220.0f), "Try Again", SpriteShape::Replay,
          pal::kGreen, kInkOnLight, call(listener, &ModalListener::GameOverTryAgainClicked), 44.0f);
     watchReplayButton(c.card, listener, fromTop(1110.0f, {780.0f, kButtonHeight}));
     // A key never throws the board away: Enter continues (or offers free stars when the stars are
@@ -563,7 +563,7 @@ SceneObject& buildHowToPlayModal(SceneObject& canvas) {
         if (r)
             if (auto* w = r->get<rf::ModalWindow>()) w->close();
     };
-    SceneObject& done = pill(footer, "HowToPlayDone", UiRect::anchored({1.0f, 0.5f}, {-160.0f, 0.0f}, {320.0f, 124.0f}),
+    SceneObject& done = pill(footer, "HowToPlayDone", UiRect::anchored({1.0f, 0.5f}, {-190.0f, 0.0f}, {380.0f, 124.0f}),
                              "Got it!", SpriteShape::Check, pal::kYellow, kInkOnLight, closeWindow, 48.0f);
     SceneObject& cross =
         roundButton(bar, "HowToPlayClose", UiRect::anchored({1.0f, 0.5f}, {-78.0f, 0.0f}, {92.0f, 92.0f}),
@@ -631,10 +631,10 @@ SceneObject& buildBuyConfirmModal(SceneObject& canvas) {
         .add<rf::UiImage>(rf::SpriteId(SpriteShape::Star), pal::kYellow);
     auto& cost = text(price, "CostText", UiRect::stretch({96, 28, 0, 0}), "0", 56.0f, pal::kText, true);
     SceneObject& cancel =
-        pill(c.card, "BuyConfirmCancel", fromBottom(110.0f, {330.0f, kButtonHeight}, -185.0f), "Cancel",
+        pill(c.card, "BuyConfirmCancel", fromBottom(110.0f, {360.0f, kButtonHeight}, -190.0f), "Cancel",
              SpriteShape::Close, pal::kPanel, pal::kText, call(listener, &ModalListener::CloseClicked), 48.0f);
     SceneObject& buy =
-        pill(c.card, "BuyConfirmBuy", fromBottom(110.0f, {330.0f, kButtonHeight}, 185.0f), "Buy", SpriteShape::Check,
+        pill(c.card, "BuyConfirmBuy", fromBottom(110.0f, {360.0f, kButtonHeight}, 190.0f), "Buy", SpriteShape::Check,
              pal::kGreen, kInkOnLight, call(listener, &ModalListener::OKClicked), 50.0f);
     holder.nameText = &c.title;
     holder.image = &picture;
@@ -661,13 +661,13 @@ SceneObject& buildFreeStarsModal(SceneObject& canvas) {
     badge(c.card, "Badge", fromTop(320.0f, {210.0f, 210.0f}), pal::kViolet, SpriteShape::Video, kWhite);
     make(c.card, "Star", fromTop(255.0f, {90.0f, 90.0f}, 95.0f))
         .add<rf::UiImage>(rf::SpriteId(SpriteShape::Star), pal::kYellow);
-    auto& msg = message(c.card, "Message", fromTop(540.0f, {700.0f, 150.0f}),
+    auto& msg = message(c.card, "Message", fromTop(540.0f, {740.0f, 170.0f}),
                         "Watch a short video\nand earn free stars!", 44.0f, pal::kText);
     SceneObject& close =
-        pill(c.card, "FreeStarsClose", fromBottom(110.0f, {330.0f, kButtonHeight}, -185.0f), "Not Now", std::nullopt,
+        pill(c.card, "FreeStarsClose", fromBottom(110.0f, {360.0f, kButtonHeight}, -190.0f), "Not Now", std::nullopt,
              pal::kPanel, pal::kText, call(listener, &ModalListener::CloseClicked), 46.0f);
     SceneObject& watch =
-        pill(c.card, "FreeStarsWatch", fromBottom(110.0f, {330.0f, kButtonHeight}, 185.0f), "Watch", SpriteShape::Video,
+        pill(c.card, "FreeStarsWatch", fromBottom(110.0f, {360.0f, kButtonHeight}, 190.0f), "Watch", SpriteShape::Video,
              pal::kGreen, kInkOnLight, call(listener, &ModalListener::OKClicked), 48.0f);
     holder.Title = &c.title;
     holder.Message = &msg;

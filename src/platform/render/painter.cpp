@@ -450,6 +450,8 @@ void Painter::text(std::string_view text, float sizePx, Vec2 anchorPx, TextAlign
     SDL_SetTextureAlphaMod(t->texture, c.a);
     const SDL_FRect dst{x, y, w, h};
     SDL_RenderCopyF(renderer_, t->texture, nullptr, &dst);
+    if (textLog_)
+        textLog_->push_back({std::string(text), {x, y}, {w, h}, float(TextSystem::clampSize(sizePx)) * scale, color});
 }
 
 void Painter::clip(Vec2 topLeftPx, Vec2 sizePx) {
