@@ -43,8 +43,8 @@ bool readSwitch(const rf::Settings& store, const char* key, bool fallback, std::
 bool readTextSize(const rf::Settings& store, std::vector<std::string>& problems) {
     const std::optional<nlohmann::json> v = store.value(PlayerSettings::TEXT_SIZE);
     if (!v) return false;
-    if (v->is_string() && (v->get<std::string>() == PlayerSettings::kTextNormal ||
-                           v->get<std::string>() == PlayerSettings::kTextLarge))
+    if (v->is_string() &&
+        (v->get<std::string>() == PlayerSettings::kTextNormal || v->get<std::string>() == PlayerSettings::kTextLarge))
         return v->get<std::string>() == PlayerSettings::kTextLarge;
     problems.push_back(std::string(PlayerSettings::TEXT_SIZE) + " is " + shown(*v) +
                        ", not the text \"Normal\" or \"Large\"");

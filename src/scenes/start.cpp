@@ -15,6 +15,7 @@
 #include "aiming/aim_clearance.h"
 #include "aiming/dotted_line.h"
 #include "aiming/draw_line.h"
+#include "content/brick_look.h"
 #include "content/my_resources.h"
 #include "content/palette.h"
 #include "daily/daily_challenge_gm.h"
@@ -88,6 +89,11 @@ rf::SceneObject& brickTemplate(rf::Engine& e, rf::SceneObject& holder, const Bri
     rf::SceneObject& t = inactive(e, std::string(shape.type) + "Template", "Target", &holder);
     t.add<rf::Collider>(shape.collider);
     t.add<rf::SpriteRenderer>(rf::SpriteId(shape.sprite), rf::Color{}, rf::Vec2{kBrickSize, kBrickSize}, 0);
+    // The high-contrast edge: the same shape a little larger, behind the brick, shown by the look.
+    rf::SceneObject& edge = e.create(Target::kEdgeName, &t);
+    const float edgeSize = kBrickSize + 2.0f * kHighContrastEdgeWidth;
+    edge.add<rf::SpriteRenderer>(rf::SpriteId(shape.sprite), kHighContrastEdge, rf::Vec2{edgeSize, edgeSize}, -1);
+    edge.setActive(false);
     rf::SceneObject& label = e.create("Counter", &t);
     label.setLocalPosition({shape.labelOffset.x, shape.labelOffset.y, 0.0f});
     auto& text = label.add<rf::TextRenderer>();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "audio/audio_center.h"
+#include "content/color_theme.h"
 #include "content/palette.h"
 #include "foundation/ag.h"
 #include "foundation/player_settings.h"
@@ -15,6 +16,7 @@
 #include "platform/scene/engine.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
+#include "round/target.h"
 #include "screens/launcher_base.h"
 
 namespace rowfall {
@@ -86,6 +88,11 @@ void applyPlayerSettings(const PlayerSettings& settings, rf::Engine& engine) {
         audio->SetVolumes(float(settings.effectsVolume) / 100.0f, float(settings.musicVolume) / 100.0f);
     if (auto* tweens = engine.system<rf::TweenSystem>()) tweens->reducedMotion = settings.reducedMotion;
     rf::UiSystem::of(engine).textScale = settings.largeText ? rf::UiSystem::kLargeText : 1.0f;
+    const BrickLook look{settings.colourBlind, settings.highContrast};
+    if (My::ColorTheme* theme = My::ColorTheme::Instance(); theme && theme->look != look) {
+        theme->look = look;
+        for (Target* brick : engine.findAll<Target>()) brick->SetMaterialColor();  // the board in play
+    }
 }
 
 void SettingsWindow::onFirstFrame() { Refresh(); }
@@ -304,8 +311,8 @@ SceneObject& buildSettingsModal(SceneObject& canvas) {
     auto& note = label(card, "SettingsNote", at(y, 0.0f, 900.0f, 80.0f), "", pal::kTextMuted);
     note.fontSize = 38.0f;
 
-    button(card, "SettingsReset", UiRect::anchored({0.5f, 0.0f}, {-230.0f, 100.0f}, {440.0f, 130.0f}),
-           "Reset controls", pal::kPanel, pal::kText, on(window, &SettingsWindow::ResetControls));
+    button(card, "SettingsReset", UiRect::anchored({0.5f, 0.0f}, {-230.0f, 100.0f}, {440.0f, 130.0f}), "Reset controls",
+           pal::kPanel, pal::kText, on(window, &SettingsWindow::ResetControls));
     SceneObject& done = button(card, "SettingsDone", UiRect::anchored({0.5f, 0.0f}, {230.0f, 100.0f}, {440.0f, 130.0f}),
                                "Done", pal::kGreen, pal::kInk, on(window, &SettingsWindow::Close));
     done.get<rf::UiButton>()->focusFirst = true;  // the safe choice: nothing changes

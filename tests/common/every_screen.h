@@ -81,5 +81,4 @@ inline const Case kEveryScreenAndWindow[] = {
      [](Screens& s) { openWith(s, [](GameAction& g) { g.ShowNotEnoughStarModal(nullptr); }); }, ""},
 };
 
-
 }  // namespace rowfall::screens_test

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "common/platform_test_support.h"
 #include "common/every_screen.h"
+#include "common/platform_test_support.h"
 #include "common/screens_scene.h"
 #include "foundation/ag.h"
 #include "screens/modal_keys.h"

@@ -70,8 +70,7 @@ const rf::SceneObject* panelOf(const rf::SceneObject& label) {
     for (const rf::SceneObject* p = label.parent(); p; p = p->parent()) {
         const auto* img = p->get<rf::UiImage>();
         const auto* rect = p->get<rf::UiRect>();
-        if (img && img->enabled() && !img->sprite && img->color.a > 0.0f && rect &&
-            rect->screenRect().contains(middle))
+        if (img && img->enabled() && !img->sprite && img->color.a > 0.0f && rect && rect->screenRect().contains(middle))
             return p;
     }
     return nullptr;
@@ -134,7 +133,8 @@ std::vector<Case> everyPlace() {
     std::vector<Case> out(std::begin(kEveryScreenAndWindow), std::end(kEveryScreenAndWindow));
     out.push_back({"game", AG::Scenes::Start, nullptr, ""});
     for (int page = 1; page < 6; ++page) {
-        out.push_back({"", AG::Scenes::Launcher, [page](Screens& s) {
+        out.push_back({"", AG::Scenes::Launcher,
+                       [page](Screens& s) {
                            s.click("HelpButton");
                            s.frames(30);
                            if (auto* pager = s.engine.findFirst<HowToPlayPager>()) pager->ShowPage(page);
@@ -157,8 +157,8 @@ TEST_F(TextLayout, EveryLabelStaysInItsPanelClearOfTheOthersAndNoTextIsTooSmall)
             const float canvasScale = rf::UiCanvas::scaleFor({float(size.w), float(size.h)});
             std::map<std::string, float> normal;
             for (const bool large : {false, true}) {
-                const std::string where = what + " " + std::to_string(size.w) + "x" + std::to_string(size.h) +
-                                          (large ? " large" : " normal");
+                const std::string where =
+                    what + " " + std::to_string(size.w) + "x" + std::to_string(size.h) + (large ? " large" : " normal");
                 auto s = bringUp(c, size, large);
                 // Every text drawn, the world's (brick numbers) too, for the handheld's smallest.
                 const bool handheld = size.w == 1280 && size.h == 800 && !large;

@@ -103,6 +103,8 @@ class Painter {
     /// From now on every text drawn is also added to `log` (null stops it): checks of what a frame
     /// showed (type sizes, contrast) read it.
     void logTexts(std::vector<DrawnText>* log) { textLog_ = log; }
+    /// Texts are logged but not drawn while hidden: a picture of what lies behind them.
+    void hideTexts(bool hidden) { textsHidden_ = hidden; }
 
     /// Restricts drawing to a rectangle until unclip().
     void clip(Vec2 topLeftPx, Vec2 sizePx);
@@ -168,6 +170,7 @@ class Painter {
     bool targetsWork_ = true;       // the renderer can draw into textures
     std::uint64_t frame_ = 0;
     std::vector<DrawnText>* textLog_ = nullptr;
+    bool textsHidden_ = false;
     // atlas
     std::unordered_map<std::uint64_t, AtlasEntry> atlas_;  // key: sprite, drawn width and height
     std::vector<AtlasPage> pages_;

@@ -37,8 +37,8 @@ struct UiPixelBox {
 
 struct UiDrawContext {
     Painter& painter;
-    Vec2 unitPx;         // output pixels per canvas unit, per axis
-    float outputHeight;  // pixels
+    Vec2 unitPx;             // output pixels per canvas unit, per axis
+    float outputHeight;      // pixels
     float textScale = 1.0f;  // the player's text size: labels grow by it
 
     /// A canvas point (y up) to an output pixel (y down).
