@@ -1,8 +1,9 @@
 #pragma once
-// The modal windows as scene data: one builder per window of AG::Modals. Each builds an active
-// root object with the window's exact name under `canvas`, stretched over it, with its card, its
-// labels and its buttons wired to the window's components, and a rf::ModalWindow added last (the
-// root stays active; its children show only while the window is open).
+// The modal windows as scene data: one builder per window of AG::Modals (modal_windows.cpp; the help
+// window and its pages in help_window.cpp). Each builds an active root object with the window's exact
+// name under `canvas`, stretched over it, with its card, its labels and its buttons wired to the
+// window's components, and a rf::ModalWindow added last (the root stays active; its children show
+// only while the window is open).
 //
 // What each window carries on its root, for the openers:
 //   "Ad Load"              ModalListener, WatchRewardedVideo (a spinning indicator)
