@@ -3,10 +3,13 @@
 // them all share (the focus walk, the text layout): how to bring each up, and where its focus starts.
 #include <functional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "common/screens_scene.h"
 #include "foundation/ag.h"
 #include "screens/game_action.h"
+#include "screens/how_to_play.h"
 
 namespace rowfall::screens_test {
 
@@ -80,5 +83,23 @@ inline const Case kEveryScreenAndWindow[] = {
     {"game_free_stars", AG::Scenes::Start,
      [](Screens& s) { openWith(s, [](GameAction& g) { g.ShowNotEnoughStarModal(nullptr); }); }, ""},
 };
+
+/// Every case, with the help window's later pages as cases of their own.
+inline std::vector<Case> everyPlace() {
+    std::vector<Case> out(std::begin(kEveryScreenAndWindow), std::end(kEveryScreenAndWindow));
+    out.push_back({"game", AG::Scenes::Start, nullptr, ""});
+    static const char* const kPages[] = {"help_page2", "help_page3", "help_page4", "help_page5", "help_page6"};
+    for (int page = 1; page < 6; ++page) {
+        out.push_back({kPages[page - 1], AG::Scenes::Launcher,
+                       [page](Screens& s) {
+                           s.click("HelpButton");
+                           s.frames(30);
+                           if (auto* pager = s.engine.findFirst<HowToPlayPager>()) pager->ShowPage(page);
+                           s.frames(30);
+                       },
+                       ""});
+    }
+    return out;
+}
 
 }  // namespace rowfall::screens_test

@@ -17,7 +17,6 @@
 #include "platform/render/render.h"
 #include "platform/render/surface_target.h"
 #include "platform/render/text.h"
-#include "screens/how_to_play.h"
 
 namespace rowfall::screens_test {
 namespace {
@@ -128,31 +127,13 @@ class TextLayout : public ::testing::Test {
     }
 };
 
-/// Every case, with the help window's later pages as cases of their own.
-std::vector<Case> everyPlace() {
-    std::vector<Case> out(std::begin(kEveryScreenAndWindow), std::end(kEveryScreenAndWindow));
-    out.push_back({"game", AG::Scenes::Start, nullptr, ""});
-    for (int page = 1; page < 6; ++page) {
-        out.push_back({"", AG::Scenes::Launcher,
-                       [page](Screens& s) {
-                           s.click("HelpButton");
-                           s.frames(30);
-                           if (auto* pager = s.engine.findFirst<HowToPlayPager>()) pager->ShowPage(page);
-                           s.frames(30);
-                       },
-                       ""});
-    }
-    return out;
-}
-
 // One walk for both checks: bringing every place up at every size is what costs.
 TEST_F(TextLayout, EveryLabelStaysInItsPanelClearOfTheOthersAndNoTextIsTooSmall) {
     std::ostringstream faults;
     std::ostringstream small;
     float smallest = 1e9f;
-    int page = 0;
     for (const Case& c : everyPlace()) {
-        const std::string what = *c.what ? c.what : "help page " + std::to_string(++page + 1);
+        const std::string what = c.what;
         for (const WindowSize size : kSizes) {
             const float canvasScale = rf::UiCanvas::scaleFor({float(size.w), float(size.h)});
             std::map<std::string, float> normal;

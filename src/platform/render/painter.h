@@ -103,6 +103,7 @@ class Painter {
     /// From now on every text drawn is also added to `log` (null stops it): checks of what a frame
     /// showed (type sizes, contrast) read it.
     void logTexts(std::vector<DrawnText>* log) { textLog_ = log; }
+    [[nodiscard]] std::vector<DrawnText>* textLog() const { return textLog_; }
     /// Texts are logged but not drawn while hidden: a picture of what lies behind them.
     void hideTexts(bool hidden) { textsHidden_ = hidden; }
 

@@ -213,8 +213,12 @@ void UiLabel::drawUi(const UiDrawContext& ctx, const UiPlacement& at) {
         scale *= fit;
     }
     if (shadow) {
+        // A shadow is not text to read: checks of the texts a frame showed leave it out.
+        std::vector<DrawnText>* log = ctx.painter.textLog();
+        ctx.painter.logTexts(nullptr);
         const Vec2 off{shadow->offset.x * ctx.unitPx.x * scale, -shadow->offset.y * ctx.unitPx.y * scale};
         cache_.draw(ctx.painter, anchorPx + off, alignment, shadow->color.withAlpha(shadow->color.a * at.alpha), scale);
+        ctx.painter.logTexts(log);
     }
     cache_.draw(ctx.painter, anchorPx, alignment, tint, scale);
 
