@@ -11,6 +11,7 @@
 
 #include "content/palette.h"
 #include "foundation/ag.h"
+#include "platform/log/log.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"
 #include "screens/launcher_base.h"
@@ -479,6 +480,27 @@ SceneObject& buildLeaderboardModal(SceneObject& canvas, LeaderboardWindowActions
          kInkOnLight, actions.send);
     finish(c.root);
     return c.root;
+}
+
+void addSubmitResultButtons(SceneObject& modals, std::function<void()> submit) {
+    // Above the window's lowest buttons: "Challenge Failed" has two rows of them, the gift one.
+    const std::pair<std::string, float> windows[] = {{AG::Modals::ChallengeFailed, 410.0f},
+                                                     {AG::Modals::GetGift, 260.0f}};
+    for (const auto& [name, fromBottomEdge] : windows) {
+        SceneObject* root = modals.findChild(name);
+        SceneObject* panel = root ? root->findChild("Card") : nullptr;
+        auto* summary = root ? root->get<RunSummaryHolder>() : nullptr;
+        if (!panel || !summary) {
+            rf::log::error("addSubmitResultButtons: no window {} with a run summary", name);
+            continue;
+        }
+        // The card grows by a row; what hangs from its top stays where it was.
+        if (auto* r = panel->get<rf::UiRect>()) r->sizeDelta.y += 160.0f;
+        SceneObject& button = pill(*panel, "SubmitResult", fromBottom(fromBottomEdge, {520.0f, kButtonHeight}),
+                                   "SUBMIT", SpriteShape::Crown, pal::kYellow, kInkOnLight, submit, 50.0f);
+        button.setActive(false);
+        summary->Submit = &button;
+    }
 }
 
 SceneObject& buildReplaysModal(SceneObject& canvas, ReplaysWindowActions actions) {
