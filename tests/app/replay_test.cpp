@@ -72,7 +72,8 @@ TEST(ReplayProgram, RecordedGamesPlayBackToTheStateTheirRunEndedIn) {
         // A window's uneven frames, repeatable: the steps are part of the record.
         {"uneven frames", "Start", "--frame-seconds 0.011,0.019,0.016,0.025,0.013,0.0167",
          [](const fs::path&) { return "wait 30\n" + shots(8, 300, 270, 650, 200); }, 2'000},
-        // A daily game begun from the home screen on a level kept in the data folder.
+        // A daily game begun from the home screen on a level kept in the data folder, lost: its
+        // replay ends where the result is settled ("Challenge Failed"), while the script goes on.
         {"daily", "", "--today 15032020",
          [](const fs::path&) {
              return "wait 150\nclick DailyButton\nwait 30\nexpect scene == DailyChallenge\nclick PlayButton\n"
@@ -91,7 +92,8 @@ TEST(ReplayProgram, RecordedGamesPlayBackToTheStateTheirRunEndedIn) {
         options.extra = game.extra;
         if (std::string(game.name) == "daily") {
             // The day's level, as the daily challenge caches it.
-            const auto made = runShell(program() + " --generate-days --data-dir '" + (folder / "gen").string() + "'");
+            const auto made =
+                runShell(program() + " --generate-days --seed 6 --data-dir '" + (folder / "gen").string() + "'");
             ASSERT_EQ(made.status, 0) << made.output;
             fs::create_directories(options.dataDir);
             fs::copy_file(folder / "gen" / "days" / "15032020", options.dataDir / "15032020");
@@ -125,7 +127,15 @@ TEST(ReplayProgram, RecordedGamesPlayBackToTheStateTheirRunEndedIn) {
         };
         const auto back = verify(level, score);
         ASSERT_EQ(back.status, 0) << back.output;
-        const std::string hash = rowfall::hashText(rowfall::stateHash(endState));
+        // A settled daily game's replay ends at its result: the original run's state there is the
+        // hash its recorder wrote; the others end where the script dumped.
+        const auto& recorded = std::get<rowfall::ReplayInfo>(info);
+        const bool settled = std::string(game.name) == "daily";
+        if (settled) {
+            EXPECT_EQ(recorded.result, "lost");
+            EXPECT_FALSE(recorded.finalHash.empty());
+        }
+        const std::string hash = settled ? recorded.finalHash : rowfall::hashText(rowfall::stateHash(endState));
         EXPECT_NE(back.output.find("hash " + hash), std::string::npos) << back.output << "\nexpected " << hash;
         EXPECT_NE(back.output.find("level " + std::to_string(level) + ", score " + std::to_string(score)),
                   std::string::npos)
