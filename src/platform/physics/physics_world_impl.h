@@ -79,6 +79,13 @@ struct PhysicsWorld::Impl {
         bool deep = false;  // the centre started inside the shape
     };
 
+    // A static body within a ball's reach for this step, with what the bounces test of it.
+    struct Candidate {
+        b2AABB box{};
+        std::uint32_t slot = 0;
+        bool trigger = false;
+    };
+
     struct TriggerTouch {
         StaticId id;
         std::uint32_t slot = 0;
@@ -117,9 +124,8 @@ struct PhysicsWorld::Impl {
 
     // Scratch, reused so a step does not allocate.
     mutable std::vector<std::uint32_t> candidates;
-    std::vector<std::uint32_t> stepCandidates;
-    std::vector<std::uint32_t> restingSolids;
-    std::vector<std::uint32_t> triggerCandidates;
+    std::vector<Candidate> stepCandidates;
+    std::vector<std::uint32_t> slotScratch;
     std::vector<StaticId> touchedSolids;
     std::vector<TriggerTouch> touchedTriggers;
     std::vector<StaticId> endOverlaps;
@@ -149,8 +155,8 @@ struct PhysicsWorld::Impl {
     static bool reports(std::uint8_t kinds, PhysicsEventKind kind) { return (kinds >> static_cast<int>(kind)) & 1u; }
 
     // The short lists a step reports from, put in slot order (insertion sort: a handful at most).
-    static void sortSlots(std::vector<std::uint32_t>& v) {
-        for (std::size_t i = 1; i < v.size(); ++i)
+    static void sortSlots(std::uint32_t* v, std::size_t n) {
+        for (std::size_t i = 1; i < n; ++i)
             for (std::size_t j = i; j > 0 && v[j - 1] > v[j]; --j) std::swap(v[j - 1], v[j]);
     }
     static bool contains(const std::vector<StaticId>& ids, StaticId id) {
@@ -216,10 +222,19 @@ struct PhysicsWorld::Impl {
     void step(float dt);
     void stepBall(std::uint32_t slot, float dt);
     Vec2 sweepBall(std::uint32_t slot, float dt);
+    // A trigger whose box the ball's path from -> to meets: begins the overlap if the path really
+    // enters it, once a step.
+    void touchTrigger(std::uint32_t ballSlot, std::uint32_t s, Vec2 from, Vec2 to);
     // The candidates of a ball's step that reaches `reach` from its centre.
     const std::vector<std::uint32_t>& nearList(BallRec& ball, float reach);
+    // Queues the report unless neither side listens for its kind.
     void emitBall(PhysicsEventKind kind, std::uint32_t ballSlot, const StaticRec& rec, StaticId sid, Vec2 point,
-                  Vec2 normal);
+                  Vec2 normal) {
+        if (reports(balls[ballSlot].eventKinds | rec.eventKinds, kind))
+            pushBallEvent(kind, ballSlot, rec, sid, point, normal);
+    }
+    void pushBallEvent(PhysicsEventKind kind, std::uint32_t ballSlot, const StaticRec& rec, StaticId sid, Vec2 point,
+                       Vec2 normal);
     // Does a circle moving along a -> b overlap the shape anywhere on the way?
     static bool pathOverlaps(const StaticRec& rec, Vec2 a, Vec2 b, float radius, Vec2* point, Vec2* normal);
 
