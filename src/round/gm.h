@@ -20,6 +20,7 @@
 #include "platform/render/sprites.h"
 #include "platform/scene/engine.h"
 #include "platform/tween/tween.h"
+#include "round/board.h"
 #include "round/round_interfaces.h"
 #include "round/shot.h"
 
@@ -47,6 +48,15 @@ class GUIObjects : public rf::Script<GUIObjects> {
     rf::Ref<rf::UiLabel> starText;              // the star count
     rf::Ref<rf::SceneObject> BallCounter;       // a world object that follows the launch point
     rf::Ref<rf::TextRenderer> BallCounterText;  // on BallCounter (world text, so it follows the ball)
+};
+
+/// A grid cell's object stands until it is removed or destroyed (destroying takes effect at the
+/// end of the frame; the grid forgets it at once).
+struct LiveSceneObject {
+    bool operator()(const rf::Ref<rf::SceneObject>& ref) const {
+        const rf::SceneObject* o = ref.get();
+        return o && !o->destroyed();
+    }
 };
 
 class GM : public rf::Component {
@@ -97,13 +107,17 @@ class GM : public rf::Component {
     Shot shot;
 
     // ----------------------------------------------------------------- grid fields
-    int rowCount = 0;
-    int columnCount = 0;
-    /// matrix[row][column]: the object standing in that cell; a removed object tests empty.
-    std::vector<std::vector<rf::Ref<rf::SceneObject>>> matrix;
+    /// The board's cells hold handles to the bricks and pick-ups standing in them.
+    using Grid = Board<rf::Ref<rf::SceneObject>, LiveSceneObject>;
+    /// The board grid (built in the first frame; 0 x 0 before), for readers that want its rules.
+    [[nodiscard]] const Grid& board() const { return board_; }
+    [[nodiscard]] int rowCount() const { return board_.rowCount(); }
+    [[nodiscard]] int columnCount() const { return board_.columnCount(); }
+    /// matrix()[row][column]: the object put in that cell; objectAt() knows which ones are gone.
+    [[nodiscard]] const Grid::Matrix& matrix() const { return board_.matrix(); }
     /// The free cells of the row being filled (row * columnCount + column); the first slotSize are free.
-    std::vector<int> indexes;
-    int slotSize = 0;
+    [[nodiscard]] const std::vector<int>& indexes() const { return board_.indexes(); }
+    [[nodiscard]] int slotSize() const { return board_.slotSize(); }
     rf::Ref<rf::SceneObject> targetSpawnPoint;
     std::vector<rf::Ref<rowfall::FeatureCross>> featureCrosses;
     std::vector<rf::Ref<rowfall::FeatureGuard>> featureGuards;
@@ -208,6 +222,8 @@ class GM : public rf::Component {
     [[nodiscard]] bool isInsideGrid(int row, int column) const;
     /// The object in a cell, or null when the cell is empty, its object destroyed, or outside the grid.
     [[nodiscard]] rf::SceneObject* objectAt(int row, int column) const;
+    /// Whether a cell's (live) object is a brick, for the board's row rules.
+    [[nodiscard]] static bool isBrick(const rf::Ref<rf::SceneObject>& o);
     /// Removes a brick from the board, scores what it had left and tells the mode. `brick` is a
     /// live object or one destroyed this frame (its isKilled then refuses a second kill).
     void KillTarget(rf::SceneObject* brick);
@@ -282,6 +298,8 @@ class GM : public rf::Component {
     void report(rf::StateReport& r) const override;
 
   protected:
+    /// An empty grid of `rowCount` x `columnCount` (the first frame's, from AG).
+    void buildGrid(int rowCount, int columnCount) { board_ = Grid(rowCount, columnCount); }
     rf::Routine volley();
     /// Places a copy of `templateObject` in a cell: position, rotation, Cell, matrix entry.
     rf::SceneObject& placeInCell(rf::SceneObject& templateObject, int row, int column, float rotation);
@@ -313,12 +331,15 @@ class GM : public rf::Component {
     /// Aim and drag shown, ball counter, collect hidden, boosters usable, speed and accelerator
     /// back: the state between rounds.
     void enterAimingState();
+    /// Empties the grid cell that names `o` (by its Cell), if it still does.
+    void forgetCell(const rf::SceneObject& o);
     /// Kills the live bricks that the grid does not hold (slid below row 0 at a game over).
     void removeBricksBelowTheBoard();
     void setBoostersInteractable(bool on);
     void setBallCounterText(const std::string& text);
 
     static rf::Ref<GM> instanceHandle_;  // tells whether `instance` still stands in a scene
+    Grid board_;
     std::vector<Slide> slides_;
     CallId mergeCall_ = 0;
     /// A round ended while the game was over: its end (and the aim) waits for a continue.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "content/palette.h"
 #include "foundation/ag.h"
 #include "platform/render/render.h"
 #include "platform/render/sprites.h"
@@ -30,7 +31,7 @@ namespace rowfall {
 
 namespace {
 
-namespace pal = rf::ui_palette;
+namespace pal = ui_palette;
 using rf::UiRect;
 using rf::Vec2;
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "content/palette.h"
 #include "daily/calendar_controller.h"
 #include "daily/daily_challenge_downloader.h"
 #include "daily/daily_launcher.h"
@@ -32,7 +33,7 @@ namespace rowfall {
 
 namespace {
 
-namespace pal = rf::ui_palette;
+namespace pal = ui_palette;
 using rf::UiRect;
 using rf::Vec2;
 

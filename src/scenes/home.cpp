@@ -12,6 +12,7 @@
 #include <string>
 
 #include "content/color_theme.h"
+#include "content/palette.h"
 #include "foundation/ag.h"
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
@@ -32,7 +33,7 @@ namespace rowfall {
 
 namespace {
 
-namespace pal = rf::ui_palette;
+namespace pal = ui_palette;
 using rf::UiRect;
 using rf::Vec2;
 

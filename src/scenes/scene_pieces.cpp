@@ -1,10 +1,11 @@
 #include "scenes/scene_pieces.h"
 
 #include "content/color_theme.h"
+#include "content/palette.h"
 
 namespace rowfall {
 
-namespace pal = rf::ui_palette;
+namespace pal = ui_palette;
 using rf::UiRect;
 
 namespace {

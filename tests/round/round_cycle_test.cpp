@@ -289,7 +289,7 @@ TEST_F(RoundCycleTest, ARoundEndingAfterAGameOverDoesNotAdvanceTheBoard) {
     gm.GameOver();
     ASSERT_EQ(gm.state, GameState::GAMEOVER);
     std::vector<rf::Ref<rf::SceneObject>> board;
-    for (int r = 0; r < gm.rowCount; ++r)
+    for (int r = 0; r < gm.rowCount(); ++r)
         for (rf::SceneObject* o : s.row(r)) board.emplace_back(o);
 
     rf::test::LogCapture log;
