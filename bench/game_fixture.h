@@ -108,7 +108,7 @@ struct GameFixture {
 
     /// `n` balls from the pool, flying at `speed` from random free points of the board.
     void launch(int n, float speed) {
-        gm().shot.speed = speed;
+        gm().setBallSpeed(speed);
         GM::BallPool->Enlarge(n);
         const rf::Vec3 origin = gm().cellPosition(0, 0);
         for (int i = 0; i < n; ++i) {
@@ -150,7 +150,7 @@ struct GameFixture {
     /// Sends landed balls back up, so the count in flight stays the same.
     void relaunch(float speed) {
         // The game puts the shared speed back to 15 (every new ball does); the bench keeps it up.
-        gm().shot.speed = speed;
+        gm().setBallSpeed(speed);
         for (Ball* b : flying) {
             if (!b->isStopped) continue;
             b->isStopped = false;
@@ -159,7 +159,7 @@ struct GameFixture {
             auto* body = b->object().get<rf::BallBody>();
             body->setKinematic(false);
             body->setColliderEnabled(true);
-            body->setVelocity(rf::rotated({gm().shot.speed, 0.0f}, rf::rng().range(30.0f, 150.0f)));
+            body->setVelocity(rf::rotated({gm().shot().speed, 0.0f}, rf::rng().range(30.0f, 150.0f)));
         }
     }
 

@@ -323,7 +323,7 @@ void Autoplay::fly() {
     }
     if (!gm->isCurrentRoundFinished) {
         if (!roundStarted_ && !inTrial_) {
-            const rf::Vec2 d = gm->shot.direction;
+            const rf::Vec2 d = gm->shot().direction;
             record_.aims.push_back(std::atan2(d.y, d.x) * 180.0f / kPi);
         }
         roundStarted_ = true;
@@ -352,7 +352,7 @@ void Autoplay::fly() {
         return;
     }
     // The speed-up tab, pressed until the top speed, as soon as it slides in.
-    if (gm->shot.speed < kTopBallSpeed - 0.5f && flyingFrames_ > 2 * 60 && flyingFrames_ % 6 == 0)
+    if (gm->shot().speed < kTopBallSpeed - 0.5f && flyingFrames_ > 2 * 60 && flyingFrames_ % 6 == 0)
         (void)click("Accelerator");
 }
 

@@ -4,8 +4,10 @@
 // aim, fire the volley one ball after another, count the balls back in, then end the round by adding
 // a row and sliding the board down. The two game modes derive from it.
 //
-// Sections: the heads-up labels, the game manager's fields (round cycle, grid, mode, pick-ups),
-// its eight mode operations, the round cycle, the grid, pick-ups and boosters, saving, engine hooks.
+// Sections: the heads-up labels, the game manager's public fields (round cycle, grid, mode,
+// pick-ups), its eight mode operations, the round cycle, the grid, pick-ups and boosters, saving,
+// engine hooks; then the fields the modes share and the game manager's own (its scene partners,
+// the shot, the board grid, whose rules are the Board's).
 // The operations are spread by concept over gm.cpp, gm_volley.cpp, gm_grid.cpp, brick_hit.cpp,
 // gm_boosters.cpp and gm_saving.cpp (gm.cpp lists them).
 #include <memory>
@@ -76,12 +78,12 @@ class GM : public rf::Component {
     static void resetStatics();
 
     // ----------------------------------------------------------------- round cycle fields
+    // Public are the fields that other scripts, the bot, the benchmarks or the tests read or set;
+    // the scene partners and the rest are the game manager's own (protected where a mode needs them).
     GameState state = GameState::PAUSE;
-    rf::Ref<GUIObjects> ui;
     int score = 0;
     int maxScore = 0;
     rf::Vec3 firstBallPosition{};
-    float defaultBallPositionY = 0.0f;
     std::vector<rf::Ref<Ball>> balls;
     std::vector<rf::Ref<Ball>> newBalls;
     std::vector<rf::Ref<Ball>> smallBalls;
@@ -89,22 +91,9 @@ class GM : public rf::Component {
     int collectedBallCount = 0;
     bool isFireFinished = true;
     bool isCurrentRoundFinished = true;
-    bool isCollectBallsClicked = false;
-    bool isStartAnimationShowed = false;
-    /// The aim (the object tagged "Liner").
-    rf::Ref<AimInput> drawLine;
-    rf::Ref<rowfall::MoveBall> moveBall;
-    rf::Ref<rf::UiButton> lastRowKiller;
-    rf::Ref<rf::UiButton> halfReducer;
-    rf::Ref<rf::SceneObject> circuitBreaker;
-    rf::Ref<rf::SceneObject> accelerator;
-    rf::Ref<AcceleratorSlide> acceleratorMove;
-    rf::Ref<MyResources> resources;
     rf::SpriteId selectedSprite{};
-    /// The scene's launcher, on the game manager's own object: the windows the game opens.
-    rf::InterfaceRef<RoundWindows> gameAction;
-    /// The volley's direction and ball speed.
-    Shot shot;
+    /// The volley's direction and ball speed (the speed changes through setBallSpeed).
+    [[nodiscard]] const Shot& shot() const { return shot_; }
 
     // ----------------------------------------------------------------- grid fields
     /// The board's cells hold handles to the bricks and pick-ups standing in them.
@@ -118,7 +107,6 @@ class GM : public rf::Component {
     /// The free cells of the row being filled (row * columnCount + column); the first slotSize are free.
     [[nodiscard]] const std::vector<int>& indexes() const { return board_.indexes(); }
     [[nodiscard]] int slotSize() const { return board_.slotSize(); }
-    rf::Ref<rf::SceneObject> targetSpawnPoint;
     std::vector<rf::Ref<rowfall::FeatureCross>> featureCrosses;
     std::vector<rf::Ref<rowfall::FeatureGuard>> featureGuards;
     std::vector<rf::Ref<rowfall::FeatureMirror>> featureMirros;
@@ -131,9 +119,6 @@ class GM : public rf::Component {
     int levelTargetCount = 0;
     int levelTotalTargetScore = 0;
     int hazardCount = 2;
-    int featureCount = 1;
-    GameCheckpoint gameCheckpoint;
-    GameSave gameSave;
     bool IsContinueRewardAdWatched = false;
 
     // ----------------------------------------------------------------- the eight mode operations
@@ -298,6 +283,15 @@ class GM : public rf::Component {
     void report(rf::StateReport& r) const override;
 
   protected:
+    // ----------------------------------------------------------------- fields the modes share
+    rf::Ref<GUIObjects> ui;
+    rf::Ref<MyResources> resources;
+    /// The scene's launcher, on the game manager's own object: the windows the game opens.
+    rf::InterfaceRef<RoundWindows> gameAction;
+    int featureCount = 1;
+    GameCheckpoint gameCheckpoint;
+    GameSave gameSave;
+
     /// An empty grid of `rowCount` x `columnCount` (the first frame's, from AG).
     void buildGrid(int rowCount, int columnCount) { board_ = Grid(rowCount, columnCount); }
     rf::Routine volley();
@@ -338,8 +332,23 @@ class GM : public rf::Component {
     void setBoostersInteractable(bool on);
     void setBallCounterText(const std::string& text);
 
-    static rf::Ref<GM> instanceHandle_;  // tells whether `instance` still stands in a scene
+    // ----------------------------------------------------------------- the game manager's own
+    float defaultBallPositionY = 0.0f;
+    bool isCollectBallsClicked = false;
+    bool isStartAnimationShowed = false;
+    /// The aim (the object tagged "Liner").
+    rf::Ref<AimInput> drawLine;
+    rf::Ref<rowfall::MoveBall> moveBall;
+    rf::Ref<rf::UiButton> lastRowKiller;
+    rf::Ref<rf::UiButton> halfReducer;
+    rf::Ref<rf::SceneObject> circuitBreaker;
+    rf::Ref<rf::SceneObject> accelerator;
+    rf::Ref<AcceleratorSlide> acceleratorMove;
+    rf::Ref<rf::SceneObject> targetSpawnPoint;
+    Shot shot_;
     Grid board_;
+
+    static rf::Ref<GM> instanceHandle_;  // tells whether `instance` still stands in a scene
     std::vector<Slide> slides_;
     CallId mergeCall_ = 0;
     /// A round ended while the game was over: its end (and the aim) waits for a continue.

@@ -451,7 +451,7 @@ Interface buildInterface(rf::Engine& e, rf::SceneObject& ball, DrawLine* aim) {
     steps.unlit = pal::kInk.withAlpha(0.25f);
     steps.currentStep = [] {
         const GM* gm = GM::getInstance();
-        const float speed = gm ? gm->shot.speed : kInitialBallSpeed;
+        const float speed = gm ? gm->shot().speed : kInitialBallSpeed;
         return 1 + static_cast<int>((speed - kInitialBallSpeed) / kBallSpeedStep + 0.5f);
     };
     speedObject.add<rf::UiButton>().onClick = toLauncher(e, &GameAction::AcceleratorClicked);
