@@ -53,12 +53,14 @@ bool PhysicsWorld::Impl::pathOverlaps(const StaticRec& rec, Vec2 a, Vec2 b, floa
     return true;
 }
 
-const std::vector<std::uint32_t>& PhysicsWorld::Impl::nearList(BallRec& ball, float reach) {
+const std::vector<PhysicsWorld::Impl::Candidate>& PhysicsWorld::Impl::nearList(BallRec& ball, float reach) {
     const b2AABB need = segmentBox(ball.position, ball.position, reach + ball.radius + kQueryMargin);
     if (ball.nearVersion == gridVersion && ball.nearBox.Contains(need)) return ball.near;
     ball.nearBox = segmentBox(ball.position, ball.position, reach * kNearSteps + ball.radius + kQueryMargin);
     ball.nearVersion = gridVersion;
-    gridQuery(ball.nearBox, ball.near);
+    gridQuery(ball.nearBox, nearSlots);
+    ball.near.clear();
+    for (std::uint32_t s : nearSlots) ball.near.push_back({hot[s].box, s, hot[s].layerBit, hot[s].trigger});
     return ball.near;
 }
 
@@ -76,20 +78,23 @@ Vec2 PhysicsWorld::Impl::sweepBall(std::uint32_t slot, float dt) {
     // particular order, so ties go to the lowest slot and what is reported is put in slot order,
     // whatever the order the bodies were made or moved in.
     const float reach = velocity.length() * dt;
-    const std::vector<std::uint32_t>& near = nearList(ball, reach);
+    const std::vector<Candidate>& near = nearList(ball, reach);
     const std::uint16_t mask = collideMask[ball.layer];
     const b2AABB reachBox = segmentBox(pos, pos, reach + radius + kQueryMargin);
-    stepCandidates.clear();
-    for (std::uint32_t s : near) {
-        const StaticHot& h = hot[s];
-        if ((h.layerBit & mask) && b2TestOverlap(reachBox, h.box)) stepCandidates.push_back({h.box, s, h.trigger});
+    if (stepCandidates.size() < near.size()) {
+        stepCandidates.resize(near.size());
+        slotScratch.resize(2 * near.size());
     }
-    const std::size_t count = stepCandidates.size();
+    // Without branches: most of the near list lies outside the reach of one step.
+    Candidate* const candidates = stepCandidates.data();
+    std::size_t count = 0;
+    for (const Candidate& c : near) {
+        candidates[count] = c;
+        count += static_cast<std::size_t>(((c.layerBit & mask) != 0) & overlaps(reachBox, c.box));
+    }
     if (count == 0) return pos + velocity * dt;
     // The resting solids and the triggers of one bounce are some of the step's candidates: room
     // for all of them is room enough, and plain arrays keep the loop below in registers.
-    if (slotScratch.size() < 2 * count) slotScratch.resize(2 * count);
-    const Candidate* const candidates = stepCandidates.data();
     std::uint32_t* const resting = slotScratch.data();
     std::uint32_t* const triggers = resting + count;
     const bool solid = !ball.kinematic;
@@ -110,7 +115,7 @@ Vec2 PhysicsWorld::Impl::sweepBall(std::uint32_t slot, float dt) {
         for (std::size_t i = 0; i < count; ++i) {
             const Candidate& cand = candidates[i];
             const std::uint32_t s = cand.slot;
-            if (s == left || !b2TestOverlap(box, cand.box)) continue;
+            if (s == left || !overlaps(box, cand.box)) continue;
             if (cand.trigger) {
                 triggers[triggerCount++] = s;
                 continue;
