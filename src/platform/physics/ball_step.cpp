@@ -53,15 +53,12 @@ bool PhysicsWorld::Impl::pathOverlaps(const StaticRec& rec, Vec2 a, Vec2 b, floa
     return true;
 }
 
-const std::vector<PhysicsWorld::Impl::Candidate>& PhysicsWorld::Impl::nearList(BallRec& ball, float reach) {
-    const b2AABB need = segmentBox(ball.position, ball.position, reach + ball.radius + kQueryMargin);
-    if (ball.nearVersion == gridVersion && ball.nearBox.Contains(need)) return ball.near;
+void PhysicsWorld::Impl::refreshNear(BallRec& ball, float reach) {
     ball.nearBox = segmentBox(ball.position, ball.position, reach * kNearSteps + ball.radius + kQueryMargin);
     ball.nearVersion = gridVersion;
     gridQuery(ball.nearBox, nearSlots);
     ball.near.clear();
     for (std::uint32_t s : nearSlots) ball.near.push_back({hot[s].box, s, hot[s].layerBit, hot[s].trigger});
-    return ball.near;
 }
 
 // Moves a ball with its collider on through one step: sweeps, bounces, records the solids it
@@ -78,9 +75,10 @@ Vec2 PhysicsWorld::Impl::sweepBall(std::uint32_t slot, float dt) {
     // particular order, so ties go to the lowest slot and what is reported is put in slot order,
     // whatever the order the bodies were made or moved in.
     const float reach = velocity.length() * dt;
-    const std::vector<Candidate>& near = nearList(ball, reach);
-    const std::uint16_t mask = collideMask[ball.layer];
     const b2AABB reachBox = segmentBox(pos, pos, reach + radius + kQueryMargin);
+    if (ball.nearVersion != gridVersion || !ball.nearBox.Contains(reachBox)) refreshNear(ball, reach);
+    const std::vector<Candidate>& near = ball.near;
+    const std::uint16_t mask = collideMask[ball.layer];
     if (stepCandidates.size() < near.size()) {
         stepCandidates.resize(near.size());
         slotScratch.resize(2 * near.size());

@@ -69,6 +69,17 @@ void PhysicsSystem::remove(BallBody& b) {
     std::erase(balls_, &b);
 }
 
+// Inline: the frame's last step ends with one for every ball.
+[[gnu::always_inline]] inline void PhysicsSystem::writeBack(BallBody& b) {
+    if (b.id_.isNull()) return;
+    SceneObject& o = b.object();
+    if (o.transformVersion() != b.syncedVersion_) return;
+    const Vec2 p = world_.ballPosition(b.id_);
+    const Vec3 old = o.position();
+    o.setPosition({p.x, p.y, old.z});
+    b.syncedVersion_ = o.transformVersion();
+}
+
 void PhysicsSystem::sync() {
     for (Collider* c : colliders_) {
         SceneObject& o = c->object();
@@ -175,16 +186,6 @@ void PhysicsSystem::physicsStep(float dt) {
 
 void PhysicsSystem::physicsStepsDone() {
     for (BallBody* b : balls_) writeBack(*b);
-}
-
-void PhysicsSystem::writeBack(BallBody& b) {
-    if (b.id_.isNull()) return;
-    SceneObject& o = b.object();
-    if (o.transformVersion() != b.syncedVersion_) return;
-    const Vec2 p = world_.ballPosition(b.id_);
-    const Vec3 old = o.position();
-    o.setPosition({p.x, p.y, old.z});
-    b.syncedVersion_ = o.transformVersion();
 }
 
 void PhysicsSystem::deliver(const PhysicsEvent& e) {

@@ -230,8 +230,8 @@ struct PhysicsWorld::Impl {
     // A trigger whose box the ball's path from -> to meets: begins the overlap if the path really
     // enters it, once a step.
     void touchTrigger(std::uint32_t ballSlot, std::uint32_t s, Vec2 from, Vec2 to);
-    // The candidates of a ball's step that reaches `reach` from its centre.
-    const std::vector<Candidate>& nearList(BallRec& ball, float reach);
+    // Takes the ball's near list again, for a step that reaches `reach` from its centre.
+    void refreshNear(BallRec& ball, float reach);
     // Queues the report unless neither side listens for its kind.
     void emitBall(PhysicsEventKind kind, std::uint32_t ballSlot, const StaticRec& rec, StaticId sid, Vec2 point,
                   Vec2 normal) {
