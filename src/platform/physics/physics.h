@@ -6,8 +6,8 @@
 // A collider follows its object's transform (position, rotation, scale) and active state; a ball
 // body moves its object, and a ball object moved by game code is teleported there at the next step.
 // A ball object learns where its ball went after the frame's last step, and before the reports of
-// any step that names it, so the handlers of a contact see both sides where they touched; between
-// the steps of one frame the other balls' objects still show where the frame began.
+// any step that names it, so the handlers of a contact see its ball where that step left it;
+// between the steps of one frame the other balls' objects still show where the frame began.
 // Objects destroyed during a frame keep colliding until they are removed at the end of the frame,
 // so two balls hitting one brick in the same step both report the hit.
 #include <cstdint>
