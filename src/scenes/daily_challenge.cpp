@@ -310,7 +310,7 @@ void buildDailyChallenge(rf::Engine& e) {
         l.selectedDay = [&e]() -> std::string {
             const CalendarController* c = e.findFirst<CalendarController>();
             if (!c || c->getSelectedDate() > c->today) return {};
-            return c->getSelectedDate().format(AG::DayFormat);
+            return c->getSelectedDate().format(AG::DayFormat());
         };
     });
 
@@ -367,7 +367,7 @@ void buildDailyChallenge(rf::Engine& e) {
         k.shortcuts.emplace_back(rf::Key::E, [&e] {
             const CalendarController* calendar = e.findFirst<CalendarController>();
             if (!calendar) return;
-            const std::string day = calendar->getSelectedDate().format(AG::DayFormat);
+            const std::string day = calendar->getSelectedDate().format(AG::DayFormat());
             LevelEditorSession::open(LevelEditorSession::levelsFolder / day, AG::Scenes::DailyChallenge);
             e.loadScene(AG::Scenes::LevelEditor);
         });
