@@ -104,6 +104,7 @@ const std::vector<std::string>& pickupKinds() {
 
 double trialValue(Strategy strategy, const TrialOutcome& o) {
     if (!o.played) return -2e9;
+    if (o.won) return 1e9;
     if (o.gameOver) return -1e9;
     const double room = strategy == Strategy::Careful ? 200.0 : 10.0;
     return o.pointsTaken + 20.0 * o.bricksBroken + 15.0 * o.pickupsTaken + room * o.roomRows;
@@ -364,7 +365,8 @@ void Autoplay::gameOver() {
         if (clip->watched()) (void)click("VideoClose");
         return;
     }
-    if (top == AG::Modals::ChallengeSucceeded()) {
+    // A won daily level pays through the gift window; the game says it is won whatever window is up.
+    if (gm->isWon() || top == AG::Modals::ChallengeSucceeded()) {
         record_.finalLevel = gm->currentLevel;
         record_.score = gm->score;
         return finish("won");
@@ -439,7 +441,9 @@ TrialOutcome Autoplay::outcomeSinceSnapshot() const {
     // though the game notices it only during the slide.
     const bool slidOff =
         std::any_of(bricksBefore_.begin(), bricksBefore_.end(), [](const auto& b) { return b.first && b.second == 0; });
-    o.gameOver = gm->state == GameState::GAMEOVER || slidOff;
+    // A won daily level ends the game too (the state says GAMEOVER), but as the best outcome.
+    o.won = gm->isWon();
+    o.gameOver = !o.won && (gm->state == GameState::GAMEOVER || slidOff);
     o.pointsTaken = gm->score - scoreBefore_;
     o.bricksBroken = static_cast<int>(
         std::count_if(bricksBefore_.begin(), bricksBefore_.end(), [](const auto& b) { return !b.first; }));

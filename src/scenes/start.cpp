@@ -16,6 +16,7 @@
 #include "aiming/dotted_line.h"
 #include "aiming/draw_line.h"
 #include "content/my_resources.h"
+#include "content/palette.h"
 #include "daily/daily_challenge_gm.h"
 #include "foundation/ag.h"
 #include "platform/audio/audio_components.h"
@@ -45,7 +46,7 @@ namespace rowfall {
 
 namespace {
 
-namespace pal = rf::ui_palette;
+namespace pal = ui_palette;
 
 constexpr rf::Color kWallColour = rf::Color::hex(0x2E3560);
 constexpr rf::Color kSideColour = rf::Color::hex(0x0E1020);  // the frame beside the board in wide windows

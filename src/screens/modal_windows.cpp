@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "content/palette.h"
 #include "foundation/ag.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"
@@ -31,7 +32,7 @@ namespace rowfall {
 
 namespace {
 
-namespace pal = rf::ui_palette;
+namespace pal = ui_palette;
 using rf::Color;
 using rf::SceneObject;
 using rf::SpriteShape;
