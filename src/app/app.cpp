@@ -81,7 +81,7 @@ App::App(AppOptions options) : options_(std::move(options)) {
     }
     if (!options_.autoplayDaily.empty() && options_.today.empty()) options_.today = options_.autoplayDaily;
     AG::KeepDebugLog() = options_.dev;  // AG switches the log off in release builds unless asked not to
-    if (!options_.levelsDir.empty()) LevelEditorSession::levelsFolder = options_.levelsDir;
+    if (!options_.levelsDir.empty()) LevelEditorSession::current().levelsFolder = options_.levelsDir;
     if (!options_.editLevel.empty()) {
         std::error_code ec;
         const std::filesystem::path file = std::filesystem::absolute(options_.editLevel, ec);

@@ -10,7 +10,7 @@
 namespace rowfall {
 
 void CalendarController::onFirstFrame() {
-    _calendarInstance = this;
+    _calendarInstance() = this;
     _dateItems.clear();
     observer.emplace();
     int rowCount = 0;
@@ -214,7 +214,7 @@ void CalendarController::report(rf::StateReport& r) const {
 }
 
 void CalendarDateItem::OnDateItemClick() {
-    if (CalendarController* calendar = CalendarController::_calendarInstance.get()) {
+    if (CalendarController* calendar = CalendarController::_calendarInstance().get()) {
         calendar->OnDateItemClick(&object());
     } else {
         rf::log::error("CalendarDateItem: there is no running calendar");

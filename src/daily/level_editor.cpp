@@ -61,18 +61,17 @@ rf::Color brickColour(int counter, int highest) {
 
 }  // namespace
 
-LevelEditorSession& LevelEditorSession::current() {
-    static LevelEditorSession session;
-    return session;
-}
+LevelEditorSession& LevelEditorSession::current() { return rf::Run::current().get<LevelEditorSession>(); }
 
 void LevelEditorSession::open(std::filesystem::path file, std::string backScene) {
     LevelEditorSession& s = current();
     const std::optional<std::filesystem::path> realRoot = s.realRoot;
     const std::filesystem::path trialRoot = s.trialRoot;
+    const std::filesystem::path levelsFolder = s.levelsFolder;
     s = LevelEditorSession{};
     s.realRoot = realRoot;
     s.trialRoot = trialRoot;
+    s.levelsFolder = levelsFolder;
     s.file = std::move(file);
     s.backScene = std::move(backScene);
 }

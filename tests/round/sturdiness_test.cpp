@@ -187,9 +187,9 @@ TEST(FailedSave, ThePlayerSeesAShortGrowlOnce) {
     s.frames(2);
     ASSERT_FALSE(s.isOpen(AG::Modals::GrowlModal()));
 
-    rf::files::testing::setBeforeRename([](const std::filesystem::path&) { return false; });
+    rf::test::setBeforeRename([](const std::filesystem::path&) { return false; });
     s.gm().updateStarCount(1);  // the stars are saved at once, and that write fails
-    rf::files::testing::setBeforeRename({});
+    rf::test::setBeforeRename({});
     s.frames(1);
     ASSERT_TRUE(s.isOpen(AG::Modals::GrowlModal()));
     const auto* growl = s.window(AG::Modals::GrowlModal())->get<GrowlModalHolder>();

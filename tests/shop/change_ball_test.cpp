@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/ad_screens.h"
+#include "common/write_faults.h"
 #include "content/my_resources.h"
 #include "platform/render/sprites.h"
 #include "platform/store/files.h"
@@ -52,7 +53,7 @@ class Shop : public AdScreens {
     /// Counts the files the store writes from now on.
     int writes = 0;
     void countWrites() {
-        rf::files::testing::setBeforeRename([this](const fs::path&) {
+        rf::test::setBeforeRename([this](const fs::path&) {
             ++writes;
             return true;
         });

@@ -10,18 +10,18 @@ namespace {
 // The one piece of state the binding itself needs: which run this thread works for.
 thread_local Run* tBound = nullptr;
 
-Run& processRun() {
+}  // namespace
+
+Run& Run::process() {
     static Run run;
     return run;
 }
-
-}  // namespace
 
 Run::~Run() {
     for (auto it = made_.rbegin(); it != made_.rend(); ++it) it->second(it->first);
 }
 
-Run& Run::current() { return tBound ? *tBound : processRun(); }
+Run& Run::current() { return tBound ? *tBound : process(); }
 
 Run::Scope::Scope(Run& run) : previous_(tBound) { tBound = &run; }
 

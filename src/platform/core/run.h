@@ -31,6 +31,9 @@ class Run {
 
     /// The run bound to this thread, or the process's own run when none is.
     [[nodiscard]] static Run& current();
+    /// The process's own run: what code that binds no run of its own (the tools, plain tests) uses,
+    /// and where a run without a value of its own (a data folder) looks next.
+    [[nodiscard]] static Run& process();
 
     class Scope {
       public:
