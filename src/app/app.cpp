@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "ads/rewarded_ads_component.h"
 #include "app/attract_mode.h"
 #include "app/autoplay.h"
 #include "app/playback_bar.h"
@@ -41,6 +43,30 @@ namespace rowfall {
 
 namespace {
 std::atomic<bool> g_signalQuit{false};
+
+/// The played-back game's video slots, where a recorded event names its ad by slot and generation.
+/// The network asks on its thread while the frame loop waits for it.
+class ServiceSlots final : public rf::ads::AdSlotLookup {
+  public:
+    explicit ServiceSlots(RewardedAdsComponent& service) : service_(service) {
+        for (int i = 0; i < RewardedAdsComponent::kSlots; ++i) base_[std::size_t(i)] = service.slot(i).generation();
+    }
+    std::shared_ptr<rf::ads::RewardedAd> adOf(int slot, std::uint64_t generation) override {
+        if (!valid(slot)) return nullptr;
+        return service_.slot(slot).heldAt(base_[std::size_t(slot)] + generation);
+    }
+    std::uint64_t generation(int slot) override {
+        return valid(slot) ? service_.slot(slot).generation() - base_[std::size_t(slot)] : 0;
+    }
+    void renew(int slot) override {
+        if (valid(slot)) service_.RenewSlot(slot);
+    }
+
+  private:
+    static bool valid(int slot) { return slot >= 0 && slot < RewardedAdsComponent::kSlots; }
+    RewardedAdsComponent& service_;
+    std::array<std::uint64_t, RewardedAdsComponent::kSlots> base_{};
+};
 
 extern "C" void onQuitSignal(int) { App::requestQuitFromSignal(); }
 }  // namespace
@@ -75,10 +101,13 @@ App::App(AppOptions options) : options_(std::move(options)) {
     rf::log::setDebugEnabled(options_.verbose);
     // A bot never plays in the player's own folder unless told to: its games are not the player's.
     if (!options_.autoplay.empty() && options_.dataDir.empty()) {
-        char folder[] = "/tmp/rowfall-autoplay-XXXXXX";
-        if (::mkdtemp(folder) != nullptr) scratchDataDir_ = options_.dataDir = folder;
-        rf::files::setBatchWritesOnly(true);  // nobody keeps these files
+        std::string folder = (rf::files::scratchBase() / "rowfall-autoplay-XXXXXX").string();
+        if (::mkdtemp(folder.data()) != nullptr) scratchDataDir_ = options_.dataDir = folder;
     }
+    // A bot's files are nobody's progress, in a folder of its own or not (a simulator gives each of
+    // its games one): still written whole, but without waiting for the disk, which on a shared
+    // disk would queue every game behind every other.
+    if (!options_.autoplay.empty()) rf::files::setBatchWritesOnly(true);
     if (!options_.autoplayDaily.empty() && options_.today.empty()) options_.today = options_.autoplayDaily;
     AG::KeepDebugLog() = options_.dev;  // AG switches the log off in release builds unless asked not to
     if (!options_.levelsDir.empty()) LevelEditorSession::current().levelsFolder = options_.levelsDir;
@@ -301,13 +330,16 @@ void App::startPlayback() {
     engine_->loadSceneNow(AG::Scenes::Start);
     // The video slots as the recorded game found them.
     if (auto* ads = engine_->system<rf::ads::VideoAdSystem>())
-        if (auto* network = dynamic_cast<rf::ads::ReplayedVideoNetwork*>(&ads->network()))
+        if (auto* network = dynamic_cast<rf::ads::ReplayedVideoNetwork*>(&ads->network())) {
+            if (auto* service = engine_->findFirst<RewardedAdsComponent>())
+                network->setSlots(std::make_shared<ServiceSlots>(*service));
             for (std::size_t i = 0; i < start.adStates.size(); ++i) {
                 using S = rf::ads::RewardedAd::State;
                 const std::string& state = start.adStates[i];
                 const S to = state == "Loaded" ? S::Loaded : state == "FailedToLoad" ? S::FailedToLoad : S::Loading;
                 network->preset(i, to);
             }
+        }
     playbackNext_ = 0;
 }
 

@@ -60,10 +60,8 @@ int ballCount(const GM& gm) {
 
 /// The lowest row holding a brick, or the row count when there is none.
 int lowestBrickRow(const GM& gm) {
-    for (int row = 0; row < gm.rowCount; ++row)
-        for (int column = 0; column < gm.columnCount; ++column)
-            if (rf::SceneObject* o = gm.objectAt(row, column); o && o->get<Target>()) return row;
-    return gm.rowCount;
+    const int row = gm.board().lastRow(GM::isBrick);
+    return row < 0 ? gm.rowCount() : row;
 }
 
 }  // namespace
@@ -236,9 +234,9 @@ void Autoplay::decide() {
         LevelSample s;
         s.level = gm->currentLevel;
         s.balls = ballCount(*gm);
-        std::vector<bool> rowUsed(static_cast<std::size_t>(std::max(gm->rowCount, 0)), false);
-        for (int row = 0; row < gm->rowCount; ++row)
-            for (int column = 0; column < gm->columnCount; ++column)
+        std::vector<bool> rowUsed(static_cast<std::size_t>(std::max(gm->rowCount(), 0)), false);
+        for (int row = 0; row < gm->rowCount(); ++row)
+            for (int column = 0; column < gm->columnCount(); ++column)
                 if (rf::SceneObject* o = gm->objectAt(row, column)) {
                     if (const Target* t = o->get<Target>()) {
                         s.brickPoints += t->score;
@@ -325,7 +323,7 @@ void Autoplay::fly() {
     }
     if (!gm->isCurrentRoundFinished) {
         if (!roundStarted_ && !inTrial_) {
-            const rf::Vec2 d = gm->shot.direction;
+            const rf::Vec2 d = gm->shot().direction;
             record_.aims.push_back(std::atan2(d.y, d.x) * 180.0f / kPi);
         }
         roundStarted_ = true;
@@ -354,7 +352,7 @@ void Autoplay::fly() {
         return;
     }
     // The speed-up tab, pressed until the top speed, as soon as it slides in.
-    if (gm->shot.speed < kTopBallSpeed - 0.5f && flyingFrames_ > 2 * 60 && flyingFrames_ % 6 == 0)
+    if (gm->shot().speed < kTopBallSpeed - 0.5f && flyingFrames_ > 2 * 60 && flyingFrames_ % 6 == 0)
         (void)click("Accelerator");
 }
 
@@ -420,8 +418,8 @@ void Autoplay::snapshotBoard() {
     GM* gm = GM::getInstance();
     bricksBefore_.clear();
     featuresBefore_.clear();
-    for (int row = 0; row < gm->rowCount; ++row)
-        for (int column = 0; column < gm->columnCount; ++column)
+    for (int row = 0; row < gm->rowCount(); ++row)
+        for (int column = 0; column < gm->columnCount(); ++column)
             if (rf::SceneObject* o = gm->objectAt(row, column)) {
                 if (Target* t = o->get<Target>()) {
                     bricksBefore_.emplace_back(t, row);

@@ -19,10 +19,10 @@
 #include "daily/daily_leaderboard.h"
 #include "daily/level_editor.h"
 #include "foundation/ag.h"
-#include "foundation/replay_desk.h"
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"
+#include "scenes/leaderboard_window.h"
 #include "scenes/scene_pieces.h"
 #include "scenes/scenes.h"
 #include "screens/modal_holders.h"
@@ -270,37 +270,16 @@ void buildDailyChallenge(rf::Engine& e) {
 
     rf::SceneObject& modals = buildModalCanvas(e);
     buildMessageModal(modals);
-    rf::SceneObject& board = buildLeaderboardModal(
-        modals, {to(e, &DailyLeaderboard::CloseWindow), to(e, &DailyLeaderboard::SendWithName), [&e](int row) {
-                     if (auto* l = e.findFirst<DailyLeaderboard>()) l->WatchClicked(row);
-                 }});
-    e.create("DailyLeaderboard").addWith<DailyLeaderboard>([&](DailyLeaderboard& l) {
-        const auto label = [&board](const std::string& name) -> rf::UiLabel* {
-            rf::SceneObject* o = board.findChild(name);
-            return o ? o->get<rf::UiLabel>() : nullptr;
-        };
-        l.lineText = line.text;
-        l.sendButton = line.send;
-        l.window = &board;
-        l.statusText = label("LeaderboardStatus");
-        l.mineText = label("LeaderboardMine");
-        for (int i = 0; i < DailyLeaderboard::kRows; ++i) {
-            l.rowTexts[std::size_t(i)] = label("LeaderRow" + std::to_string(i));
-            l.watchButtons[std::size_t(i)] = board.findChild("Watch" + std::to_string(i));
-        }
-        l.namePanel = board.findChild("LeaderboardName");
-        l.nameText = label("LeaderboardNameText");
-        l.nameSend = board.findChild("LeaderboardSend");
-        if (ReplayDesk::current())
-            l.watchReplay = [](const std::string& replay) {
-                if (ReplayDesk* desk = ReplayDesk::current()) desk->watchBytes("WatchedReplay", replay);
-            };
-        l.selectedDay = [&e]() -> std::string {
+    DailyLeaderboard& leaderboard = addLeaderboardWindow(
+        e, modals,
+        [&e]() -> std::string {
             const CalendarController* c = e.findFirst<CalendarController>();
             if (!c || c->getSelectedDate() > c->today) return {};
             return c->getSelectedDate().format(AG::DayFormat());
-        };
-    });
+        },
+        true);
+    leaderboard.lineText = line.text;
+    leaderboard.sendButton = line.send;
 
     // The arrows walk the grid day by day: past the end of a week Left and Right go on to the day
     // before or after, and past the month's first or last day any arrow turns the month (where
@@ -356,7 +335,7 @@ void buildDailyChallenge(rf::Engine& e) {
             const CalendarController* calendar = e.findFirst<CalendarController>();
             if (!calendar) return;
             const std::string day = calendar->getSelectedDate().format(AG::DayFormat());
-            LevelEditorSession::open(LevelEditorSession::current().levelsFolder / day, AG::Scenes::DailyChallenge);
+            LevelEditorSession::open(LevelEditorSession::levelsFolder / day, AG::Scenes::DailyChallenge);
             e.loadScene(AG::Scenes::LevelEditor);
         });
     });

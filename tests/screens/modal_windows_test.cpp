@@ -56,8 +56,7 @@ using rf::test::kFrame;
 class WindowRecordingGM : public rowfall::test::StubGM {
   public:
     void onFirstFrame() override {
-        rowCount = columnCount = 2;
-        matrix.assign(2, std::vector<rf::Ref<SceneObject>>(2));
+        buildGrid(2, 2);
         currentLevel = 3;
         state = GameState::RUNNING;
     }
