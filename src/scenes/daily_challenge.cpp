@@ -335,7 +335,7 @@ void buildDailyChallenge(rf::Engine& e) {
             const CalendarController* calendar = e.findFirst<CalendarController>();
             if (!calendar) return;
             const std::string day = calendar->getSelectedDate().format(AG::DayFormat());
-            LevelEditorSession::open(LevelEditorSession::levelsFolder / day, AG::Scenes::DailyChallenge);
+            LevelEditorSession::open(LevelEditorSession::current().levelsFolder / day, AG::Scenes::DailyChallenge);
             e.loadScene(AG::Scenes::LevelEditor);
         });
     });
