@@ -2,16 +2,25 @@
 // Every screen of the real scenes and every window they open, as a table the checks that walk
 // them all share (the focus walk, the text layout): how to bring each up, and where its focus starts.
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "common/screens_scene.h"
 #include "foundation/ag.h"
+#include "platform/render/text.h"
 #include "screens/game_action.h"
 #include "screens/how_to_play.h"
 
 namespace rowfall::screens_test {
+
+/// The real scenes with the fonts they are drawn with (the text system belongs to the engine's
+/// run, so it comes after the engine and goes before it).
+struct Drawn : Screens {
+    std::unique_ptr<rf::TextSystem> text;
+    ~Drawn() { text.reset(); }
+};
 
 using Open = std::function<void(Screens&)>;
 

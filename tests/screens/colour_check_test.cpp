@@ -66,11 +66,11 @@ Picture drawTwice(Screens& s) {
 
 class ColourCheck : public ::testing::Test {
   protected:
-    rf::TextSystem text_;
-
-    std::unique_ptr<Screens> bringUp(const char* scene, const Look& look) {
-        auto s = std::make_unique<Screens>();
+    std::unique_ptr<Drawn> bringUp(const char* scene, const Look& look) {
+        auto s = std::make_unique<Drawn>();
         s->engine.addSystem<rf::RenderSystem>();
+        s->text = std::make_unique<rf::TextSystem>();  // in the engine's run, which binds its own
+        EXPECT_TRUE(s->text->available()) << "no font: nothing would be measured";
         s->engine.input().setScreenSize({float(kWidth), float(kHeight)});
         AG::Instance().pref.StarCount = 100;
         AG::Instance().settings.colourBlind = look.colourBlind;  // the scene's launcher puts them to work

@@ -84,11 +84,11 @@ bool grew(float normalPx, float largePx, float canvasScale) {
 
 class TextLayout : public ::testing::Test {
   protected:
-    rf::TextSystem text_;
-
-    std::unique_ptr<Screens> bringUp(const Case& c, WindowSize size, bool large) {
-        auto s = std::make_unique<Screens>();
+    std::unique_ptr<Drawn> bringUp(const Case& c, WindowSize size, bool large) {
+        auto s = std::make_unique<Drawn>();
         s->engine.addSystem<rf::RenderSystem>();
+        s->text = std::make_unique<rf::TextSystem>();  // in the engine's run, which binds its own
+        EXPECT_TRUE(s->text->available()) << "no font: nothing would be measured";
         s->engine.input().setScreenSize({float(size.w), float(size.h)});
         AG::Instance().pref.StarCount = 100;
         AG::Instance().settings.largeText = large;  // the scene's launcher puts it to work
