@@ -61,7 +61,9 @@ void installEngineSystems(rf::Engine& engine, bool withSound) {
     // In the order they tick.
     engine.addSystem<rf::PhysicsSystem>();
     engine.addSystem<rf::TweenSystem>();
-    engine.addSystem<rf::AudioSystem>(rf::openAudio(withSound));
+    // The sound device opens on a worker while the window opens and draws its first frame.
+    engine.addSystem<rf::AudioSystem>(withSound ? rf::openAudioInBackground([] { return rf::openAudio(true); })
+                                                : rf::openAudio(false));
     engine.addSystem<rf::UiSystem>(engine);
     engine.addSystem<rf::RenderSystem>();
 }
@@ -70,6 +72,7 @@ App::App(AppOptions options) : options_(std::move(options)) {
     if (options_.verbose) options_.dev = true;
     if (options_.dev) rf::log::setEnabled(true);
     rf::log::setDebugEnabled(options_.verbose);
+    if (options_.noSave) rf::files::setWritesDiscarded(true);
     // A bot never plays in the player's own folder unless told to: its games are not the player's.
     if (!options_.autoplay.empty() && options_.dataDir.empty()) {
         char folder[] = "/tmp/rowfall-autoplay-XXXXXX";

@@ -27,17 +27,18 @@ class Writer {
         if (thread_.joinable()) thread_.join();  // the queue is written out first
     }
 
-    void queue(std::string name, std::string text) {
+    void queue(std::string name, std::function<std::string()> make, Durability durability) {
         {
             std::lock_guard lock(mutex_);
             bool replaced = false;
             for (Job& job : jobs_)
                 if (job.name == name) {
-                    job.text = std::move(text);
+                    job.make = std::move(make);
+                    job.durability = durability;
                     replaced = true;
                     break;
                 }
-            if (!replaced) jobs_.push_back({std::move(name), std::move(text)});
+            if (!replaced) jobs_.push_back({std::move(name), std::move(make), durability});
             if (!thread_.joinable())
                 thread_ = std::thread([this] {
                     onWriterThread = true;
@@ -60,7 +61,8 @@ class Writer {
   private:
     struct Job {
         std::string name;
-        std::string text;
+        std::function<std::string()> make;
+        Durability durability = Durability::Synced;
     };
 
     void work() {
@@ -72,7 +74,7 @@ class Writer {
             jobs_.pop_front();
             busy_ = true;
             lock.unlock();
-            (void)writeAllText(job.name, job.text);  // logs and notes its own failure
+            (void)writeAllText(job.name, job.make(), job.durability);  // logs and notes its own failure
             lock.lock();
             busy_ = false;
             if (jobs_.empty()) done_.notify_all();
@@ -101,11 +103,21 @@ std::atomic<bool> g_inline{false};
 }  // namespace
 
 void writeAllTextLater(std::string name, std::string text) {
+    if (writesDiscarded()) return;
     if (g_inline.load()) {
         (void)writeAllText(name, text);
         return;
     }
-    writer().queue(std::move(name), std::move(text));
+    writer().queue(
+        std::move(name), [text = std::move(text)] { return text; }, Durability::Synced);
+}
+void writeAllTextLater(std::string name, std::function<std::string()> make, Durability durability) {
+    if (writesDiscarded()) return;
+    if (g_inline.load()) {
+        (void)writeAllText(name, make(), durability);
+        return;
+    }
+    writer().queue(std::move(name), std::move(make), durability);
 }
 void finishWrites() {
     if (!onWriterThread && !g_inline.load()) writer().finish();

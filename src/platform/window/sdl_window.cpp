@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/core/sdl_init_lock.h"
 #include "platform/input/gamepads.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
@@ -93,12 +94,15 @@ class SdlWindow final : public Window {
     }
 
     bool open(const WindowConfig& config, std::string& error) {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            error = std::string("cannot open a window: ") + SDL_GetError();
-            return false;
+        {
+            const std::lock_guard lock(sdlInitLock());  // the sound device may be opening on a worker
+            if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+                error = std::string("cannot open a window: ") + SDL_GetError();
+                return false;
+            }
+            SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
         }
         sdlStarted_ = true;
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
         // High-DPI: the renderer draws at the display's pixel density (its output size is the
         // drawable's), so text and shapes are sharp rather than an upscaled low-density picture.
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
