@@ -61,7 +61,7 @@ struct GameFixture {
     void fillBoard(int rows) {
         for (int r = 0; r < rows; ++r) {
             gm().rowTargetCount = 0;
-            for (int c = (r % 2); c < gm().columnCount; c += 2) {
+            for (int c = (r % 2); c < gm().columnCount(); c += 2) {
                 if (gm().objectAt(r, c)) continue;
                 CellData cell;
                 cell.entity = AG::Entity::Target;
@@ -88,7 +88,7 @@ struct GameFixture {
                                                     0x5C6BC0, 0x66BB6A, 0x9CCC65, 0x26C6DA};
         for (int r = 1; r <= AG::CONF::Normal::TARGET_PLACE_START_INDEX; ++r) {
             gm().rowTargetCount = 0;
-            for (int c = 0; c < gm().columnCount; ++c) {
+            for (int c = 0; c < gm().columnCount(); ++c) {
                 if (gm().objectAt(r, c)) continue;
                 CellData cell;
                 cell.row = r;
@@ -108,7 +108,7 @@ struct GameFixture {
 
     /// `n` balls from the pool, flying at `speed` from random free points of the board.
     void launch(int n, float speed) {
-        gm().shot.speed = speed;
+        gm().setBallSpeed(speed);
         GM::BallPool->Enlarge(n);
         const rf::Vec3 origin = gm().cellPosition(0, 0);
         for (int i = 0; i < n; ++i) {
@@ -116,8 +116,8 @@ struct GameFixture {
             if (!b) break;
             rf::SceneObject& o = b->object();
             o.setActive(true);
-            const int row = rf::rng().range(0, 20), col = rf::rng().range(0, gm().columnCount);
-            const int freeCol = (row + col) % 2 == 0 ? (col + 1) % gm().columnCount : col;
+            const int row = rf::rng().range(0, 20), col = rf::rng().range(0, gm().columnCount());
+            const int freeCol = (row + col) % 2 == 0 ? (col + 1) % gm().columnCount() : col;
             o.setPosition({origin.x + float(freeCol), origin.y + float(row), 0.0f});
             b->isStopped = false;
             b->isCollected = false;
@@ -133,7 +133,7 @@ struct GameFixture {
     void scatter(int n) {
         GM::BallPool->Enlarge(n);
         const rf::Vec3 low = gm().cellPosition(0, 0);
-        const rf::Vec3 high = gm().cellPosition(AG::CONF::Normal::TARGET_PLACE_START_INDEX, gm().columnCount - 1);
+        const rf::Vec3 high = gm().cellPosition(AG::CONF::Normal::TARGET_PLACE_START_INDEX, gm().columnCount() - 1);
         for (int i = 0; i < n; ++i) {
             Ball* b = GM::BallPool->Pop();
             if (!b) break;
@@ -150,7 +150,7 @@ struct GameFixture {
     /// Sends landed balls back up, so the count in flight stays the same.
     void relaunch(float speed) {
         // The game puts the shared speed back to 15 (every new ball does); the bench keeps it up.
-        gm().shot.speed = speed;
+        gm().setBallSpeed(speed);
         for (Ball* b : flying) {
             if (!b->isStopped) continue;
             b->isStopped = false;
@@ -159,7 +159,7 @@ struct GameFixture {
             auto* body = b->object().get<rf::BallBody>();
             body->setKinematic(false);
             body->setColliderEnabled(true);
-            body->setVelocity(rf::rotated({gm().shot.speed, 0.0f}, rf::rng().range(30.0f, 150.0f)));
+            body->setVelocity(rf::rotated({gm().shot().speed, 0.0f}, rf::rng().range(30.0f, 150.0f)));
         }
     }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -121,17 +122,25 @@ std::vector<double> finalLevels(const std::vector<GameRow>& games) {
 
 void printSummary(const std::map<std::string, std::vector<GameRow>>& groups,
                   const std::map<std::string, double>& seconds) {
-    std::printf("%-10s %7s %8s %7s %7s %11s %9s\n", "strategy", "games", "median", "p10", "p90", "mean score",
-                "games/s");
+    // Daily games end won or lost: their table says how many were won.
+    bool daily = false;
+    for (const auto& [strategy, games] : groups)
+        daily = daily || std::any_of(games.begin(), games.end(), [](const GameRow& g) { return g.mode == "daily"; });
+    std::printf("%-10s %7s %8s %7s %7s %11s %9s%s\n", "strategy", "games", "median", "p10", "p90", "mean score",
+                "games/s", daily ? "      won" : "");
     for (const auto& [strategy, games] : groups) {
         const auto levels = finalLevels(games);
         double score = 0;
         for (const GameRow& g : games) score += g.score;
         const auto it = seconds.find(strategy);
         const double rate = it != seconds.end() && it->second > 0 ? games.size() / it->second : 0.0;
-        std::printf("%-10s %7zu %8.1f %7.1f %7.1f %11.1f %9.2f\n", strategy.c_str(), games.size(), median(levels),
+        std::printf("%-10s %7zu %8.1f %7.1f %7.1f %11.1f %9.2f", strategy.c_str(), games.size(), median(levels),
                     percentile(levels, 10), percentile(levels, 90),
                     games.empty() ? 0.0 : score / static_cast<double>(games.size()), rate);
+        if (daily)
+            std::printf(" %8ld", static_cast<long>(std::count_if(games.begin(), games.end(),
+                                                                 [](const GameRow& g) { return g.cause == "won"; })));
+        std::printf("\n");
     }
 }
 

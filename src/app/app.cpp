@@ -16,6 +16,7 @@
 #include "app/replay_recorder.h"
 #include "app/replay_shelf.h"
 #include "app/state_dump.h"
+#include "content/content.h"
 #include "daily/daily_level.h"
 #include "daily/level_editor.h"
 #include "foundation/ag.h"
@@ -47,6 +48,7 @@ extern "C" void onQuitSignal(int) { App::requestQuitFromSignal(); }
 void App::requestQuitFromSignal() { g_signalQuit.store(true); }
 
 int exportSounds(const std::string& dir) {
+    registerContent();
     std::string error;
     const auto written = rf::synth::exportClips(dir, error);
     if (!written) {
@@ -69,6 +71,7 @@ void installEngineSystems(rf::Engine& engine, bool withSound) {
 }
 
 App::App(AppOptions options) : options_(std::move(options)) {
+    registerContent();
     if (options_.verbose) options_.dev = true;
     if (options_.dev) rf::log::setEnabled(true);
     rf::log::setDebugEnabled(options_.verbose);

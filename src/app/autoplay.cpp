@@ -60,10 +60,8 @@ int ballCount(const GM& gm) {
 
 /// The lowest row holding a brick, or the row count when there is none.
 int lowestBrickRow(const GM& gm) {
-    for (int row = 0; row < gm.rowCount; ++row)
-        for (int column = 0; column < gm.columnCount; ++column)
-            if (rf::SceneObject* o = gm.objectAt(row, column); o && o->get<Target>()) return row;
-    return gm.rowCount;
+    const int row = gm.board().lastRow(GM::isBrick);
+    return row < 0 ? gm.rowCount() : row;
 }
 
 }  // namespace
@@ -104,6 +102,7 @@ const std::vector<std::string>& pickupKinds() {
 
 double trialValue(Strategy strategy, const TrialOutcome& o) {
     if (!o.played) return -2e9;
+    if (o.won) return 1e9;
     if (o.gameOver) return -1e9;
     const double room = strategy == Strategy::Careful ? 200.0 : 10.0;
     return o.pointsTaken + 20.0 * o.bricksBroken + 15.0 * o.pickupsTaken + room * o.roomRows;
@@ -235,9 +234,9 @@ void Autoplay::decide() {
         LevelSample s;
         s.level = gm->currentLevel;
         s.balls = ballCount(*gm);
-        std::vector<bool> rowUsed(static_cast<std::size_t>(std::max(gm->rowCount, 0)), false);
-        for (int row = 0; row < gm->rowCount; ++row)
-            for (int column = 0; column < gm->columnCount; ++column)
+        std::vector<bool> rowUsed(static_cast<std::size_t>(std::max(gm->rowCount(), 0)), false);
+        for (int row = 0; row < gm->rowCount(); ++row)
+            for (int column = 0; column < gm->columnCount(); ++column)
                 if (rf::SceneObject* o = gm->objectAt(row, column)) {
                     if (const Target* t = o->get<Target>()) {
                         s.brickPoints += t->score;
@@ -324,7 +323,7 @@ void Autoplay::fly() {
     }
     if (!gm->isCurrentRoundFinished) {
         if (!roundStarted_ && !inTrial_) {
-            const rf::Vec2 d = gm->shot.direction;
+            const rf::Vec2 d = gm->shot().direction;
             record_.aims.push_back(std::atan2(d.y, d.x) * 180.0f / kPi);
         }
         roundStarted_ = true;
@@ -353,7 +352,7 @@ void Autoplay::fly() {
         return;
     }
     // The speed-up tab, pressed until the top speed, as soon as it slides in.
-    if (gm->shot.speed < kTopBallSpeed - 0.5f && flyingFrames_ > 2 * 60 && flyingFrames_ % 6 == 0)
+    if (gm->shot().speed < kTopBallSpeed - 0.5f && flyingFrames_ > 2 * 60 && flyingFrames_ % 6 == 0)
         (void)click("Accelerator");
 }
 
@@ -364,7 +363,8 @@ void Autoplay::gameOver() {
         if (clip->watched()) (void)click("VideoClose");
         return;
     }
-    if (top == AG::Modals::ChallengeSucceeded) {
+    // A won daily level pays through the gift window; the game says it is won whatever window is up.
+    if (gm->isWon() || top == AG::Modals::ChallengeSucceeded) {
         record_.finalLevel = gm->currentLevel;
         record_.score = gm->score;
         return finish("won");
@@ -418,8 +418,8 @@ void Autoplay::snapshotBoard() {
     GM* gm = GM::getInstance();
     bricksBefore_.clear();
     featuresBefore_.clear();
-    for (int row = 0; row < gm->rowCount; ++row)
-        for (int column = 0; column < gm->columnCount; ++column)
+    for (int row = 0; row < gm->rowCount(); ++row)
+        for (int column = 0; column < gm->columnCount(); ++column)
             if (rf::SceneObject* o = gm->objectAt(row, column)) {
                 if (Target* t = o->get<Target>()) {
                     bricksBefore_.emplace_back(t, row);
@@ -439,7 +439,9 @@ TrialOutcome Autoplay::outcomeSinceSnapshot() const {
     // though the game notices it only during the slide.
     const bool slidOff =
         std::any_of(bricksBefore_.begin(), bricksBefore_.end(), [](const auto& b) { return b.first && b.second == 0; });
-    o.gameOver = gm->state == GameState::GAMEOVER || slidOff;
+    // A won daily level ends the game too (the state says GAMEOVER), but as the best outcome.
+    o.won = gm->isWon();
+    o.gameOver = !o.won && (gm->state == GameState::GAMEOVER || slidOff);
     o.pointsTaken = gm->score - scoreBefore_;
     o.bricksBroken = static_cast<int>(
         std::count_if(bricksBefore_.begin(), bricksBefore_.end(), [](const auto& b) { return !b.first; }));

@@ -10,7 +10,8 @@
 //   greedy   tries K aims spread over the legal range, each played to the end of its round on a
 //            copy of the running game (a forked child process), and fires the best by value():
 //            points taken off + 20 per brick broken + 15 per pick-up taken + 10 per row of room
-//            left under the lowest brick; an aim that ends the game is worth nothing
+//            left under the lowest brick; an aim that loses the game is worth nothing, one that
+//            wins the daily level is worth more than any other
 //   careful  greedy, with 200 per row of room left, so the lowest row weighs most
 //   human    greedy, then the aim is fired with a normal noise of kHumanAimNoiseDegrees and after a
 //            reaction delay of kHumanReactionFrames plus up to as many again, like a person
@@ -111,6 +112,7 @@ struct GameRecord {
 struct TrialOutcome {
     bool played = false;  // false: the child failed or timed out
     bool gameOver = false;
+    bool won = false;  // the daily level was cleared: better than any aim that leaves it open
     int pointsTaken = 0;
     int bricksBroken = 0;
     int pickupsTaken = 0;

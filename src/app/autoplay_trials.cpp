@@ -103,6 +103,7 @@ std::vector<TrialOutcome> Autoplay::runTrials(const std::vector<float>& aims) {
 TrialOutcome Autoplay::playTrial(float degrees) {
     // The child: no other thread of the parent exists here, so nothing may wait for one.
     rf::log::setEnabled(false);
+    rf::log::setDebugEnabled(false);
     rf::files::writeOnThisThreadForChildProcess();  // before anything reads or writes a file
     if (auto* audio = engine_.system<rf::AudioSystem>()) audio->silenceForChildProcess();
     if (auto* ads = engine_.system<rf::ads::VideoAdSystem>()) ads->freezeForChildProcess();

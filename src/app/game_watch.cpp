@@ -1,6 +1,8 @@
 #include "app/game_watch.h"
 
 #include "daily/daily_challenge_gm.h"
+#include "foundation/ag.h"
+#include "platform/ui/ui.h"
 #include "round/gm.h"
 
 namespace rowfall {
@@ -17,6 +19,10 @@ void GameWatch::afterFrame() {
             now.daily = true;
             now.remainingRows = daily->dailyChallengeGame ? daily->dailyChallengeGame->remainingRowCount : 0;
             now.won = now.over && now.remainingRows == 0 && gm->levelTargetCount <= 0;
+            // A loss may still be continued until the offer runs out and the result window opens.
+            const rf::SceneObject* failed = now.over ? gm->engine().findByName(AG::Modals::ChallengeFailed) : nullptr;
+            const rf::ModalWindow* window = failed ? failed->get<rf::ModalWindow>() : nullptr;
+            now.settled = now.won || (window && window->isOpen());
         }
     }
     roundEnded_ = reading_.present && now.present && reading_.roundRunning && !now.roundRunning;

@@ -14,6 +14,7 @@ struct GameReading {
     bool daily = false;
     bool won = false;  // a daily game with every row in and every brick broken
     int remainingRows = 0;
+    bool settled = false;       // daily: the result can no longer change (won, or "Challenge Failed" shows)
     bool roundRunning = false;  // a volley is in flight or its round is not over yet
 };
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "content/palette.h"
 #include "platform/render/painter.h"
 #include "platform/render/surface_target.h"
 #include "platform/ui/ui.h"
@@ -12,7 +13,7 @@ namespace rowfall {
 
 namespace {
 
-namespace pal = rf::ui_palette;
+namespace pal = ui_palette;
 
 /// One icon, `n` pixels square: everything is laid out in hundredths of the side.
 bool drawIcon(int n, const std::string& path, std::string& error) {

@@ -65,6 +65,16 @@ std::optional<std::pair<int, int>> parseWindowSize(const std::string& text, std:
     return std::pair{static_cast<int>(*w), static_cast<int>(*h)};
 }
 
+/// Accepts a real day written as ddMMyyyy (--today, --daily).
+CLI::Validator realDay() {
+    return CLI::Validator(
+        [](std::string& s) -> std::string {
+            return rf::Date::parse(s) ? std::string{}
+                                      : "expected a real day as ddMMyyyy (eight digits), got '" + echoInput(s) + "'";
+        },
+        "");
+}
+
 std::variant<AppOptions, int> parseOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     AppOptions options;
     std::string seedText;
@@ -98,13 +108,7 @@ std::variant<AppOptions, int> parseOptions(int argc, const char* const* argv, st
     app.add_flag("--verbose", options.verbose, "Also write the debug lines that trace single calls (implies --dev)");
     app.add_option("--today", options.today, "Play as if today were this day (for tests and scripts)")
         ->type_name("ddMMyyyy")
-        ->check(CLI::Validator(
-            [](std::string& s) -> std::string {
-                return rf::Date::parse(s)
-                           ? std::string{}
-                           : "expected a real day as ddMMyyyy (eight digits), got '" + echoInput(s) + "'";
-            },
-            ""));
+        ->check(realDay());
     app.add_option("--edit-level", options.editLevel,
                    "Open the level editor on this daily level file (made when saved if missing)")
         ->type_name("FILE")
@@ -172,13 +176,7 @@ std::variant<AppOptions, int> parseOptions(int argc, const char* const* argv, st
         ->check(CLI::Range(0, 1000000));
     app.add_option("--daily", options.autoplayDaily, "Autoplay: play this day's level from the data folder")
         ->type_name("ddMMyyyy")
-        ->check(CLI::Validator(
-            [](std::string& s) -> std::string {
-                return rf::Date::parse(s)
-                           ? std::string{}
-                           : "expected a real day as ddMMyyyy (eight digits), got '" + echoInput(s) + "'";
-            },
-            ""));
+        ->check(realDay());
     app.add_option("--report", options.autoplayReport, "Autoplay: write the finished game as JSON to FILE")
         ->type_name("FILE");
     app.add_option("--trial-jobs", options.autoplayTrialJobs, "Autoplay: trial processes at once")

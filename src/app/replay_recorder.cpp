@@ -167,6 +167,9 @@ void ReplayRecorder::afterFrame() {
     }
     const bool wasOver = watch_.reading().over;
     watch_.afterFrame();
+    // A daily game's play ends with its result: the replay is whole from here (and can go to the
+    // leaderboard from the result window), whatever the player does in the window.
+    if (watch_.reading().settled) return end(false, true);
     if (watch_.roundEnded() || (watch_.reading().over && !wasOver)) {
         updateInfo("cut");
         write(false);

@@ -54,13 +54,14 @@ std::optional<char> typedBy(rf::Key k) {
 }  // namespace
 
 void DailyLeaderboard::onFirstFrame() {
+    if (!selectedDay) return;  // the game scene: nothing until SUBMIT
     identity_ = leaderboard::loadIdentity();
     pending_ = leaderboard::loadPending();
     show();
 }
 
 void DailyLeaderboard::onFrame() {
-    const std::string day = selectedDay ? selectedDay() : std::string();
+    const std::string day = selectedDay ? selectedDay() : day_;
     if (day != day_) {
         day_ = day;
         answer_.clear();
@@ -228,6 +229,22 @@ void DailyLeaderboard::WatchClicked(int row) {
     rf::net::HttpOptions options;
     options.maxBodyBytes = std::size_t{1} << 20;
     replayRequest_ = rf::net::HttpRequest::get(leaderboard::replayUrl(page_->top[std::size_t(row)].entry), options);
+}
+
+void DailyLeaderboard::SubmitResult(const std::string& day) {
+    if (day.empty()) return;
+    if (day == day_ && (sendRequest_ || !answer_.empty() || askingName_)) return OpenWindow();  // sent or going
+    day_ = day;
+    answer_.clear();
+    // The game just ended: its result waits in the file since that moment.
+    identity_ = leaderboard::loadIdentity();
+    pending_ = leaderboard::loadPending();
+    if (!pendingFor(day_)) {
+        answer_ = "This game cannot be sent (it was not played to its end)";
+        OpenWindow();
+        return;
+    }
+    SendClicked();
 }
 
 void DailyLeaderboard::typeName() {

@@ -6,8 +6,11 @@
 // PendingResults; "SendResultButton" offers it, and nothing is sent before the player presses it.
 // The first time, the window asks for a display name and says what is sent.
 //
+// In the game scene it waits for the result window's SUBMIT (SubmitResult): until then it reads no
+// file and asks the server nothing, so a played-back game meets it exactly as the recorded one did.
+//
 // Scene contract: the references below are set by the scene; `watchReplay` is optional (the WATCH
-// buttons stay hidden without it).
+// buttons stay hidden without it), and so is `selectedDay` (the game scene has no calendar).
 #include <array>
 #include <functional>
 #include <memory>
@@ -39,7 +42,8 @@ class DailyLeaderboard : public rf::Script<DailyLeaderboard> {
     rf::Ref<rf::SceneObject> namePanel;                        // "LeaderboardName": shown while a name is asked for
     rf::Ref<rf::UiLabel> nameText;                             // "LeaderboardNameText"
     rf::Ref<rf::SceneObject> nameSend;                         // "LeaderboardSend"
-    /// The day the calendar has selected (ddMMyyyy), or empty.
+    /// The day the calendar has selected (ddMMyyyy), or empty. Without it, the day is the one
+    /// SubmitResult names.
     std::function<std::string()> selectedDay;
     /// Plays a replay's bytes (WATCH); empty where the game cannot show one.
     std::function<void(const std::string& replay)> watchReplay;
@@ -55,6 +59,9 @@ class DailyLeaderboard : public rf::Script<DailyLeaderboard> {
     /// "SEND" of the name panel: keeps the typed name and sends.
     void SendWithName();
     void WatchClicked(int row);
+    /// SUBMIT of a daily result window: sends the finished game of `day` (the first time after
+    /// asking for a name), or shows what its sending came to.
+    void SubmitResult(const std::string& day);
 
   private:
     void refresh();  // asks for the selected day's table

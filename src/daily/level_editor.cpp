@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "content/palette.h"
 #include "foundation/ag.h"
 #include "platform/core/date.h"
 #include "platform/input/input.h"
@@ -19,7 +20,7 @@
 
 namespace rowfall {
 
-namespace pal = rf::ui_palette;
+namespace pal = ui_palette;
 
 namespace {
 

@@ -1,9 +1,10 @@
 #pragma once
 // AG: the game-wide service (mode, daily level, preferences, panel heights) and the fixed tables the
-// rest of the game is built on. Beside it: GameState (the game manager's run state) and Slot (a cell).
+// rest of the game is built on. Beside it: GameState (the game manager's run state); Slot (a cell) has
+// a header of its own.
 //
 // Sections:
-//   GameState, Slot
+//   GameState
 //   AG            instance state and operations, class-wide state
 //   AG::CONF ...  constant tables: CONF, REWARD, COST, GAME_MODE, DAILY_CHALLENGE_STATUS, Message,
 //                 Scenes, Tag, Modals, Files, Hazards, Entity, Features
@@ -14,18 +15,12 @@
 #include "foundation/player_settings.h"
 #include "foundation/preferences.h"
 #include "foundation/singleton.h"
+#include "foundation/slot.h"
 
 namespace rowfall {
 
 /// The game manager's run state; stored as int.
 enum class GameState { PAUSE = 0, GAMEOVER = 1, RUNNING = 2 };
-
-/// A cell of the board grid.
-struct Slot {
-    int row = 0;
-    int column = 0;
-    bool operator==(const Slot&) const = default;
-};
 
 class AG : public Singleton<AG> {
   public:

@@ -6,7 +6,6 @@
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
 #include "round/gm.h"
-#include "round/target.h"
 
 namespace rowfall {
 
@@ -15,21 +14,15 @@ namespace {
 constexpr float kTwoPi = 6.2831853f;
 
 int lowestRowWithABrick(const GM& gm) {
-    for (int row = 0; row < DangerBand::kRows && row < gm.rowCount; ++row) {
-        for (int column = 0; column < gm.columnCount; ++column) {
-            const rf::SceneObject* o = gm.objectAt(row, column);
-            const Target* t = o ? o->get<Target>() : nullptr;
-            if (t && !t->isKilled) return row;
-        }
-    }
-    return -1;
+    const int row = gm.board().lastRow(GM::isBrick);
+    return row < DangerBand::kRows ? row : -1;
 }
 
 }  // namespace
 
 void DangerBand::onAfterFrame() {
     const GM* gm = GM::getInstance();
-    dangerRow_ = gm && !gm->matrix.empty() ? lowestRowWithABrick(*gm) : -1;
+    dangerRow_ = gm && !gm->matrix().empty() ? lowestRowWithABrick(*gm) : -1;
     rf::SpriteRenderer* b = band.get();
     rf::SpriteRenderer* e = edge.get();
     const bool on = dangerRow_ >= 0;
@@ -39,7 +32,7 @@ void DangerBand::onAfterFrame() {
 
     // Over the danger rows, the board's full width.
     const rf::Vec3 low = gm->cellPosition(0, 0);
-    const rf::Vec3 high = gm->cellPosition(kRows - 1, gm->columnCount - 1);
+    const rf::Vec3 high = gm->cellPosition(kRows - 1, gm->columnCount() - 1);
     const float width = high.x - low.x + 1.0f;
     const float bottom = low.y - 0.5f;
     const float top = high.y + 0.5f;

@@ -43,7 +43,7 @@ void Ball::onCreate() {
 
 float Ball::volleySpeed() const {
     const GM* g = gm();
-    return g ? g->shot.speed : INITIAL_SPEED;
+    return g ? g->shot().speed : INITIAL_SPEED;
 }
 
 void Ball::onFirstFrame() {
@@ -95,7 +95,7 @@ void Ball::land() {
         body->setKinematic(true);
     }
     const rf::Vec3 p = object().position();
-    object().setPosition({p.x, g ? g->defaultBallPositionY : p.y, p.z});
+    object().setPosition({p.x, g ? g->getDefaultBallPositionY() : p.y, p.z});
     if (g) g->touchToBottomWall(*this);
 }
 

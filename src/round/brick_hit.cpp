@@ -76,12 +76,8 @@ void GM::KillTarget(rf::SceneObject* brick) {
         return;
     }
     target->isKilled = true;
-    if (const Cell* cell = brick->get<Cell>()) {
-        rf::log::debug("KillTarget: {}", cell->toString());
-        if (objectAt(cell->row, cell->column) == brick) {
-            matrix[static_cast<std::size_t>(cell->row)][static_cast<std::size_t>(cell->column)].reset();
-        }
-    }
+    if (const Cell* cell = brick->get<Cell>()) rf::log::debug("KillTarget: {}", cell->toString());
+    forgetCell(*brick);
     target->PlayParticles();
     score = rf::addSaturated(score, target->score);
     levelTotalTargetScore = rf::addSaturated(levelTotalTargetScore, -target->score);

@@ -107,11 +107,7 @@ void GM::onFirstFrame() {
     newBalls.clear();
     smallBalls.clear();
 
-    rowCount = AG::Instance().getRowCount();
-    columnCount = AG::Instance().getColumnCount();
-    indexes.assign(static_cast<std::size_t>(columnCount), 0);
-    matrix.assign(static_cast<std::size_t>(rowCount),
-                  std::vector<rf::Ref<rf::SceneObject>>(static_cast<std::size_t>(columnCount)));
+    buildGrid(AG::Instance().getRowCount(), AG::Instance().getColumnCount());
     featureCrosses.clear();
     featureGuards.clear();
     featureMirros.clear();
@@ -282,8 +278,8 @@ void GM::setLabel(const rf::Ref<rf::UiLabel>& label, const std::string& text) {
 
 void GM::report(rf::StateReport& r) const {
     nlohmann::json cells = nlohmann::json::array();
-    for (int i = 0; i < rowCount; ++i) {
-        for (int j = 0; j < columnCount; ++j) {
+    for (int i = 0; i < rowCount(); ++i) {
+        for (int j = 0; j < columnCount(); ++j) {
             rf::SceneObject* o = objectAt(i, j);
             if (!o) continue;
             const Target* target = o->get<Target>();
@@ -315,8 +311,8 @@ void GM::report(rf::StateReport& r) const {
         {"isFireFinished", isFireFinished},
         {"isCurrentRoundFinished", isCurrentRoundFinished},
         {"isCollectBallsClicked", isCollectBallsClicked},
-        {"constantSpeed", tidy(shot.speed)},
-        {"shotDirection", {tidy(shot.direction.x), tidy(shot.direction.y)}},
+        {"constantSpeed", tidy(shot_.speed)},
+        {"shotDirection", {tidy(shot_.direction.x), tidy(shot_.direction.y)}},
         {"starCount", AG::Instance().pref.StarCount},
         {"levelTargetCount", levelTargetCount},
         {"levelTotalTargetScore", levelTotalTargetScore},

@@ -4,8 +4,10 @@
 // aim, fire the volley one ball after another, count the balls back in, then end the round by adding
 // a row and sliding the board down. The two game modes derive from it.
 //
-// Sections: the heads-up labels, the game manager's fields (round cycle, grid, mode, pick-ups),
-// its eight mode operations, the round cycle, the grid, pick-ups and boosters, saving, engine hooks.
+// Sections: the heads-up labels, the game manager's public fields (round cycle, grid, mode,
+// pick-ups), its eight mode operations, the round cycle, the grid, pick-ups and boosters, saving,
+// engine hooks; then the fields the modes share and the game manager's own (its scene partners,
+// the shot, the board grid, whose rules are the Board's).
 // The operations are spread by concept over gm.cpp, gm_volley.cpp, gm_grid.cpp, brick_hit.cpp,
 // gm_boosters.cpp and gm_saving.cpp (gm.cpp lists them).
 #include <memory>
@@ -20,6 +22,7 @@
 #include "platform/render/sprites.h"
 #include "platform/scene/engine.h"
 #include "platform/tween/tween.h"
+#include "round/board.h"
 #include "round/round_interfaces.h"
 #include "round/shot.h"
 
@@ -49,6 +52,15 @@ class GUIObjects : public rf::Script<GUIObjects> {
     rf::Ref<rf::TextRenderer> BallCounterText;  // on BallCounter (world text, so it follows the ball)
 };
 
+/// A grid cell's object stands until it is removed or destroyed (destroying takes effect at the
+/// end of the frame; the grid forgets it at once).
+struct LiveSceneObject {
+    bool operator()(const rf::Ref<rf::SceneObject>& ref) const {
+        const rf::SceneObject* o = ref.get();
+        return o && !o->destroyed();
+    }
+};
+
 class GM : public rf::Component {
   public:
     GM();
@@ -66,12 +78,12 @@ class GM : public rf::Component {
     static void resetStatics();
 
     // ----------------------------------------------------------------- round cycle fields
+    // Public are the fields that other scripts, the bot, the benchmarks or the tests read or set;
+    // the scene partners and the rest are the game manager's own (protected where a mode needs them).
     GameState state = GameState::PAUSE;
-    rf::Ref<GUIObjects> ui;
     int score = 0;
     int maxScore = 0;
     rf::Vec3 firstBallPosition{};
-    float defaultBallPositionY = 0.0f;
     std::vector<rf::Ref<Ball>> balls;
     std::vector<rf::Ref<Ball>> newBalls;
     std::vector<rf::Ref<Ball>> smallBalls;
@@ -79,32 +91,22 @@ class GM : public rf::Component {
     int collectedBallCount = 0;
     bool isFireFinished = true;
     bool isCurrentRoundFinished = true;
-    bool isCollectBallsClicked = false;
-    bool isStartAnimationShowed = false;
-    /// The aim (the object tagged "Liner").
-    rf::Ref<AimInput> drawLine;
-    rf::Ref<rowfall::MoveBall> moveBall;
-    rf::Ref<rf::UiButton> lastRowKiller;
-    rf::Ref<rf::UiButton> halfReducer;
-    rf::Ref<rf::SceneObject> circuitBreaker;
-    rf::Ref<rf::SceneObject> accelerator;
-    rf::Ref<AcceleratorSlide> acceleratorMove;
-    rf::Ref<MyResources> resources;
     rf::SpriteId selectedSprite{};
-    /// The scene's launcher, on the game manager's own object: the windows the game opens.
-    rf::InterfaceRef<RoundWindows> gameAction;
-    /// The volley's direction and ball speed.
-    Shot shot;
+    /// The volley's direction and ball speed (the speed changes through setBallSpeed).
+    [[nodiscard]] const Shot& shot() const { return shot_; }
 
     // ----------------------------------------------------------------- grid fields
-    int rowCount = 0;
-    int columnCount = 0;
-    /// matrix[row][column]: the object standing in that cell; a removed object tests empty.
-    std::vector<std::vector<rf::Ref<rf::SceneObject>>> matrix;
+    /// The board's cells hold handles to the bricks and pick-ups standing in them.
+    using Grid = Board<rf::Ref<rf::SceneObject>, LiveSceneObject>;
+    /// The board grid (built in the first frame; 0 x 0 before), for readers that want its rules.
+    [[nodiscard]] const Grid& board() const { return board_; }
+    [[nodiscard]] int rowCount() const { return board_.rowCount(); }
+    [[nodiscard]] int columnCount() const { return board_.columnCount(); }
+    /// matrix()[row][column]: the object put in that cell; objectAt() knows which ones are gone.
+    [[nodiscard]] const Grid::Matrix& matrix() const { return board_.matrix(); }
     /// The free cells of the row being filled (row * columnCount + column); the first slotSize are free.
-    std::vector<int> indexes;
-    int slotSize = 0;
-    rf::Ref<rf::SceneObject> targetSpawnPoint;
+    [[nodiscard]] const std::vector<int>& indexes() const { return board_.indexes(); }
+    [[nodiscard]] int slotSize() const { return board_.slotSize(); }
     std::vector<rf::Ref<rowfall::FeatureCross>> featureCrosses;
     std::vector<rf::Ref<rowfall::FeatureGuard>> featureGuards;
     std::vector<rf::Ref<rowfall::FeatureMirror>> featureMirros;
@@ -117,9 +119,6 @@ class GM : public rf::Component {
     int levelTargetCount = 0;
     int levelTotalTargetScore = 0;
     int hazardCount = 2;
-    int featureCount = 1;
-    GameCheckpoint gameCheckpoint;
-    GameSave gameSave;
     bool IsContinueRewardAdWatched = false;
 
     // ----------------------------------------------------------------- the eight mode operations
@@ -208,6 +207,8 @@ class GM : public rf::Component {
     [[nodiscard]] bool isInsideGrid(int row, int column) const;
     /// The object in a cell, or null when the cell is empty, its object destroyed, or outside the grid.
     [[nodiscard]] rf::SceneObject* objectAt(int row, int column) const;
+    /// Whether a cell's (live) object is a brick, for the board's row rules.
+    [[nodiscard]] static bool isBrick(const rf::Ref<rf::SceneObject>& o);
     /// Removes a brick from the board, scores what it had left and tells the mode. `brick` is a
     /// live object or one destroyed this frame (its isKilled then refuses a second kill).
     void KillTarget(rf::SceneObject* brick);
@@ -282,6 +283,17 @@ class GM : public rf::Component {
     void report(rf::StateReport& r) const override;
 
   protected:
+    // ----------------------------------------------------------------- fields the modes share
+    rf::Ref<GUIObjects> ui;
+    rf::Ref<MyResources> resources;
+    /// The scene's launcher, on the game manager's own object: the windows the game opens.
+    rf::InterfaceRef<RoundWindows> gameAction;
+    int featureCount = 1;
+    GameCheckpoint gameCheckpoint;
+    GameSave gameSave;
+
+    /// An empty grid of `rowCount` x `columnCount` (the first frame's, from AG).
+    void buildGrid(int rowCount, int columnCount) { board_ = Grid(rowCount, columnCount); }
     rf::Routine volley();
     /// Places a copy of `templateObject` in a cell: position, rotation, Cell, matrix entry.
     rf::SceneObject& placeInCell(rf::SceneObject& templateObject, int row, int column, float rotation);
@@ -313,10 +325,28 @@ class GM : public rf::Component {
     /// Aim and drag shown, ball counter, collect hidden, boosters usable, speed and accelerator
     /// back: the state between rounds.
     void enterAimingState();
+    /// Empties the grid cell that names `o` (by its Cell), if it still does.
+    void forgetCell(const rf::SceneObject& o);
     /// Kills the live bricks that the grid does not hold (slid below row 0 at a game over).
     void removeBricksBelowTheBoard();
     void setBoostersInteractable(bool on);
     void setBallCounterText(const std::string& text);
+
+    // ----------------------------------------------------------------- the game manager's own
+    float defaultBallPositionY = 0.0f;
+    bool isCollectBallsClicked = false;
+    bool isStartAnimationShowed = false;
+    /// The aim (the object tagged "Liner").
+    rf::Ref<AimInput> drawLine;
+    rf::Ref<rowfall::MoveBall> moveBall;
+    rf::Ref<rf::UiButton> lastRowKiller;
+    rf::Ref<rf::UiButton> halfReducer;
+    rf::Ref<rf::SceneObject> circuitBreaker;
+    rf::Ref<rf::SceneObject> accelerator;
+    rf::Ref<AcceleratorSlide> acceleratorMove;
+    rf::Ref<rf::SceneObject> targetSpawnPoint;
+    Shot shot_;
+    Grid board_;
 
     static rf::Ref<GM> instanceHandle_;  // tells whether `instance` still stands in a scene
     std::vector<Slide> slides_;

@@ -58,9 +58,9 @@ void GM::FeatureCross(rf::SceneObject& feature) {
             if (Target* target = o->get<Target>()) target->CollisionWithBall();
     };
     if (cross->horizontal)
-        for (int j = 0; j < columnCount; ++j) hit(row, j);
+        for (int j = 0; j < columnCount(); ++j) hit(row, j);
     if (cross->vertical)
-        for (int i = 0; i < rowCount; ++i) hit(i, column);
+        for (int i = 0; i < rowCount(); ++i) hit(i, column);
 }
 
 void GM::FeatureMirror(Ball& ball, rf::SceneObject& feature) {
@@ -143,8 +143,8 @@ void GM::chargeBooster(const Booster& booster, bool acted) {
 
 bool GM::halveEveryBrick() {
     bool found = false;
-    for (int i = 0; i < rowCount; ++i) {
-        for (int j = 0; j < columnCount; ++j) {
+    for (int i = 0; i < rowCount(); ++i) {
+        for (int j = 0; j < columnCount(); ++j) {
             rf::SceneObject* o = objectAt(i, j);
             Target* target = o ? o->get<Target>() : nullptr;
             if (!target) continue;

@@ -1,6 +1,6 @@
-// GM, the board grid: `matrix[row][column]` holds the object standing in each cell (row 0 at the
-// bottom); a new row is planned cell by cell from `indexes`, objects are placed from board
-// records, and after each round everything moves one row down.
+// GM, the board grid in the scene: the rules of the grid (cells, the free-cell draw, the advance,
+// the lowest brick row) are the Board's (board.h); here the objects are made from board records
+// and templates, slide after an advance and are killed by a row clean.
 //
 // Sections: cells, placing objects, the advance, clearing a row.
 #include "content/my_resources.h"
@@ -25,34 +25,28 @@ rf::Vec3 GM::cellPosition(int row, int column) const {
     return {origin.x + static_cast<float>(column), origin.y + static_cast<float>(row), origin.z};
 }
 
-bool GM::isInsideGrid(int row, int column) const {
-    return row >= 0 && row < rowCount && column >= 0 && column < columnCount &&
-           static_cast<std::size_t>(row) < matrix.size();
-}
+bool GM::isInsideGrid(int row, int column) const { return board_.isInsideGrid(row, column); }
 
 rf::SceneObject* GM::objectAt(int row, int column) const {
-    if (!isInsideGrid(row, column)) return nullptr;
-    rf::SceneObject* o = matrix[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].get();
-    return o && !o->destroyed() ? o : nullptr;
+    const rf::Ref<rf::SceneObject>* o = board_.at(row, column);
+    return o ? o->get() : nullptr;
 }
 
-void GM::planTargetLocater(int targetStartIndex) {
-    indexes.resize(static_cast<std::size_t>(columnCount));
-    for (int i = 0; i < columnCount; ++i) indexes[static_cast<std::size_t>(i)] = targetStartIndex * columnCount + i;
-    slotSize = columnCount;
+void GM::forgetCell(const rf::SceneObject& o) {
+    if (const Cell* cell = o.get<Cell>(); cell && objectAt(cell->row, cell->column) == &o) {
+        board_.clear(cell->row, cell->column);
+    }
 }
+
+void GM::planTargetLocater(int targetStartIndex) { board_.planTargetLocater(targetStartIndex); }
 
 Slot GM::getAvailableCell() {
-    if (slotSize <= 0 || columnCount <= 0) {
+    const std::optional<Slot> slot = board_.getAvailableCell([](int n) { return rf::rng().range(0, n); });
+    if (!slot) {
         rf::log::error("getAvailableCell: no free cell left in the planned row");
         return {-1, -1};
     }
-    const int k = rf::rng().range(0, slotSize);
-    const int v = indexes[static_cast<std::size_t>(k)];
-    indexes[static_cast<std::size_t>(k)] = indexes[static_cast<std::size_t>(slotSize - 1)];
-    indexes[static_cast<std::size_t>(slotSize - 1)] = v;
-    --slotSize;
-    return {v / columnCount, v % columnCount};
+    return *slot;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -63,7 +57,7 @@ rf::SceneObject& GM::placeInCell(rf::SceneObject& templateObject, int row, int c
     Cell& cell = EngineExtensions::GetOrAddComponent<Cell>(copy);
     cell.row = row;
     cell.column = column;
-    matrix[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = &copy;
+    board_.place(row, column, &copy);
     return copy;
 }
 
@@ -78,7 +72,7 @@ void GM::initiateOneCell(const CellData* cell, rf::Color targetColor) {
         return;
     }
     // Records come from files: never index the grid with what they say before checking it.
-    if (const std::string_view why = cell->defect(rowCount, columnCount); !why.empty()) {
+    if (const std::string_view why = cell->defect(rowCount(), columnCount()); !why.empty()) {
         rf::log::warn("initiateOneCell: skipped ({}): {}", why, cell->toString());
         return;
     }
@@ -130,9 +124,7 @@ void GM::moveAllOneStepForward() {
             auto* feature = entry.get();
             if (!feature || feature->object().destroyed() || !feature->isUsedAtLeastOnce) continue;
             rf::SceneObject& o = feature->object();
-            if (const Cell* cell = o.get<Cell>(); cell && objectAt(cell->row, cell->column) == &o) {
-                matrix[static_cast<std::size_t>(cell->row)][static_cast<std::size_t>(cell->column)].reset();
-            }
+            forgetCell(o);
             entry.reset();
             o.destroy();
         }
@@ -144,43 +136,27 @@ void GM::moveAllOneStepForward() {
     // A round can end before the last slide did: finish it, so "one row down" stays one row.
     completeSlides();
 
-    for (int i = 0; i < rowCount; ++i) {
-        for (int j = 0; j < columnCount; ++j) {
-            rf::SceneObject* o = objectAt(i, j);
-            if (!o) continue;
-            const rf::Vec3 p = o->position();
-            if (Cell* cell = o->get<Cell>()) cell->row = std::clamp(cell->row - 1, 0, rowCount);
-            if (i > 0) {
-                matrix[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j)] = o;
-                matrix[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)].reset();
-            }
-            const rf::Vec3 to{p.x, p.y - 1.0f, 0.0f};
-            slides_.push_back({o, to, rf::tween::moveTo(*o, to, AG::CONF::SLIDE_BOXES_TIME)});
-        }
-    }
+    // The references move at once; the pictures slide. One that slides out of row 0 keeps its
+    // Cell at row 0 (and its grid entry until the object above takes it): a brick there reaches
+    // the game-over area, a pick-up the bottom wall's trigger.
+    board_.moveAllOneStepForward([this](const rf::Ref<rf::SceneObject>& ref, int, int) {
+        rf::SceneObject& o = *ref.get();
+        const rf::Vec3 p = o.position();
+        if (Cell* cell = o.get<Cell>()) cell->row = std::clamp(cell->row - 1, 0, rowCount());
+        const rf::Vec3 to{p.x, p.y - 1.0f, 0.0f};
+        slides_.push_back({&o, to, rf::tween::moveTo(o, to, AG::CONF::SLIDE_BOXES_TIME)});
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Clearing a row
 
+bool GM::isBrick(const rf::Ref<rf::SceneObject>& o) { return o->get<Target>() != nullptr; }
+
 bool GM::LastRowClean() {
-    int lastRow = -1;
-    for (int i = 0; i < rowCount && lastRow < 0; ++i) {
-        for (int j = 0; j < columnCount; ++j) {
-            rf::SceneObject* o = objectAt(i, j);
-            if (o && o->get<Target>()) {
-                lastRow = i;
-                break;
-            }
-        }
-    }
-    rf::log::debug("Found Last Row Index:{}", lastRow);
-    if (lastRow < 0) return false;
-    for (int j = 0; j < columnCount; ++j) {
-        rf::SceneObject* o = objectAt(lastRow, j);
-        if (o && o->get<Target>()) KillTarget(o);
-    }
-    return true;
+    rf::log::debug("Found Last Row Index:{}", board_.lastRow(isBrick));
+    // Each brick's cell is empty before it is killed, so the mode hears of a board without it.
+    return board_.LastRowClean(isBrick, [this](const rf::Ref<rf::SceneObject>& o) { KillTarget(o.get()); }) >= 0;
 }
 
 }  // namespace rowfall

@@ -34,7 +34,7 @@ CellData GM::handleFeatures(rf::SceneObject& feature) {
 void GM::HomeSaveProgress() {
     // Before the first frame built the board (or when set-up stopped) there is no game to keep,
     // and an empty record must not replace a saved one.
-    if (matrix.empty() || currentLevel < 1) {
+    if (matrix().empty() || currentLevel < 1) {
         rf::log::warn("HomeSaveProgress: no game in progress; nothing saved");
         return;
     }
@@ -44,8 +44,8 @@ void GM::HomeSaveProgress() {
     gameSave.score = score;
     gameSave.launchX = firstBallPosition.x;
     gameSave.Clear();
-    for (int i = 0; i < rowCount; ++i) {
-        for (int j = 0; j < columnCount; ++j) {
+    for (int i = 0; i < rowCount(); ++i) {
+        for (int j = 0; j < columnCount(); ++j) {
             rf::SceneObject* o = objectAt(i, j);
             if (!o) continue;
             CellData c = o->compareTag(AG::Entity::Target) ? handleTarget(*o) : handleFeatures(*o);

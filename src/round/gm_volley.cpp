@@ -35,7 +35,7 @@ std::string ballCountText(std::size_t n) { return "x" + std::to_string(n); }
 // ---------------------------------------------------------------------------------------------
 // Firing the volley
 
-void GM::Fire() { Fire(shot.direction); }
+void GM::Fire() { Fire(shot_.direction); }
 
 void GM::Fire(rf::Vec2 direction) {
     rf::log::debug("FIRE REQUEST:");
@@ -43,7 +43,7 @@ void GM::Fire(rf::Vec2 direction) {
         rf::log::debug("FIRE CONDITION FAILED!");
         return;
     }
-    shot.direction = direction;
+    shot_.direction = direction;
     startRoutine(volley());
 }
 
@@ -93,7 +93,7 @@ rf::Routine GM::volley() {
                 break;
             }
             setBallCounterText(ballCountText(balls.size() - i - 1));
-            if (Ball* ball = balls[i].get()) ball->makeFire(shot.direction);
+            if (Ball* ball = balls[i].get()) ball->makeFire(shot_.direction);
             ++i;
             if (i >= balls.size()) break;
             co_await rf::waitSeconds(kFireInterval);
@@ -135,12 +135,12 @@ void GM::HideAccelerator() {
 }
 
 void GM::AcceleratorClicked() {
-    setBallSpeed(std::clamp(shot.speed + kAcceleratorStep, Ball::INITIAL_SPEED, kMaxBallSpeed));
-    rf::log::debug("AcceleratorClicked: speed {}", shot.speed);
+    setBallSpeed(std::clamp(shot_.speed + kAcceleratorStep, Ball::INITIAL_SPEED, kMaxBallSpeed));
+    rf::log::debug("AcceleratorClicked: speed {}", shot_.speed);
 }
 
 void GM::setBallSpeed(float speed) {
-    shot.speed = speed;
+    shot_.speed = speed;
     const auto rescale = [speed](const std::vector<rf::Ref<Ball>>& list) {
         for (const rf::Ref<Ball>& ball : list) {
             rf::BallBody* body = ball ? ball->rb.get() : nullptr;

@@ -40,7 +40,7 @@ void NormalGM::ConfigureGame() {
         // A saved board is outside input: what the grid cannot hold is dropped here, with a log line,
         // and the file as it was is kept aside before the repaired board replaces it.
         bool repaired = false;
-        gameSave = saved->sanitized(rowCount, columnCount, GameSave::SharedPlace::Board, nullptr, &repaired);
+        gameSave = saved->sanitized(rowCount(), columnCount(), GameSave::SharedPlace::Board, nullptr, &repaired);
         if (gameSave.level < 1) {
             // A level below 1 cannot come from a real game; it would make counters of 0 and divide by 0.
             rf::log::warn("LoadGame: saved level {} raised to 1", gameSave.level);

@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "content/palette.h"
 #include "foundation/ag.h"
 #include "platform/render/render.h"
 #include "platform/render/sprites.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"
 #include "presentation/price_tag.h"
+#include "scenes/scene_pieces.h"
 #include "scenes/scenes.h"
 #include "screens/modal_holders.h"
 #include "screens/modal_windows.h"
@@ -29,7 +31,7 @@ namespace rowfall {
 
 namespace {
 
-namespace pal = rf::ui_palette;
+namespace pal = ui_palette;
 using rf::UiRect;
 using rf::Vec2;
 
@@ -150,11 +152,9 @@ rf::UiLabel& buildTopBar(rf::Engine& e) {
     rf::SceneObject& bar = make(top, "TopBar", UiRect::horizontalBand(1.0f, -kTopBar * 0.5f, kTopBar));
     bar.add<rf::UiImage>(pal::kBackground);  // opaque: balls scroll away under it
 
-    rf::SceneObject& back = make(bar, "BackButton", UiRect::anchored({0, 0.5f}, {95, 30}, {110, 110}));
-    back.add<rf::UiImage>(pal::kPanel, 55.0f).shadow = rf::UiShadow{{0, -6}, rf::Color{0, 0, 0, 0.3f}, 10};
-    make(back, "Icon", UiRect::anchored({0.5f, 0.5f}, {0, 0}, {58, 58}))
-        .add<rf::UiImage>(rf::SpriteShape::ArrowLeft, pal::kText);
-    back.add<rf::UiButton>().onClick = [&e] {
+    roundIconButton(bar, "BackButton", UiRect::anchored({0, 0.5f}, {95, 30}, {110, 110}), rf::SpriteShape::ArrowLeft,
+                    pal::kText, 58.0f)
+        .onClick = [&e] {
         if (ChangeBallLauncher* shop = shopOf(e)) shop->OpenLauncherScene();
     };
 
@@ -164,14 +164,7 @@ rf::UiLabel& buildTopBar(rf::Engine& e) {
     make(bar, "Hint", UiRect::anchored({0.5f, 0.0f}, {0, 40}, {900, 50}))
         .add<rf::UiLabel>("Pick a ball: the game plays with it.", 36.0f, pal::kTextMuted);
 
-    rf::SceneObject& stars = make(bar, "StarPill", UiRect::anchored({1, 0.5f}, {-170, 30}, {280, 110}));
-    stars.add<rf::UiImage>(pal::kPanel, 55.0f).shadow = rf::UiShadow{{0, -6}, rf::Color{0, 0, 0, 0.3f}, 10};
-    make(stars, "StarIcon", UiRect::anchored({0, 0.5f}, {60, 0}, {64, 64}))
-        .add<rf::UiImage>(rf::SpriteShape::Star, pal::kYellow);
-    auto& starText =
-        make(stars, "StarText", UiRect::stretch({110, 24, 0, 0})).add<rf::UiLabel>("0", 50.0f, pal::kText, true);
-    starText.alignment = {rf::HAlign::Left, rf::VAlign::Middle};
-    return starText;
+    return starPill(bar, UiRect::anchored({1, 0.5f}, {-170, 30}, {280, 110}), 64.0f, {110, 24, 0, 0});
 }
 
 }  // namespace

@@ -12,16 +12,18 @@
 #include <functional>
 #include <string>
 
+#include "content/palette.h"
 #include "daily/calendar_controller.h"
 #include "daily/daily_challenge_downloader.h"
 #include "daily/daily_launcher.h"
 #include "daily/daily_leaderboard.h"
 #include "daily/level_editor.h"
 #include "foundation/ag.h"
-#include "foundation/replay_desk.h"
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"
+#include "scenes/leaderboard_window.h"
+#include "scenes/scene_pieces.h"
 #include "scenes/scenes.h"
 #include "screens/modal_holders.h"
 #include "screens/modal_windows.h"
@@ -31,7 +33,7 @@ namespace rowfall {
 
 namespace {
 
-namespace pal = rf::ui_palette;
+namespace pal = ui_palette;
 using rf::UiRect;
 using rf::Vec2;
 
@@ -64,30 +66,16 @@ std::function<void()> to(rf::Engine& e, void (T::*handler)()) {
     };
 }
 
-/// A round panel button with an icon, like the home screen's help button.
-rf::UiButton& iconButton(rf::SceneObject& parent, const char* name, const UiRect& r, rf::SpriteShape icon) {
-    rf::SceneObject& b = make(parent, name, r);
-    b.add<rf::UiImage>(pal::kPanel, r.sizeDelta.y * 0.5f).shadow = rf::UiShadow{{0, -6}, rf::Color{0, 0, 0, 0.3f}, 10};
-    make(b, "Icon", UiRect::anchored({0.5f, 0.5f}, {0, 0}, {r.sizeDelta.x * 0.55f, r.sizeDelta.y * 0.55f}))
-        .add<rf::UiImage>(icon, pal::kTextMuted);
-    return b.add<rf::UiButton>();
-}
-
 // ---------------------------------------------------------------------------------------------
 // 2. Top bar
 
 rf::UiLabel& buildTopBar(rf::Engine& e, rf::SceneObject& canvas) {
     rf::SceneObject& bar = make(canvas, "TopBar", UiRect::horizontalBand(1.0f, -100.0f, 130.0f, 40.0f, 40.0f));
-    rf::SceneObject& stars = make(bar, "StarPill", UiRect::anchored({0, 0.5f}, {150, 0}, {300, 110}));
-    stars.add<rf::UiImage>(pal::kPanel, 55.0f).shadow = rf::UiShadow{{0, -6}, rf::Color{0, 0, 0, 0.3f}, 10};
-    make(stars, "StarIcon", UiRect::anchored({0, 0.5f}, {60, 0}, {68, 68}))
-        .add<rf::UiImage>(rf::SpriteShape::Star, pal::kYellow);
-    auto& starText =
-        make(stars, "StarText", UiRect::stretch({112, 28, 0, 0})).add<rf::UiLabel>("0", 50.0f, pal::kText, true);
-    starText.alignment = {rf::HAlign::Left, rf::VAlign::Middle};
+    rf::UiLabel& starText = starPill(bar, UiRect::anchored({0, 0.5f}, {150, 0}, {300, 110}), 68.0f, {112, 28, 0, 0});
 
-    iconButton(bar, "HomeButton", UiRect::anchored({1, 0.5f}, {-55, 0}, {110, 110}), rf::SpriteShape::Home).onClick =
-        to(e, &DailyLauncher::OpenLauncherScene);
+    roundIconButton(bar, "HomeButton", UiRect::anchored({1, 0.5f}, {-55, 0}, {110, 110}), rf::SpriteShape::Home,
+                    pal::kTextMuted, 110.0f * 0.55f)
+        .onClick = to(e, &DailyLauncher::OpenLauncherScene);
     return starText;
 }
 
@@ -282,37 +270,16 @@ void buildDailyChallenge(rf::Engine& e) {
 
     rf::SceneObject& modals = buildModalCanvas(e);
     buildMessageModal(modals);
-    rf::SceneObject& board = buildLeaderboardModal(
-        modals, {to(e, &DailyLeaderboard::CloseWindow), to(e, &DailyLeaderboard::SendWithName), [&e](int row) {
-                     if (auto* l = e.findFirst<DailyLeaderboard>()) l->WatchClicked(row);
-                 }});
-    e.create("DailyLeaderboard").addWith<DailyLeaderboard>([&](DailyLeaderboard& l) {
-        const auto label = [&board](const std::string& name) -> rf::UiLabel* {
-            rf::SceneObject* o = board.findChild(name);
-            return o ? o->get<rf::UiLabel>() : nullptr;
-        };
-        l.lineText = line.text;
-        l.sendButton = line.send;
-        l.window = &board;
-        l.statusText = label("LeaderboardStatus");
-        l.mineText = label("LeaderboardMine");
-        for (int i = 0; i < DailyLeaderboard::kRows; ++i) {
-            l.rowTexts[std::size_t(i)] = label("LeaderRow" + std::to_string(i));
-            l.watchButtons[std::size_t(i)] = board.findChild("Watch" + std::to_string(i));
-        }
-        l.namePanel = board.findChild("LeaderboardName");
-        l.nameText = label("LeaderboardNameText");
-        l.nameSend = board.findChild("LeaderboardSend");
-        if (ReplayDesk::current())
-            l.watchReplay = [](const std::string& replay) {
-                if (ReplayDesk* desk = ReplayDesk::current()) desk->watchBytes("WatchedReplay", replay);
-            };
-        l.selectedDay = [&e]() -> std::string {
+    DailyLeaderboard& leaderboard = addLeaderboardWindow(
+        e, modals,
+        [&e]() -> std::string {
             const CalendarController* c = e.findFirst<CalendarController>();
             if (!c || c->getSelectedDate() > c->today) return {};
             return c->getSelectedDate().format(AG::DayFormat);
-        };
-    });
+        },
+        true);
+    leaderboard.lineText = line.text;
+    leaderboard.sendButton = line.send;
 
     // The arrows walk the grid day by day: past the end of a week Left and Right go on to the day
     // before or after, and past the month's first or last day any arrow turns the month (where

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "content/color_theme.h"
+#include "content/palette.h"
 #include "foundation/ag.h"
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
@@ -19,6 +20,7 @@
 #include "presentation/animated_text.h"
 #include "presentation/launcher_play_animation.h"
 #include "presentation/ring_animation.h"
+#include "scenes/scene_pieces.h"
 #include "scenes/scenes.h"
 #include "screens/home_launcher.h"
 #include "screens/modal_windows.h"
@@ -31,7 +33,7 @@ namespace rowfall {
 
 namespace {
 
-namespace pal = rf::ui_palette;
+namespace pal = ui_palette;
 using rf::UiRect;
 using rf::Vec2;
 
@@ -89,26 +91,16 @@ void soonTag(rf::SceneObject& button, Vec2 corner) {
 rf::UiLabel& buildTopBar(rf::Engine& e, rf::SceneObject& canvas) {
     rf::SceneObject& bar = make(canvas, "TopBar", UiRect::horizontalBand(1.0f, -100.0f, 130.0f, 40.0f, 40.0f));
 
-    rf::SceneObject& stars = make(bar, "StarPill", UiRect::anchored({0, 0.5f}, {150, 0}, {300, 110}));
-    stars.add<rf::UiImage>(pal::kPanel, 55.0f).shadow = rf::UiShadow{{0, -6}, rf::Color{0, 0, 0, 0.3f}, 10};
-    make(stars, "StarIcon", UiRect::anchored({0, 0.5f}, {60, 0}, {68, 68}))
-        .add<rf::UiImage>(rf::SpriteShape::Star, pal::kYellow);
-    auto& starText =
-        make(stars, "StarText", UiRect::stretch({112, 28, 0, 0})).add<rf::UiLabel>("0", 50.0f, pal::kText, true);
-    starText.alignment = {rf::HAlign::Left, rf::VAlign::Middle};
+    rf::UiLabel& starText = starPill(bar, UiRect::anchored({0, 0.5f}, {150, 0}, {300, 110}), 68.0f, {112, 28, 0, 0});
 
-    rf::SceneObject& help = make(bar, "HelpButton", UiRect::anchored({1, 0.5f}, {-55, 0}, {110, 110}));
-    help.add<rf::UiImage>(pal::kPanel, 55.0f).shadow = rf::UiShadow{{0, -6}, rf::Color{0, 0, 0, 0.3f}, 10};
-    make(help, "Icon", UiRect::anchored({0.5f, 0.5f}, {0, 0}, {60, 60}))
-        .add<rf::UiImage>(rf::SpriteShape::Question, pal::kTextMuted);
-    help.add<rf::UiButton>().onClick = toLauncher(e, &LauncherBase::OpenHelpPopupWindow);
-    help.add<RingAnimation>();  // the help button breathes gently, so a new player finds it
+    rf::UiButton& help = roundIconButton(bar, "HelpButton", UiRect::anchored({1, 0.5f}, {-55, 0}, {110, 110}),
+                                         rf::SpriteShape::Question, pal::kTextMuted, 60.0f);
+    help.onClick = toLauncher(e, &LauncherBase::OpenHelpPopupWindow);
+    help.object().add<RingAnimation>();  // the help button breathes gently, so a new player finds it
 
-    rf::SceneObject& gear = make(bar, "SettingsButton", UiRect::anchored({1, 0.5f}, {-185, 0}, {110, 110}));
-    gear.add<rf::UiImage>(pal::kPanel, 55.0f).shadow = rf::UiShadow{{0, -6}, rf::Color{0, 0, 0, 0.3f}, 10};
-    make(gear, "Icon", UiRect::anchored({0.5f, 0.5f}, {0, 0}, {60, 60}))
-        .add<rf::UiImage>(rf::SpriteShape::Gear, pal::kTextMuted);
-    gear.add<rf::UiButton>().onClick = [&e] {
+    roundIconButton(bar, "SettingsButton", UiRect::anchored({1, 0.5f}, {-185, 0}, {110, 110}), rf::SpriteShape::Gear,
+                    pal::kTextMuted, 60.0f)
+        .onClick = [&e] {
         if (rf::SceneObject* modals = e.findByName("Modals")) openSettingsWindow(*modals);
     };
     return starText;

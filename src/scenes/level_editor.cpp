@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "content/palette.h"
 #include "daily/level_draft.h"
 #include "foundation/ag.h"
 #include "platform/render/render.h"
@@ -26,7 +27,7 @@ namespace rowfall {
 
 namespace {
 
-namespace pal = rf::ui_palette;
+namespace pal = ui_palette;
 using rf::UiRect;
 using rf::Vec2;
 

@@ -1,6 +1,7 @@
 // "Main": the title card the program opens with (Starter.StartGame loads it too). It shows the
 // name over a few falling rows for a moment, then the home screen "Launcher" follows; a tap, a
 // click or a key skips the wait.
+#include "content/palette.h"
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"
@@ -10,7 +11,7 @@
 namespace rowfall {
 
 namespace {
-namespace pal = rf::ui_palette;
+namespace pal = ui_palette;
 using rf::UiRect;
 }  // namespace
 

@@ -9,6 +9,7 @@ namespace rowfall {
 /// The scene the program opens when no --scene is given.
 inline constexpr const char* kFirstScene = "Main";
 
+/// Registers the scenes, and the game's content with the engine (content/content.h) if not yet done.
 void registerScenes(rf::Engine& engine);
 
 /// The title card the program opens with; goes on to the home screen.

@@ -6,7 +6,8 @@
 //   3. the controls: the aim ("Liner"), the launch-point drag, the dotted line
 //   4. the interface: top panel (pause, level, best, stars), bottom panel (boosters, collect,
 //      accelerator), the aim hint, "GUIObject" with the labels, the ball counter, and above it all
-//      the game scene's modal windows with their keys
+//      the game scene's modal windows with their keys (in a daily game also "Leaderboard", and
+//      SUBMIT in the result windows)
 //   5. the launcher, which adds the game manager of the mode, then the camera fitting, which needs
 //      the game manager to exist
 #include <string>
@@ -16,7 +17,9 @@
 #include "aiming/dotted_line.h"
 #include "aiming/draw_line.h"
 #include "content/my_resources.h"
+#include "content/palette.h"
 #include "daily/daily_challenge_gm.h"
+#include "daily/daily_leaderboard.h"
 #include "foundation/ag.h"
 #include "platform/audio/audio_components.h"
 #include "platform/physics/physics.h"
@@ -36,6 +39,7 @@
 #include "round/features.h"
 #include "round/gm.h"
 #include "round/target.h"
+#include "scenes/leaderboard_window.h"
 #include "scenes/scenes.h"
 #include "screens/game_action.h"
 #include "screens/modal_windows.h"
@@ -45,7 +49,7 @@ namespace rowfall {
 
 namespace {
 
-namespace pal = rf::ui_palette;
+namespace pal = ui_palette;
 
 constexpr rf::Color kWallColour = rf::Color::hex(0x2E3560);
 constexpr rf::Color kSideColour = rf::Color::hex(0x0E1020);  // the frame beside the board in wide windows
@@ -447,7 +451,7 @@ Interface buildInterface(rf::Engine& e, rf::SceneObject& ball, DrawLine* aim) {
     steps.unlit = pal::kInk.withAlpha(0.25f);
     steps.currentStep = [] {
         const GM* gm = GM::getInstance();
-        const float speed = gm ? gm->shot.speed : kInitialBallSpeed;
+        const float speed = gm ? gm->shot().speed : kInitialBallSpeed;
         return 1 + static_cast<int>((speed - kInitialBallSpeed) / kBallSpeedStep + 0.5f);
     };
     speedObject.add<rf::UiButton>().onClick = toLauncher(e, &GameAction::AcceleratorClicked);
@@ -523,6 +527,13 @@ Interface buildInterface(rf::Engine& e, rf::SceneObject& ball, DrawLine* aim) {
     // --- the windows, on their own canvas above the game interface; Escape pauses the game
     rf::SceneObject& modals = buildModalCanvas(e);
     buildGameSceneModals(modals);
+    if (AG::GameMode == AG::GAME_MODE::DAILY_CHALLANGE_MODE) {
+        // A finished daily game goes to the leaderboard from its result window, if the player says so.
+        addLeaderboardWindow(e, modals, {}, false);
+        addSubmitResultButtons(modals, [&e] {
+            if (auto* l = e.findFirst<DailyLeaderboard>()) l->SubmitResult(AG::Day);
+        });
+    }
     // The collect key (C unless the player chose another) and the controller's X do what the
     // Collect button does while it shows; the booster keys and the shoulder buttons press the
     // boosters. A button that is hidden or switched off ignores its key, as it ignores a click.

@@ -4,6 +4,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "content/palette.h"
 #include "platform/log/log.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"
@@ -55,7 +56,7 @@ void HowToPlayPager::ShowPage(int index) {
         rf::SceneObject* d = dots[std::size_t(i)].get();
         if (!d) continue;
         if (auto* image = d->get<rf::UiImage>())
-            image->color = i == current_ ? rf::ui_palette::kYellow : rf::ui_palette::kTrack;
+            image->color = i == current_ ? ui_palette::kYellow : ui_palette::kTrack;
         d->setLocalScale(i == current_ ? rf::Vec3{1.35f, 1.35f, 1.0f} : rf::Vec3{1.0f, 1.0f, 1.0f});
     }
     const bool last = current_ == count - 1;

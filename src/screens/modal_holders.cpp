@@ -116,6 +116,7 @@ void RunSummaryHolder::Show(int level, int score, bool newBest) {
     }
     if (rf::SceneObject* o = NewBest.get()) o->setActive(newBest);
     if (rf::SceneObject* o = NewBestGlow.get()) o->setActive(newBest);
+    if (rf::SceneObject* o = Submit.get()) o->setActive(true);
 }
 
 void RunSummaryHolder::Hide() {
@@ -123,6 +124,7 @@ void RunSummaryHolder::Hide() {
     if (rf::UiLabel* l = LineText.get()) l->object().setActive(false);
     if (rf::SceneObject* o = NewBest.get()) o->setActive(false);
     if (rf::SceneObject* o = NewBestGlow.get()) o->setActive(false);
+    if (rf::SceneObject* o = Submit.get()) o->setActive(false);
 }
 
 }  // namespace rowfall

@@ -111,6 +111,7 @@ class RunSummaryHolder : public rf::Script<RunSummaryHolder> {
     rf::Ref<rf::SceneObject> NewBest;      // shown only for a new best score
     rf::Ref<rf::SceneObject> NewBestGlow;  // the same, drawn behind the score
     rf::Ref<rf::SceneObject> Summary;      // the whole summary; hidden by Hide()
+    rf::Ref<rf::SceneObject> Submit;       // a daily result's SUBMIT: shown with the run, hidden by Hide()
 
     /// Shows the run's numbers; the new-best mark shows only if `newBest`.
     void Show(int level, int score, bool newBest);

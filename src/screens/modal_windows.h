@@ -1,8 +1,9 @@
 #pragma once
-// The modal windows as scene data: one builder per window of AG::Modals. Each builds an active
-// root object with the window's exact name under `canvas`, stretched over it, with its card, its
-// labels and its buttons wired to the window's components, and a rf::ModalWindow added last (the
-// root stays active; its children show only while the window is open).
+// The modal windows as scene data: one builder per window of AG::Modals (modal_windows.cpp; the help
+// window and its pages in help_window.cpp). Each builds an active root object with the window's exact
+// name under `canvas`, stretched over it, with its card, its labels and its buttons wired to the
+// window's components, and a rf::ModalWindow added last (the root stays active; its children show
+// only while the window is open).
 //
 // What each window carries on its root, for the openers:
 //   "Ad Load"              ModalListener, WatchRewardedVideo (a spinning indicator)
@@ -27,7 +28,8 @@
 //   FreeStarsClose, FreeStarsWatch · OneMoreChanceWatch, OneMoreChanceSkip · MessageOK ·
 //   RewardVideoClose, RewardVideoWatch · PauseClose, PauseSound, PauseMusic, PauseHelp,
 //   PauseResume, PauseQuit · QuitCancel, QuitConfirmButton · LeaderboardClose, LeaderboardSend,
-//   Watch0..Watch9 · WatchReplay (game over, daily results) · ReplaysClose, ReplayWatch0..,
+//   Watch0..Watch9 · WatchReplay (game over, daily results) · SubmitResult (daily results, in a
+//   daily game only: addSubmitResultButtons) · ReplaysClose, ReplayWatch0..,
 //   ReplayShare0..
 //
 // The windows go on a canvas of their own above the screen's (buildModalCanvas), so a window's
@@ -71,6 +73,9 @@ struct LeaderboardWindowActions {
 /// ("LeaderboardMine"), a status line ("LeaderboardStatus") and the name panel ("LeaderboardName"
 /// with "LeaderboardNameText" and "LeaderboardSend") shown when a first result is sent.
 rf::SceneObject& buildLeaderboardModal(rf::SceneObject& canvas, LeaderboardWindowActions actions);
+/// Adds "SubmitResult" ("SUBMIT", running `submit`) to the daily result windows, "Challenge Failed"
+/// and the gift window of a win, under `modals`; it shows with the run's summary.
+void addSubmitResultButtons(rf::SceneObject& modals, std::function<void()> submit);
 /// What the replays window's buttons do (the home screen's ReplaysList).
 struct ReplaysWindowActions {
     std::function<void()> close;

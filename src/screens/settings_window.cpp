@@ -7,6 +7,7 @@
 #include <string>
 
 #include "audio/audio_center.h"
+#include "content/palette.h"
 #include "foundation/ag.h"
 #include "foundation/player_settings.h"
 #include "platform/input/glyphs.h"
@@ -20,7 +21,7 @@ namespace rowfall {
 
 namespace {
 
-namespace pal = rf::ui_palette;
+namespace pal = ui_palette;
 using rf::Color;
 using rf::SceneObject;
 using rf::UiRect;

@@ -67,7 +67,7 @@ class AimPrediction : public ::testing::Test {
         for (int r = fromRow; r <= toRow; ++r) {
             gm.rowTargetCount = 0;
             const rf::Color colour = My::ColorTheme::Instance()->GetRandomDifferentColor();
-            for (int c = 0; c < gm.columnCount; ++c) {
+            for (int c = 0; c < gm.columnCount(); ++c) {
                 // One row of round bricks, so not every normal is straight down.
                 CellData cell;
                 cell.entity = AG::Entity::Target;
@@ -157,8 +157,8 @@ class AimPrediction : public ::testing::Test {
     /// Empties the board, then fills the rows the test asked for (the round's new row goes too).
     void setBoard() {
         GM& gm = *s.gm();
-        for (int r = 0; r < gm.rowCount; ++r)
-            for (int c = 0; c < gm.columnCount; ++c)
+        for (int r = 0; r < gm.rowCount(); ++r)
+            for (int c = 0; c < gm.columnCount(); ++c)
                 if (rf::SceneObject* o = gm.objectAt(r, c)) o->destroy();
         gm.levelTargetCount = 0;
         gm.levelTotalTargetScore = 0;

@@ -62,6 +62,39 @@ TEST(Autoplay, DifferentSeedsPlayDifferentGames) {
     EXPECT_NE(a["aims"], b["aims"]);
 }
 
+/// A daily level of one weak brick and one ball: won by the first shot that hits it, which some
+/// aims do and some miss.
+void writeOneBrickDay(const std::filesystem::path& dataDir, const std::string& day) {
+    std::filesystem::create_directories(dataDir);
+    const nlohmann::json brick = {{"entity", "Target"}, {"type", "Square"}, {"score", 1}, {"row", 8}, {"column", 1}};
+    std::ofstream(dataDir / day) << nlohmann::json{
+        {"ballCount", 1},
+        {"level", 0},
+        {"initialSpawnRowCount", 1},
+        {"totalRowCount", 1},
+        {"cells", {brick}}}.dump();
+}
+
+TEST(Autoplay, AWonDailyLevelIsAWinForTheTrialsAndForTheGame) {
+    // A trial that clears the level must count as the best aim, not as a game that ended, and the
+    // game's win (its gift window) must end the bot's game as won.
+    for (const char* strategy : {"greedy", "careful", "human"}) {
+        SCOPED_TRACE(strategy);
+        TestFolder folder("autoplay_daily_win");
+        writeOneBrickDay(folder / "data", "01012027");
+        const nlohmann::json r =
+            playGame(folder / "data", std::string("--autoplay ") + strategy + " --aims 12 --seed 1 --daily 01012027");
+        ASSERT_TRUE(r.is_object());
+        EXPECT_EQ(r["cause"], "won");
+        EXPECT_EQ(r["mode"], "daily");
+        EXPECT_EQ(r["day"], "01012027");
+        EXPECT_EQ(r["shots"], 1);  // the best of 12 aims clears it at once
+        std::ifstream history(folder / "data" / "DailyChallengeHistory");
+        EXPECT_EQ(nlohmann::json::parse(history, nullptr, false),
+                  (nlohmann::json{{"days", {{{"day", "01012027"}, {"status", 3}}}}}));
+    }
+}
+
 /// A board one round from its end: a strong brick in each of the two lowest rows.
 void writeDoomedBoard(const std::filesystem::path& dataDir, int stars) {
     std::filesystem::create_directories(dataDir);

@@ -20,8 +20,8 @@ namespace rowfall::test {
 
 /// Empties the board (objects go at the end of the next frame) and its brick counts.
 inline void clearBoard(NormalGM& g) {
-    for (int r = 0; r < g.rowCount; ++r)
-        for (int c = 0; c < g.columnCount; ++c)
+    for (int r = 0; r < g.rowCount(); ++r)
+        for (int c = 0; c < g.columnCount(); ++c)
             if (rf::SceneObject* o = g.objectAt(r, c)) o->destroy();
     g.levelTargetCount = 0;
     g.levelTotalTargetScore = 0;
@@ -51,7 +51,7 @@ inline rf::SceneObject* placeFeature(NormalGM& g, int row, int column, const cha
 /// The objects of one board row, bricks and pick-ups.
 [[nodiscard]] inline std::vector<rf::SceneObject*> boardRow(const NormalGM& g, int r) {
     std::vector<rf::SceneObject*> out;
-    for (int c = 0; c < g.columnCount; ++c)
+    for (int c = 0; c < g.columnCount(); ++c)
         if (rf::SceneObject* o = g.objectAt(r, c)) out.push_back(o);
     return out;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/platform_test_support.h"
+#include "content/palette.h"
 #include "platform/render/render.h"
 #include "platform/render/surface_target.h"
 #include "platform/render/text.h"
@@ -57,7 +58,7 @@ class UiTest : public testing::Test {
     }
     SceneObject& button(const char* name, const UiRect& r, int& clicks, SceneObject* parent = nullptr) {
         SceneObject& o = ui(name, r, parent);
-        o.add<rf::UiImage>(rf::ui_palette::kGreen, 40.0f);
+        o.add<rf::UiImage>(rowfall::ui_palette::kGreen, 40.0f);
         o.add<rf::UiButton>([&clicks] { ++clicks; });
         return o;
     }
@@ -401,7 +402,7 @@ TEST_F(UiTest, PressesOnChildrenGoToTheButtonAndCoveringElementsBlock) {
 
     // A plain panel that takes the pointer blocks too; a label does not.
     SceneObject& panel = ui("Panel", UiRect::anchored({0.5f, 0.5f}, {0, 0}, {200, 200}));
-    auto& panelImage = panel.add<rf::UiImage>(rf::ui_palette::kPanel, 24.0f);
+    auto& panelImage = panel.add<rf::UiImage>(rowfall::ui_palette::kPanel, 24.0f);
     click(centreOf(shop));
     EXPECT_EQ(clicks, 3);
     panelImage.raycastTarget = false;
@@ -494,7 +495,7 @@ class WindowTest : public UiTest {
         below = &button("Below", UiRect::anchored({0.5f, 0.2f}, {0, 0}, {500, 160}), belowClicks);
         windowRoot = &ui("SettingsWindow", UiRect::stretch());
         panel = &ui("Panel", UiRect::anchored({0.5f, 0.5f}, {0, 0}, {800, 900}), windowRoot);
-        panel->add<rf::UiImage>(rf::ui_palette::kPanel, 48.0f);
+        panel->add<rf::UiImage>(rowfall::ui_palette::kPanel, 48.0f);
         closeButton = &button("Close", UiRect::anchored({0.5f, 0}, {0, 140}, {400, 140}), closeClicks, panel);
         window = &windowRoot->add<rf::ModalWindow>();
         window->onOpened = [this] { ++opened; };
@@ -780,7 +781,7 @@ TEST_F(UiDrawTest, HierarchyOrderAndCanvasOrderDecideWhatIsOnTop) {
 
 TEST_F(UiDrawTest, ImagesFillAndKeepTheirProportionsWhereAsked) {
     const Color yellow{1, 1, 0};
-    const Color ground = rf::ui_palette::kBackground;
+    const Color ground = rowfall::ui_palette::kBackground;
     struct Case {
         const char* what;
         std::function<void(rf::UiImage&)> setup;
@@ -829,7 +830,7 @@ TEST_F(UiDrawTest, ImagesFillAndKeepTheirProportionsWhereAsked) {
 
 TEST_F(UiDrawTest, PanelsThatStayPutAreCopiedFromPicturesThatLookTheSame) {
     SceneObject& panel = ui("Panel", UiRect::anchored({0.5f, 0.5f}, {3.3f, 1.7f}, {500, 300}));
-    auto& image = panel.add<rf::UiImage>(rf::ui_palette::kPanelRaised, 40.0f);
+    auto& image = panel.add<rf::UiImage>(rowfall::ui_palette::kPanelRaised, 40.0f);
     image.shadow = rf::UiShadow{};
     draw();  // the first time it is drawn directly: nothing says yet that it stays
     EXPECT_EQ(painter->cachedPictureCount(), 0u);
@@ -966,7 +967,7 @@ TEST_F(UiTest, ClonedUiTreesKeepTheirLayoutAndHandlers) {
 // home screen alone beside it, "_home.png") so the look can be judged by eye.
 
 TEST(UiShowcase, WritesSampleScreen) {
-    namespace pal = rf::ui_palette;
+    namespace pal = rowfall::ui_palette;
     rf::Engine engine;
     const Vec2 screen{540, 1080};  // a little narrower than the reference: the canvas extends upward
     engine.input().setScreenSize(screen);

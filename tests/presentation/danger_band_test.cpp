@@ -52,7 +52,7 @@ TEST(DangerBand, TheLowestRowsTurnRedWhileABrickStandsThere) {
         if (!on) continue;
         // Over the two lowest rows, the board's whole width; the last row's alarm is stronger.
         NormalGM& gm = s.gm();
-        EXPECT_FLOAT_EQ(band.band->size.x, static_cast<float>(gm.columnCount));
+        EXPECT_FLOAT_EQ(band.band->size.x, static_cast<float>(gm.columnCount()));
         EXPECT_FLOAT_EQ(band.band->size.y, 2.0f);
         EXPECT_FLOAT_EQ(band.band->object().position().y, gm.cellPosition(0, 0).y + 0.5f);
         EXPECT_FLOAT_EQ(band.band->object().position().x, (gm.cellPosition(0, 0).x + gm.cellPosition(0, 7).x) / 2);

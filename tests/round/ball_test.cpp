@@ -62,7 +62,7 @@ class BallTest : public ::testing::Test {
     BallTest() {
         GM::resetStatics();
         gm = &engine.create("GM").add<BallRecordingGM>();
-        gm->defaultBallPositionY = kLaunchLine;
+        gm->setDefaultBallPositionY(kLaunchLine);
         buildTemplate();
     }
     ~BallTest() override { GM::resetStatics(); }
@@ -139,7 +139,7 @@ TEST_F(BallTest, LaunchFollowsTheAimAtTheSharedSpeedAndTheAcceleratorActsWithinO
     const rf::Vec2 aims[] = {{0.0f, 1.0f}, {1.0f, 1.0f}, {-3.0f, 0.3f}};
     for (const rf::Vec2 aim : aims) {
         SCOPED_TRACE(testing::Message() << "aim (" << aim.x << ", " << aim.y << ")");
-        gm->shot.speed = Ball::INITIAL_SPEED;
+        gm->setBallSpeed(Ball::INITIAL_SPEED);
         Ball& ball = newBall({0.0f, kLaunchLine});
         Ball& resting = newBall({2.0f, kLaunchLine});
         gm->balls = {&ball, &resting};
@@ -177,16 +177,16 @@ TEST_F(BallTest, LaunchFollowsTheAimAtTheSharedSpeedAndTheAcceleratorActsWithinO
 }
 
 TEST_F(BallTest, ANewBallPutsTheSharedSpeedBackTo15EvenWhenThePoolGrows) {
-    gm->shot.speed = 35.0f;
+    gm->setBallSpeed(35.0f);
     ObjectPool<Ball> pool(*ballTemplate, {0.0f, kLaunchLine, 0.0f});
-    EXPECT_EQ(gm->shot.speed, 15.0f);
+    EXPECT_EQ(gm->shot().speed, 15.0f);
 
-    gm->shot.speed = 35.0f;
+    gm->setBallSpeed(35.0f);
     for (int i = 0; i < ObjectPool<Ball>::kInitialCount; ++i) ASSERT_NE(pool.Pop(), nullptr);
-    EXPECT_EQ(gm->shot.speed, 35.0f) << "taking an existing ball creates nothing";
+    EXPECT_EQ(gm->shot().speed, 35.0f) << "taking an existing ball creates nothing";
 
     ASSERT_NE(pool.Pop(), nullptr);  // empty: the pool grows by ten new balls
-    EXPECT_EQ(gm->shot.speed, 15.0f);
+    EXPECT_EQ(gm->shot().speed, 15.0f);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -37,15 +37,15 @@ class GridTest : public ::testing::Test {
 TEST_F(GridTest, PlanHoldsEveryCellOfTheRowAndDrawsEachColumnOnce) {
     NormalGM& gm = s.gm();
     gm.planTargetLocater(9);
-    EXPECT_EQ(gm.slotSize, 8);
-    EXPECT_EQ(gm.indexes, (std::vector<int>{72, 73, 74, 75, 76, 77, 78, 79}));
+    EXPECT_EQ(gm.slotSize(), 8);
+    EXPECT_EQ(gm.indexes(), (std::vector<int>{72, 73, 74, 75, 76, 77, 78, 79}));
 
     std::set<int> columns;
     for (int i = 0; i < 8; ++i) {
         const Slot slot = gm.getAvailableCell();
         EXPECT_EQ(slot.row, 9);
         columns.insert(slot.column);
-        EXPECT_EQ(gm.slotSize, 7 - i);
+        EXPECT_EQ(gm.slotSize(), 7 - i);
     }
     EXPECT_EQ(columns, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7}));
 

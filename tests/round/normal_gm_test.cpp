@@ -59,7 +59,7 @@ TEST(NormalGMStart, AFirstGameHasOneBallAndTwoBricksOfOneAndNoBallPickUp) {
         for (Target* t : bricks) EXPECT_EQ(t->score, 1);
         EXPECT_EQ(countTagged(row, AG::Features::FeatureBall), 0);
         EXPECT_LE(row.size(), 3u);
-        for (int r = 0; r < gm.rowCount; ++r) {
+        for (int r = 0; r < gm.rowCount(); ++r) {
             if (r != 8) {
                 EXPECT_TRUE(s.row(r).empty()) << r;
             }
@@ -401,7 +401,7 @@ TEST_F(NormalGMSave, CellsThatDoNotFitTheGridAreSkippedAndTheRestIsBuilt) {
     EXPECT_EQ(gm.currentLevel, 6);
     EXPECT_EQ(ballCount(gm), 2);
     std::vector<rf::SceneObject*> all;
-    for (int r = 0; r < gm.rowCount; ++r)
+    for (int r = 0; r < gm.rowCount(); ++r)
         for (rf::SceneObject* o : s.row(r)) all.push_back(o);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(gm.objectAt(1, 1)->get<Target>()->score, 6);
@@ -454,8 +454,9 @@ TEST(NormalGMSaveRepair, ABoardRepairedOnReadingKeepsTheOriginalAside) {
         const std::optional<GameSave> now = Utility::LoadFile<GameSave>(AG::Files::GameSave);
         ASSERT_TRUE(now);
         bool again = true;
-        EXPECT_EQ(now->sanitized(s.gm().rowCount, s.gm().columnCount, GameSave::SharedPlace::Board, nullptr, &again),
-                  *now);
+        EXPECT_EQ(
+            now->sanitized(s.gm().rowCount(), s.gm().columnCount(), GameSave::SharedPlace::Board, nullptr, &again),
+            *now);
         EXPECT_FALSE(again);
         EXPECT_EQ(now->CellCount(), 1);
     }

@@ -104,7 +104,6 @@ TEST_F(RoundCycleTest, TheRoundPhasesShowAndHideTheControls) {
     EXPECT_FALSE(s.moveBallObject->activeSelf());
     EXPECT_TRUE(s.circuitBreaker->activeSelf());
     EXPECT_FALSE(s.startAnimation->activeSelf());
-    EXPECT_TRUE(gm.isStartAnimationShowed);
     EXPECT_FALSE(s.lastRowKillerButton->interactable);
     EXPECT_FALSE(s.halfReducerButton->interactable);
     EXPECT_FALSE(gm.isCurrentRoundFinished);
@@ -210,37 +209,39 @@ TEST_F(RoundCycleTest, CollectBeforeTheFirstBallLeavesEndsTheRound) {
 TEST_F(RoundCycleTest, AcceleratorAddsTenUpToThirtyFiveAndTheNextRoundStartsAtFifteen) {
     start(1);
     NormalGM& gm = s.gm();
+    const AcceleratorMove& slide = *s.accelerator->get<AcceleratorMove>();
     s.fire({0.3f, 1.0f});
     s.frames(10);  // both balls are out
     std::vector<float> speeds;
     for (int i = 0; i < 3; ++i) {
         gm.AcceleratorClicked();
-        speeds.push_back(gm.shot.speed);
+        speeds.push_back(gm.shot().speed);
     }
     EXPECT_EQ(speeds, (std::vector<float>{25.0f, 35.0f, 35.0f}));
     s.frames(1);
     EXPECT_NEAR(gm.balls[0]->rb->velocity().length(), 35.0f, 1e-3f);
 
     ASSERT_TRUE(s.runUntil([&] { return gm.isCurrentRoundFinished; }));
-    EXPECT_EQ(gm.shot.speed, Ball::INITIAL_SPEED);
-    EXPECT_FALSE(gm.acceleratorMove->slideIn);
+    EXPECT_EQ(gm.shot().speed, Ball::INITIAL_SPEED);
+    EXPECT_FALSE(slide.slideIn);
 }
 
 TEST_F(RoundCycleTest, TheAcceleratorSlidesInOnlyIfTheRoundStillRunsTwoSecondsAfterTheShot) {
     start(0);
     NormalGM& gm = s.gm();
+    const AcceleratorMove& slide = *s.accelerator->get<AcceleratorMove>();
     s.clearBoard();
     // A flat shot on an empty board bounces between the side walls for longer than 2 s.
     s.fire({1.0f, 0.5f});
     s.frames(1);
     s.seconds(1.9f);
     ASSERT_FALSE(gm.isCurrentRoundFinished);
-    EXPECT_FALSE(gm.acceleratorMove->slideIn);
+    EXPECT_FALSE(slide.slideIn);
     s.seconds(0.2f);
     ASSERT_FALSE(gm.isCurrentRoundFinished);
-    EXPECT_TRUE(gm.acceleratorMove->slideIn);
+    EXPECT_TRUE(slide.slideIn);
     ASSERT_TRUE(s.runUntil([&] { return gm.isCurrentRoundFinished; }));
-    EXPECT_FALSE(gm.acceleratorMove->slideIn);
+    EXPECT_FALSE(slide.slideIn);
 
     // A round called back at once is over before the 2 s are up.
     s.fire({1.0f, 0.5f});
@@ -249,7 +250,7 @@ TEST_F(RoundCycleTest, TheAcceleratorSlidesInOnlyIfTheRoundStillRunsTwoSecondsAf
     gm.CollectBalls();
     ASSERT_TRUE(s.runUntil([&] { return gm.isCurrentRoundFinished; }, 1.9f));
     s.seconds(0.5f);
-    EXPECT_FALSE(gm.acceleratorMove->slideIn);
+    EXPECT_FALSE(slide.slideIn);
 }
 
 TEST_F(RoundCycleTest, TheEndOfARoundRaisesTheLevelAndSlidesTheNewRowIntoRowEight) {
@@ -289,7 +290,7 @@ TEST_F(RoundCycleTest, ARoundEndingAfterAGameOverDoesNotAdvanceTheBoard) {
     gm.GameOver();
     ASSERT_EQ(gm.state, GameState::GAMEOVER);
     std::vector<rf::Ref<rf::SceneObject>> board;
-    for (int r = 0; r < gm.rowCount; ++r)
+    for (int r = 0; r < gm.rowCount(); ++r)
         for (rf::SceneObject* o : s.row(r)) board.emplace_back(o);
 
     rf::test::LogCapture log;

@@ -34,7 +34,7 @@ std::vector<std::string> cellTexts(const GameSave& save) {
 template <class Scene>
 std::vector<rf::SceneObject*> boardObjects(const Scene& s) {
     std::vector<rf::SceneObject*> out;
-    for (int r = 0; r < s.gm().rowCount; ++r)
+    for (int r = 0; r < s.gm().rowCount(); ++r)
         for (rf::SceneObject* o : s.row(r)) out.push_back(o);
     return out;
 }

@@ -115,7 +115,7 @@ TEST(KilledGame, TheBoardIsKeptAtTheStartAndAfterEveryRound) {
     EXPECT_EQ(kept->level, 14);
     EXPECT_EQ(kept->ballCount, ballCount(gm));
     std::vector<CellData> grid;
-    for (int r = 0; r < gm.rowCount; ++r)
+    for (int r = 0; r < gm.rowCount(); ++r)
         for (const rf::SceneObject* o : s.row(r)) {
             const Cell* cell = o->get<Cell>();
             ASSERT_NE(cell, nullptr);

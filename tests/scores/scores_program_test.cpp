@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/replay_file.h"
+#include "common/http_test_server.h"
 #include "common/program_runner.h"
 #include "daily/result_request.h"
 #include "scores/identity.h"
@@ -68,14 +69,16 @@ class ScoresProgramTest : public ::testing::Test {
         const fs::path data = *folder_ / "data";
         fs::create_directories(data);
         fs::copy_file(levels / "01122026", data / "01122026");
-        std::string script =
-            "wait 150\nclick DailyButton\nwait 30\nclick PlayButton\nuntil 20 scene == Start\nwait 30\n";
-        for (int i = 0; i < 14; ++i) script += "drag 270 650 270 400 10\nwait 20\nkey C\nwait 240\n";
-        script += "until 60 game.state == 1\nwait 60\nclick ChallengeFailedQuit\nwait 60\nquit\n";
-        rowfall::test::ProgramOptions o;
-        o.dataDir = data;
-        o.extra = "--today 01122026";
-        const auto run = rowfall::test::runProgram(*folder_ / "daily.txt", script, o);
+        // SUBMIT with the server out of reach: the result is kept and offered again on the calendar.
+        const auto run =
+            playDaily(data, *folder_ / "daily.txt",
+                      "click SubmitResult\nwait 5\nkey B\nkey O\nclick LeaderboardSend\n"
+                      "until 60 leaderboard.sending == false\n"
+                      "expect leaderboard.pending == true\n"
+                      "click LeaderboardClose\nwait 30\nclick ChallengeFailedQuit\n"
+                      "until 30 scene == DailyChallenge\nwait 10\n"
+                      "expect objects.SendResultButton.active == true\nquit\n",
+                      "ROWFALL_SCORES_BASE_URL=http://127.0.0.1:" + std::to_string(rf::test::closedPort()));
         ASSERT_EQ(run.status, 0) << run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0);
         for (const auto& e : fs::directory_iterator(data / "replays"))
             if (e.path().filename().string().find("daily") != std::string::npos &&
@@ -87,6 +90,20 @@ class ScoresProgramTest : public ::testing::Test {
         ASSERT_EQ(pending["results"].size(), 1u);
         EXPECT_EQ(pending["results"][0]["day"], "01122026");
         EXPECT_EQ(pending["results"][0]["won"], false);
+    }
+    /// The daily game of 1 December lost on purpose (straight up, collected at once) up to the
+    /// "Challenge Failed" window, then `after`.
+    static rowfall::test::ProgramRun playDaily(const fs::path& data, const fs::path& scriptFile,
+                                               const std::string& after, const std::string& environment = "") {
+        std::string script =
+            "wait 150\nclick DailyButton\nwait 30\nclick PlayButton\nuntil 20 scene == Start\nwait 30\n";
+        for (int i = 0; i < 14; ++i) script += "drag 270 650 270 400 10\nwait 20\nkey C\nwait 240\n";
+        script += "until 60 game.state == 1\nuntil 60 objects.ChallengeFailedQuit.active == true\n" + after;
+        rowfall::test::ProgramOptions o;
+        o.dataDir = data;
+        o.extra = "--today 01122026";
+        o.environment = environment;
+        return rowfall::test::runProgram(scriptFile, script, o);
     }
     static void TearDownTestSuite() {
         delete replay_;
@@ -187,6 +204,55 @@ TEST_F(ScoresProgramTest, AnHonestReplayIsStoredWithWhatItsPlaybackReachedAndEve
                                                  std::to_string(server.port()) + "/replays/999 --headless");
     EXPECT_EQ(missing.status, 1) << missing.output;
     EXPECT_NE(missing.output.find("404"), std::string::npos) << missing.output;
+}
+
+// The player's way: SUBMIT in the result window the moment the game is lost (the replay is whole
+// then), a first name, the server's own playback gives the rank; then the calendar shows the day's
+// table and WATCH plays the entry fetched back from the server.
+TEST_F(ScoresProgramTest, SubmitInTheResultWindowSendsTheGameJustPlayedAndWatchPlaysItFromTheTable) {
+    rowfall::test::TestFolder here("rowfall_scores_submit");
+    ScoresProgram server(here.path(), *folder_ / "levels");
+    ASSERT_GT(server.port(), 0) << server.log();
+    const fs::path data = here / "data";
+    fs::create_directories(data);
+    fs::copy_file(*folder_ / "levels" / "01122026", data / "01122026");
+    const auto run = playDaily(data, here / "submit.txt",
+                               "expect objects.SubmitResult.active == true\n"
+                               "expect leaderboard.state == idle\n"  // nothing asked of the server before the press
+                               "click SubmitResult\nwait 5\n"
+                               "expect leaderboard.askingName == true\n"
+                               "key G\nkey R\nkey A\nkey C\nkey E\nwait 2\n"
+                               "click LeaderboardSend\n"
+                               "until 60 leaderboard.answer == Sent: 1st of 1\n"
+                               "until 20 leaderboard.rank == 1\n"
+                               "expect objects.LeaderRow0.text == 1. GRACE   " +
+                                   std::string("23 rows left, 7 volleys") +
+                                   "\n"
+                                   "click LeaderboardClose\nwait 30\n"
+                                   "click SubmitResult\nwait 5\n"  // again: what it came to, nothing sent twice
+                                   "expect leaderboard.sending == false\n"
+                                   "expect objects.LeaderboardStatus.text == Sent: 1st of 1\n"
+                                   "click LeaderboardClose\nwait 30\n"
+                                   "click ChallengeFailedQuit\nuntil 30 scene == DailyChallenge\n"
+                                   "until 20 leaderboard.rank == 1\n"
+                                   "expect objects.LeaderboardText.text == Leaderboard: 1 player, you are 1st\n"
+                                   "expect leaderboard.pending == false\n"
+                                   "click LeaderboardButton\nwait 30\n"
+                                   "click Watch0\nuntil 30 playback.played > 0\n"
+                                   "expect game.daily.day == 01122026\n"
+                                   "click Playback8x\nuntil 200 playback.ended == true\n"
+                                   "expect game.stateName == GAMEOVER\n"
+                                   "quit\n",
+                               "ROWFALL_SCORES_BASE_URL=http://127.0.0.1:" + std::to_string(server.port()));
+    ASSERT_EQ(run.status, 0) << run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0)
+                             << server.log();
+    httplib::Client client("127.0.0.1", server.port());
+    const auto board = client.Get("/dailychallenge/01122026/leaderboard");
+    ASSERT_TRUE(board);
+    const auto table = nlohmann::json::parse(board->body);
+    ASSERT_EQ(table["count"], 1);
+    EXPECT_EQ(table["top"][0]["name"], "GRACE");
+    EXPECT_FALSE(fs::exists(data / "PendingResults")) << "a sent result is not offered again";
 }
 
 TEST_F(ScoresProgramTest, AReplayPastTheBudgetIsRefusedWithoutHoldingUpOthers) {

@@ -50,7 +50,7 @@ TEST(GameAction, ButtonsReachTheGameManager) {
     EXPECT_EQ(launcher.gm.get(), GM::getInstance());
 
     launcher.AcceleratorClicked();
-    EXPECT_EQ(s.gm().shot.speed, 25.0f);
+    EXPECT_EQ(s.gm().shot().speed, 25.0f);
 
     // This scene has no pause window: the game is paused, finds nothing to show, and goes on.
     rf::test::LogCapture log;

@@ -22,6 +22,7 @@
 
 #include "common/platform_test_support.h"
 #include "common/stub_gm.h"
+#include "content/palette.h"
 #include "foundation/ag.h"
 #include "platform/render/render.h"
 #include "platform/render/surface_target.h"
@@ -55,8 +56,7 @@ using rf::test::kFrame;
 class WindowRecordingGM : public rowfall::test::StubGM {
   public:
     void onFirstFrame() override {
-        rowCount = columnCount = 2;
-        matrix.assign(2, std::vector<rf::Ref<SceneObject>>(2));
+        buildGrid(2, 2);
         currentLevel = 3;
         state = GameState::RUNNING;
     }
@@ -711,20 +711,20 @@ TEST(EveryModalWindow, RendersToAPictureToJudgeByEye) {
         ASSERT_NE(target, nullptr);
         auto painter = std::make_unique<rf::Painter>(target->renderer());
         auto& render = s.engine.addSystem<rf::RenderSystem>();
-        s.engine.create("Camera").add<rf::Camera>().background = rf::ui_palette::kBackground;
+        s.engine.create("Camera").add<rf::Camera>().background = rowfall::ui_palette::kBackground;
         // A game screen behind: panels and a few bricks, to see the backdrop at work.
         SceneObject& game = s.engine.create("Game");
         game.add<rf::UiCanvas>();
         rf::createUiObject(game, "Top", rf::UiRect::horizontalBand(1.0f, -130.0f, 260.0f))
-            .add<rf::UiImage>(rf::ui_palette::kPanel);
+            .add<rf::UiImage>(rowfall::ui_palette::kPanel);
         rf::createUiObject(game, "Bottom", rf::UiRect::horizontalBand(0.0f, 150.0f, 300.0f))
-            .add<rf::UiImage>(rf::ui_palette::kPanel);
+            .add<rf::UiImage>(rowfall::ui_palette::kPanel);
         for (int i = 0; i < 8; ++i)
             rf::createUiObject(
                 game, "Brick",
                 rf::UiRect::anchored({0.0f, 1.0f}, {80.0f + 130.0f * float(i), -500.0f - float(i % 3) * 130.0f},
                                      {116.0f, 116.0f}))
-                .add<rf::UiImage>(i % 2 ? rf::ui_palette::kYellow : rf::ui_palette::kPink, 14.0f);
+                .add<rf::UiImage>(i % 2 ? rowfall::ui_palette::kYellow : rowfall::ui_palette::kPink, 14.0f);
 
         SceneObject& root = c.build(*s.canvas);
         s.frames(1);

@@ -126,6 +126,44 @@ TEST(SimRun, GreedyOutlastsRandomOnTheSameSeeds) {
     EXPECT_GE(percentile(levels["greedy"], 10), median(levels["random"]) + 3) << run.output;
 }
 
+TEST(SimRun, ADailyRunCountsTheDaysWonAndDrawsTheirRate) {
+    // Two days: one brick of one point (the bot's first good aim wins it) and bricks no single ball
+    // breaks on the lowest rows (lost in the first round).
+    TestFolder out("sim_daily");
+    const fs::path days = out / "days";
+    fs::create_directories(days);
+    const auto brick = [](int score, int row, int column) {
+        return nlohmann::json{
+            {"entity", "Target"}, {"type", "Square"}, {"score", score}, {"row", row}, {"column", column}};
+    };
+    const auto level = [](int rows, nlohmann::json cells) {
+        return nlohmann::json{{"ballCount", 1},
+                              {"level", 0},
+                              {"initialSpawnRowCount", rows},
+                              {"totalRowCount", rows},
+                              {"cells", std::move(cells)}}
+            .dump();
+    };
+    std::ofstream(days / "01012027") << level(1, {brick(1, 8, 1)});
+    std::ofstream(days / "02012027") << level(2, {brick(900, 0, 2), brick(900, 0, 7), brick(900, 1, 4)});
+    std::ofstream(days / "notes.txt") << "not a day";  // ignored
+    const auto run = runSim("run --games 2 --strategy greedy --aims 6 --mode daily --levels '" + days.string() +
+                            "' --out '" + (out / "run").string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("won"), std::string::npos) << run.output;
+    std::string error;
+    const auto games = readGames(out / "run" / "games.csv", error);
+    ASSERT_TRUE(games) << error;
+    std::map<std::string, std::string> causes;
+    for (const GameRow& g : *games) {
+        EXPECT_EQ(g.mode, "daily");
+        causes[g.day] = g.cause;
+    }
+    EXPECT_EQ(causes, (std::map<std::string, std::string>{{"01012027", "won"}, {"02012027", "bottom"}}));
+    EXPECT_EQ(readText(out / "run" / "daily_win_rate.png").substr(1, 3), "PNG");
+    EXPECT_NE(readText(out / "run" / "daily_win_rate.svg").find("<svg"), std::string::npos);
+}
+
 TEST(SimRun, CtrlCKeepsTheRowsWrittenAndSaysHowMany) {
     TestFolder out("sim_stop");
     const fs::path err = out / "stderr.txt";

@@ -11,9 +11,22 @@
 
 namespace rf::ads {
 
-namespace pal = ui_palette;
-
 namespace {
+// The sponsor's own look: a stand-in for a video another studio made, so it keeps its colours
+// whatever the game's palette is.
+namespace pal {
+constexpr Color kPanel = Color::hex(0x232946);
+constexpr Color kTrack = Color::hex(0x1A1F38);
+constexpr Color kText = Color::hex(0xF4F5FF);
+constexpr Color kTextMuted = Color::hex(0xA7AED6);
+constexpr Color kInk = Color::hex(0x161A2B);
+constexpr Color kGreen = Color::hex(0x6EE7A0);
+constexpr Color kBlue = Color::hex(0x4FD1FF);
+constexpr Color kViolet = Color::hex(0x7C8CFF);
+constexpr Color kPink = Color::hex(0xFF5E7E);
+constexpr Color kYellow = Color::hex(0xFFE066);
+}  // namespace pal
+
 constexpr Color kScreen = Color::hex(0x0B0D1A);
 constexpr Color kBallColours[3] = {pal::kPink, pal::kYellow, pal::kBlue};
 

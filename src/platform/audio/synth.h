@@ -1,6 +1,7 @@
 #pragma once
-// A tiny synthesiser: the game ships no sound files, it renders its clips from the recipes in
-// synth.cpp. All output is mono float samples in [-1, 1].
+// A tiny synthesiser: the game ships no sound files, it renders its clips from recipes it
+// registers at start-up (a recipe: a function that builds the sound from the blocks below). All
+// output is mono float samples in [-1, 1].
 //
 // Building blocks: band-limited oscillators with pitch sweeps (render), ADSR envelopes, one-pole
 // low- and high-pass filters, mixing at an offset, peak normalisation, folding a loop's tail onto its
@@ -101,11 +102,21 @@ struct ClipInfo {
     }
 };
 
+/// A named sound: how long it is and how to make it.
+struct Recipe {
+    ClipInfo info;
+    float peak = 1.0f;  // loudest sample after normalising; sets how the clips balance against each other
+    std::vector<float> (*make)(int rate, int take) = nullptr;
+};
+
+/// The recipes makeClip knows, copied; a second call replaces them. Their names must outlive every
+/// use (string literals). Register before anything renders.
+void registerRecipes(std::span<const Recipe> recipes);
+
 /**
- * renders a named recipe: "click", "tick", "pop", "hit", "ding", "coin", "whoosh", "gameover",
- * "win", "newbest", "music" (a seamless loop), "gift", "fail", "zap", "bubble", "shimmer", "shield", "slide",
- * "blast", "ticktock" (the continue countdown). Unknown names give an empty vector (logged); a take
- * past the recipe's count gives take 0.
+ * renders a registered recipe: its take, cut or padded to the recipe's length, high-passed (a
+ * one-shot) and normalised to its peak. Unknown names give an empty vector (logged); a take past
+ * the recipe's count gives take 0.
  */
 [[nodiscard]] std::vector<float> makeClip(std::string_view name, int rate = kSampleRate, int take = 0);
 /** every recipe name makeClip knows */

@@ -70,12 +70,24 @@ Vec2 PhysicsWorld::Impl::sweepBall(std::uint32_t slot, float dt) {
     Vec2 pos = ball.position;
     float remaining = dt;
     // The whole path of a step lies within |v|·dt of where it starts, since a bounce never speeds
-    // a ball up (bounciness is at most 1), so every bounce takes its candidates from the ball's near
-    // list, those whose boxes meet its own segment's box: the very set a query of that box would
-    // give. They come in no particular order, so ties go to the lowest slot and what is reported
-    // is put in slot order, whatever the order the bodies were made or moved in.
-    const std::vector<std::uint32_t>& near = nearList(ball, ball.velocity.length() * dt);
+    // a ball up (bounciness is at most 1), so every bounce takes its candidates from those of the
+    // ball's near list whose boxes meet the box of that reach, and of those the ones whose boxes
+    // meet its own segment's box: the very set a query of that box would give. They come in no
+    // particular order, so ties go to the lowest slot and what is reported is put in slot order,
+    // whatever the order the bodies were made or moved in.
+    const float reach = ball.velocity.length() * dt;
+    const std::vector<std::uint32_t>& near = nearList(ball, reach);
     const std::uint16_t mask = collideMask[ball.layer];
+    const b2AABB reachBox = segmentBox(pos, pos, reach + ball.radius + kQueryMargin);
+    stepCandidates.clear();
+    for (std::uint32_t s : near) {
+        const StaticHot& h = hot[s];
+        if ((h.layerBit & mask) && b2TestOverlap(reachBox, h.box)) stepCandidates.push_back(s);
+    }
+    // The solid the ball has just bounced off and clearly leaves: the convex shape lies wholly
+    // behind the surface it leaves, so the rest of the step cannot meet it again, and it already
+    // counts as touched.
+    std::uint32_t left = kNoSlot;
     for (int hits = 0;;) {
         const Vec2 move = ball.velocity * remaining;
         const float len = move.length();
@@ -84,11 +96,11 @@ Vec2 PhysicsWorld::Impl::sweepBall(std::uint32_t slot, float dt) {
         const b2AABB box = segmentBox(pos, pos + move, ball.radius + kQueryMargin);
         triggerCandidates.clear();
         restingSolids.clear();
-        std::optional<Contact> best;
-        std::uint32_t bestSlot = 0;
-        for (std::uint32_t s : near) {
+        Contact best;
+        std::uint32_t bestSlot = kNoSlot;
+        for (std::uint32_t s : stepCandidates) {
             const StaticHot& h = hot[s];
-            if (!(h.layerBit & mask) || !b2TestOverlap(box, h.box)) continue;
+            if (s == left || !b2TestOverlap(box, h.box)) continue;
             if (h.trigger) {
                 triggerCandidates.push_back(s);
                 continue;
@@ -101,8 +113,8 @@ Vec2 PhysicsWorld::Impl::sweepBall(std::uint32_t slot, float dt) {
                 if (c->fraction <= 0.0f) restingSolids.push_back(s);
                 continue;
             }
-            if (!best || c->fraction < best->fraction || (c->fraction == best->fraction && s < bestSlot)) {
-                best = c;
+            if (bestSlot == kNoSlot || c->fraction < best.fraction || (c->fraction == best.fraction && s < bestSlot)) {
+                best = *c;
                 bestSlot = s;
             }
         }
@@ -110,7 +122,8 @@ Vec2 PhysicsWorld::Impl::sweepBall(std::uint32_t slot, float dt) {
         for (std::uint32_t s : restingSolids)
             if (!contains(touchedSolids, staticIdOf(s))) touchedSolids.push_back(staticIdOf(s));
         sortSlots(triggerCandidates);
-        const Vec2 segmentEnd = best ? pos + move * best->fraction : pos + move;
+        const bool hit = bestSlot != kNoSlot;
+        const Vec2 segmentEnd = hit ? pos + move * best.fraction : pos + move;
         for (std::uint32_t s : triggerCandidates) {
             const StaticId sid = staticIdOf(s);
             if (std::any_of(touchedTriggers.begin(), touchedTriggers.end(),
@@ -125,20 +138,24 @@ Vec2 PhysicsWorld::Impl::sweepBall(std::uint32_t slot, float dt) {
             touchedTriggers.push_back({sid, s});
             if (!inside) emitBall(PhysicsEventKind::TriggerBegin, slot, statics[s], sid, point, normal);
         }
-        if (!best) {
+        if (!hit) {
             pos = segmentEnd;
             break;
         }
-        pos += dir * std::max(0.0f, best->fraction * len - kSkin);
+        pos += dir * std::max(0.0f, best.fraction * len - kSkin);
         const StaticId sid = staticIdOf(bestSlot);
         if (!contains(touchedSolids, sid)) {
             touchedSolids.push_back(sid);
             if (!contains(ball.contacts, sid))
-                emitBall(PhysicsEventKind::CollisionBegin, slot, statics[bestSlot], sid, best->point, best->normal);
+                emitBall(PhysicsEventKind::CollisionBegin, slot, statics[bestSlot], sid, best.point, best.normal);
         }
-        const Vec2 n = best->normal.normalized();
+        const Vec2 n = best.normal.normalized();
         ball.velocity -= n * ((1.0f + ball.bounciness) * dot(ball.velocity, n));
-        remaining *= 1.0f - best->fraction;
+        // Leaving by more than the rounding of the normals can tilt the surface (a corner's normal
+        // at the hit and at the point kept off it differ by about kSkin / radius).
+        const float away = dot(ball.velocity, n);
+        left = away > 0.0f && away * away > kLeaveDotSquared * ball.velocity.lengthSquared() ? bestSlot : kNoSlot;
+        remaining *= 1.0f - best.fraction;
         // Out of bounces: wait here for the next step rather than risk passing through.
         if (++hits >= kMaxHitsPerStep || remaining <= 0.0f) break;
     }

@@ -85,6 +85,10 @@ struct PhysicsWorld::Impl {
     };
 
     static constexpr std::uint8_t kAllEventKinds = 0xF;
+    static constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
+    // A ball that bounced off a solid leaves it for the rest of the step when its velocity points
+    // away from the surface by at least this cosine, squared.
+    static constexpr float kLeaveDotSquared = 1e-4f;
     // How many steps of travel the near list of a ball covers: fewer grid queries against longer
     // lists to rule out.
     static constexpr float kNearSteps = 3.0f;
@@ -113,6 +117,7 @@ struct PhysicsWorld::Impl {
 
     // Scratch, reused so a step does not allocate.
     mutable std::vector<std::uint32_t> candidates;
+    std::vector<std::uint32_t> stepCandidates;
     std::vector<std::uint32_t> restingSolids;
     std::vector<std::uint32_t> triggerCandidates;
     std::vector<StaticId> touchedSolids;

@@ -1,14 +1,18 @@
 #pragma once
-// Procedurally generated sprites: every picture the game shows is drawn here from signed
-// distances, on the CPU, so no image files ship. Shapes and icons are white (tinted at draw
-// time); ball skins carry their own colours.
+// Procedurally generated sprites: every picture is drawn from signed distances (sdf.h), on the
+// CPU, so no image files ship. Shapes and icons are the engine's own and white (tinted at draw
+// time); ball skins are the game's pictures, registered at start-up, and carry their own colours.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/render/sdf.h"
 
 namespace rf {
 
@@ -109,9 +113,20 @@ class SpriteId {
     std::uint16_t value_ = 0;
 };
 
+/// A ball skin's picture: its colour and coverage at a point of the square image ([-1, 1] both
+/// ways, y up), `px` being one pixel in those units.
+struct BallSkinPicture {
+    std::string name;
+    std::function<sdf::Pixel(Vec2 p, float px)> paint;
+};
+
+/// The ball skins, the default one first. The game registers them once at start-up, before anything
+/// asks for a skin; their ids follow the shapes' in this order. A second call replaces the list.
+void registerBallSkins(std::vector<BallSkinPicture> skins);
+
 /// Every shape and icon, in enumeration order.
 [[nodiscard]] std::vector<SpriteId> allShapeSprites();
-/// Names of the ball skins, "Default" first.
+/// Names of the registered ball skins, in their order (empty until the game registers them).
 [[nodiscard]] const std::vector<std::string_view>& ballSkinNames();
 
 /// Draws one sprite at the given size of its longer side (clamped to 4..1024 px).

@@ -8,7 +8,6 @@
 //   UiShadow, UiImage, UiLabel              panels, icons, progress bars, text
 //   UiButton                                press-and-release clicks with visual feedback
 //   UiAnimation                             pulse, bob, spin, blink
-//   ui_palette                              the soft colours the screens share
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -211,23 +210,5 @@ class UiAnimation : public Script<UiAnimation> {
     float baseImageAlpha_ = 1.0f;
     float baseLabelAlpha_ = 1.0f;
 };
-
-// ---------------------------------------------------------------------------------------------
-/// The soft palette the screens share: deep blue-violet grounds, pastel accents.
-namespace ui_palette {
-inline constexpr Color kBackground = Color::hex(0x15172B);
-inline constexpr Color kPanel = Color::hex(0x232946);
-inline constexpr Color kPanelRaised = Color::hex(0x2E3560);
-inline constexpr Color kTrack = Color::hex(0x1A1F38);
-inline constexpr Color kText = Color::hex(0xF4F5FF);
-inline constexpr Color kTextMuted = Color::hex(0xA7AED6);
-inline constexpr Color kInk = Color::hex(0x161A2B);  // text on light buttons
-inline constexpr Color kGreen = Color::hex(0x6EE7A0);
-inline constexpr Color kBlue = Color::hex(0x4FD1FF);
-inline constexpr Color kViolet = Color::hex(0x7C8CFF);
-inline constexpr Color kPink = Color::hex(0xFF5E7E);
-inline constexpr Color kYellow = Color::hex(0xFFE066);
-inline constexpr Color kOrange = Color::hex(0xFFB347);
-}  // namespace ui_palette
 
 }  // namespace rf
