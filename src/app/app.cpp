@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +42,8 @@ namespace rowfall {
 
 namespace {
 std::atomic<bool> g_signalQuit{false};
+// When the program began (before main), for the first frame's log line that startup_bench reads.
+const std::chrono::steady_clock::time_point g_programStart = std::chrono::steady_clock::now();
 
 extern "C" void onQuitSignal(int) { App::requestQuitFromSignal(); }
 }  // namespace
@@ -284,6 +287,11 @@ void App::runFrame() {
     if (!scripted_) engine_->input().beginFrame();
     if (pendingWatch_) return switchToPendingWatch();
     present();
+    if (!firstFrameReported_) {
+        firstFrameReported_ = true;
+        const std::chrono::duration<double, std::milli> since = std::chrono::steady_clock::now() - g_programStart;
+        rf::log::info("first frame {} {:.1f} ms after the start", window_->headless() ? "run" : "shown", since.count());
+    }
 }
 
 void App::startPlayback() {

@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/core/sdl_init_lock.h"
@@ -81,6 +83,32 @@ std::optional<Key> keyOf(SDL_Keycode sym) {
     return std::nullopt;
 }
 
+/// True on an X server without direct rendering (a virtual or remote display: no DRI3, DRI2 or the
+/// proprietary driver's GLX), where OpenGL can only be a software rasteriser. One short connection
+/// of its own to the server, through the Xlib SDL has loaded, so the program neither links Xlib nor
+/// takes in its headers (whose macros would clash with the names of the files built with this one).
+bool displayWithoutGpu() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::string_view(driver) != "x11") return false;
+    void* xlib = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (xlib == nullptr) return false;
+    using OpenDisplay = void* (*)(const char*);
+    using QueryExtension = int (*)(void*, const char*, int*, int*, int*);
+    using CloseDisplay = int (*)(void*);
+    const auto open = reinterpret_cast<OpenDisplay>(::dlsym(xlib, "XOpenDisplay"));
+    const auto query = reinterpret_cast<QueryExtension>(::dlsym(xlib, "XQueryExtension"));
+    const auto close = reinterpret_cast<CloseDisplay>(::dlsym(xlib, "XCloseDisplay"));
+    void* display = open && query && close ? open(nullptr) : nullptr;
+    bool direct = display == nullptr;  // cannot tell: leave it to SDL
+    for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
+        int opcode = 0, event = 0, error = 0;
+        if (display != nullptr && query(display, extension, &opcode, &event, &error) != 0) direct = true;
+    }
+    if (display != nullptr) close(display);
+    ::dlclose(xlib);
+    return !direct;
+}
+
 class SdlWindow final : public Window {
   public:
     SdlWindow() = default;
@@ -114,7 +142,16 @@ class SdlWindow final : public Window {
             return false;
         }
         SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && displayWithoutGpu()) {
+            // OpenGL there is a software rasteriser: its context takes a fifth of a second to make
+            // and every frame goes through its shader compiler. SDL's software renderer draws the
+            // same picture straight into the window's shared-memory image.
+            log::info("the display has no direct rendering: drawing with the software renderer");
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        }
+        if (!renderer_)
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!renderer_) {
             log::warn("no accelerated renderer ({}), drawing in software", SDL_GetError());
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
