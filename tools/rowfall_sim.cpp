@@ -173,7 +173,7 @@ int run(const RunArgs& a) {
     config.continueWith = a.continueWith;
     config.startBoard = a.startBoard;
     const fs::path out = a.out;
-    config.workDir = out / ".games";
+    config.workDir = makeWorkDir(out / ".games");
     if (a.mode == "daily") {
         if (a.levels.empty()) {
             std::fprintf(stderr, "rowfall-sim: --mode daily needs --levels DIR\n");

@@ -81,10 +81,13 @@ App::App(AppOptions options) : options_(std::move(options)) {
     if (options_.noSave) rf::files::setWritesDiscarded(true);
     // A bot never plays in the player's own folder unless told to: its games are not the player's.
     if (!options_.autoplay.empty() && options_.dataDir.empty()) {
-        char folder[] = "/tmp/rowfall-autoplay-XXXXXX";
-        if (::mkdtemp(folder) != nullptr) scratchDataDir_ = options_.dataDir = folder;
-        rf::files::setBatchWritesOnly(true);  // nobody keeps these files
+        std::string folder = (rf::files::scratchBase() / "rowfall-autoplay-XXXXXX").string();
+        if (::mkdtemp(folder.data()) != nullptr) scratchDataDir_ = options_.dataDir = folder;
     }
+    // A bot's files are nobody's progress, in a folder of its own or not (a simulator gives each of
+    // its games one): still written whole, but without waiting for the disk, which on a shared
+    // disk would queue every game behind every other.
+    if (!options_.autoplay.empty()) rf::files::setBatchWritesOnly(true);
     if (!options_.autoplayDaily.empty() && options_.today.empty()) options_.today = options_.autoplayDaily;
     AG::KeepDebugLog = options_.dev;  // AG switches the log off in release builds unless asked not to
     if (!options_.levelsDir.empty()) LevelEditorSession::levelsFolder = options_.levelsDir;

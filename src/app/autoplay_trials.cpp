@@ -107,8 +107,8 @@ TrialOutcome Autoplay::playTrial(float degrees) {
     rf::files::writeOnThisThreadForChildProcess();  // before anything reads or writes a file
     if (auto* audio = engine_.system<rf::AudioSystem>()) audio->silenceForChildProcess();
     if (auto* ads = engine_.system<rf::ads::VideoAdSystem>()) ads->freezeForChildProcess();
-    char scratch[] = "/tmp/rowfall-trial-XXXXXX";
-    const bool ownFolder = ::mkdtemp(scratch) != nullptr;
+    std::string scratch = (rf::files::scratchBase() / "rowfall-trial-XXXXXX").string();
+    const bool ownFolder = ::mkdtemp(scratch.data()) != nullptr;
     if (ownFolder) rf::files::setRoot(scratch);
     rf::files::setBatchWritesOnly(true);
 

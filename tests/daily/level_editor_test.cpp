@@ -72,11 +72,6 @@ TEST(LevelDraft, WritesTheExactLevelFormatTheGameReadsBackTheSame) {
     EXPECT_EQ(LevelDraft(*check.level).toText(), d.toText());
 }
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(LevelEditor, PaintUndoSavePlayAndComeBackThroughTheRealProgram) {
     rowfall::test::TestFolder folder("level_editor");
     const fs::path level = folder / "01012027";
@@ -141,7 +136,7 @@ TEST(LevelEditor, PaintUndoSavePlayAndComeBackThroughTheRealProgram) {
     const rowfall::test::ProgramRun run = rowfall::test::runShell(cmd);
     ASSERT_EQ(run.status, 0) << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
 
-    const std::string saved = readFile(level);
+    const std::string saved = rf::test::readRaw(level);
     const std::optional<rowfall::GameSave> read = rowfall::ReadDailyLevel(saved);
     ASSERT_TRUE(read) << saved;
     EXPECT_EQ(read->ballCount, 50);
@@ -166,7 +161,7 @@ TEST(LevelEditor, PaintUndoSavePlayAndComeBackThroughTheRealProgram) {
         "env XDG_DATA_HOME='" + home.string() + "' HOME='" + home.string() + "' " + std::string(ROWFALL_BINARY) +
         " --headless --edit-level '" + level.string() + "' --script '" + (folder / "again.txt").string() + "'");
     ASSERT_EQ(again.status, 0) << again.output.substr(again.output.size() > 3000 ? again.output.size() - 3000 : 0);
-    EXPECT_EQ(readFile(level), saved);
+    EXPECT_EQ(rf::test::readRaw(level), saved);
 }
 
 }  // namespace

@@ -45,13 +45,6 @@ GameSave sampleSave() {
     return s;
 }
 
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void writeFile(const std::filesystem::path& p, const std::string& text) {
     std::ofstream out(p, std::ios::binary);
     out << text;
@@ -74,7 +67,7 @@ TEST(BoardRecordsTest, GameSaveIsOneCompactLineWithMembersInDeclarationOrder) {
     s.totalRowCount = 35;
     s.AddCell(cell("Target", "Square", 12, 8, 2));
     ASSERT_TRUE(Utility::SaveFile(s, AG::Files::GameSave));
-    EXPECT_EQ(readFile(data.root() / "GameSave"),
+    EXPECT_EQ(rf::test::readRaw(data.root() / "GameSave"),
               R"({"ballCount":3,"level":7,"initialSpawnRowCount":5,"totalRowCount":35,)"
               R"("cells":[{"entity":"Target","type":"Square","score":12,"row":8,"column":2}]})");
 }
@@ -84,7 +77,7 @@ TEST(BoardRecordsTest, CheckpointFileHoldsOneArray) {
     GameCheckpoint c;
     for (int p : {12, 3, 7}) c.addCheckpoint(p);
     ASSERT_TRUE(Utility::SaveFile(c, AG::Files::Checkpoint));
-    EXPECT_EQ(readFile(data.root() / "Checkpoint"), R"({"checkpoints":[3,7,12]})");
+    EXPECT_EQ(rf::test::readRaw(data.root() / "Checkpoint"), R"({"checkpoints":[3,7,12]})");
 }
 
 TEST(BoardRecordsTest, RecordsComeBackUnchangedFromTheirFiles) {
@@ -173,7 +166,7 @@ TEST(BoardRecordsTest, ADamagedFileIsTreatedAsMissingAndSetAside) {
         const std::vector<std::string> names = data.list();
         ASSERT_EQ(names.size(), 1u);
         EXPECT_EQ(names[0].rfind("GameSave.bad-", 0), 0u) << names[0];
-        EXPECT_EQ(readFile(data.root() / names[0]), c.text);
+        EXPECT_EQ(rf::test::readRaw(data.root() / names[0]), c.text);
         EXPECT_FALSE(Utility::LoadFile<GameSave>(AG::Files::GameSave, &status));
         EXPECT_EQ(status, LoadStatus::Missing);
     }
@@ -305,8 +298,8 @@ TEST(CheckpointRecordTest, ARepairedFileIsSetAsideBeforeItIsRewritten) {
     for (const std::string& name : folder.list())
         if (name.rfind("Checkpoint.bad-", 0) == 0) aside.push_back(name);
     ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(readFile(folder.root() / aside[0]), original);
-    EXPECT_EQ(readFile(folder.root() / AG::Files::Checkpoint), R"({"checkpoints":[4,9]})");
+    EXPECT_EQ(rf::test::readRaw(folder.root() / aside[0]), original);
+    EXPECT_EQ(rf::test::readRaw(folder.root() / AG::Files::Checkpoint), R"({"checkpoints":[4,9]})");
     // A list in good order is read as it is and left alone.
     const auto again = Utility::LoadFile<GameCheckpoint>(AG::Files::Checkpoint);
     ASSERT_TRUE(again);
@@ -325,7 +318,7 @@ TEST(CheckpointRecordTest, MembersOfANewerVersionSurviveARewrite) {
         ASSERT_TRUE(g);
         g->addCheckpoint(12);
         ASSERT_TRUE(Utility::SaveFile(*g, AG::Files::Checkpoint));
-        EXPECT_EQ(readFile(folder.root() / AG::Files::Checkpoint),
+        EXPECT_EQ(rf::test::readRaw(folder.root() / AG::Files::Checkpoint),
                   R"({"checkpoints":[3,8,12],"bonus":{"at":[3,8]},"mode":"hard"})");
     }
 }

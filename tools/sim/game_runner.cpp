@@ -95,6 +95,15 @@ std::string readFile(const fs::path& p) {
 
 }  // namespace
 
+fs::path makeWorkDir(const fs::path& fallback) {
+    std::error_code ec;
+    if (fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK | X_OK) == 0) {
+        std::string folder = "/dev/shm/rowfall-sim-XXXXXX";
+        if (::mkdtemp(folder.data()) != nullptr) return folder;
+    }
+    return fallback;
+}
+
 std::vector<std::string> dayFiles(const fs::path& folder) {
     std::vector<std::string> days;
     std::error_code ec;

@@ -37,6 +37,11 @@ struct RunCounts {
     bool stopped = false;
 };
 
+/// A new folder for the running games' data folders: in /dev/shm when this process may write there
+/// (memory: the games' folders and files are made and removed without waiting for a disk that every
+/// game, and everyone else on the machine, shares), else `fallback`.
+[[nodiscard]] std::filesystem::path makeWorkDir(const std::filesystem::path& fallback);
+
 /// The day files of a folder (names that are real days as ddMMyyyy), in calendar order.
 [[nodiscard]] std::vector<std::string> dayFiles(const std::filesystem::path& folder);
 

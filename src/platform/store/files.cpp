@@ -419,6 +419,16 @@ bool createFolder(std::string_view name) {
     return false;
 }
 
+fs::path scratchBase() {
+    static const fs::path base = [] {
+        std::error_code ec;
+        if (fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK | X_OK) == 0) return fs::path("/dev/shm");
+        const fs::path temp = fs::temp_directory_path(ec);
+        return ec ? fs::path("/tmp") : temp;
+    }();
+    return base;
+}
+
 std::string join(std::string_view a, std::string_view b) {
     while (!a.empty() && a.back() == '/') a.remove_suffix(1);
     while (!b.empty() && b.front() == '/') b.remove_prefix(1);

@@ -61,6 +61,10 @@ void setWritesDiscarded(bool on);
 bool remove(std::string_view name);
 /// Creates the folder and its parents. True if the folder exists afterwards.
 bool createFolder(std::string_view name);
+/// Where scratch folders go: /dev/shm when it is a folder this process may write in (memory: making
+/// and removing a folder there waits for no disk, which a shared disk makes slow), else the
+/// system's temp folder.
+[[nodiscard]] std::filesystem::path scratchBase();
 /// "a" + "b" -> "a/b", without doubling a slash.
 [[nodiscard]] std::string join(std::string_view a, std::string_view b);
 /// Renames a bad file out of the way so it is kept for inspection ("GameSave" -> "GameSave.bad-20261223-021500",
