@@ -4,8 +4,10 @@
 // the hand-over is seen without a sound card.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "platform/audio/audio.h"
 
@@ -39,10 +41,14 @@ rf::ClipRender tone(double seconds) {
             [seconds](int) { return std::vector<float>(std::size_t(seconds * 22050), 0.1f); }};
 }
 
-/// Runs updates until the backend reports it is open (the worker has certainly finished once
-/// release() returned and the opener ran, but the hand-over happens on an update).
+/// Runs updates until the backend reports it is open: the hand-over happens on an update once the
+/// worker has finished, which on a busy machine may take a while to be scheduled (a minute at most).
 void updateUntilOpen(rf::AudioBackend& audio) {
-    for (int i = 0; i < 100000 && audio.name() == "opening"; ++i) audio.update(0.0f);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (audio.name() == "opening" && std::chrono::steady_clock::now() < deadline) {
+        audio.update(0.0f);
+        std::this_thread::yield();
+    }
 }
 
 TEST(DeferredAudio, BeforeTheDeviceOpensClipsAreNotedAndTheLoopWaitsThenBothGoToIt) {

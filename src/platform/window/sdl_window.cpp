@@ -168,6 +168,10 @@ class SdlWindow final : public Window {
         // driver it never does), so only an accelerated renderer's word is taken.
         vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
                  (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+        // The software renderer draws into the window's own image, which keeps its pixels from one
+        // frame to the next: a frame draws again only what changed, and one where nothing did
+        // shows nothing new (an idle screen then costs little more than its game frame).
+        retained_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         SDL_DisplayMode mode{};
         const int display = SDL_GetWindowDisplayIndex(window_);
         const int rate = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
@@ -225,6 +229,8 @@ class SdlWindow final : public Window {
                     if (const std::optional<Key> key = keyOf(e.key.keysym.sym)) in.keyUp(*key);
                     break;
                 case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_EXPOSED) exposed_ = true;
+                    if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && painter_) painter_->forgetRetainedFrame();
                     if (const std::optional<WindowEvent> w = windowEventOf(e.window.event))
                         if (const std::optional<bool> background = background_.apply(*w))
                             listener.onWindowPause(*background);
@@ -258,10 +264,15 @@ class SdlWindow final : public Window {
         return std::clamp(dt, 0.0f, kMaxFrameSeconds);
     }
 
-    [[nodiscard]] Painter* painter() override { return painter_.get(); }
+    [[nodiscard]] Painter* painter() override {
+        if (retained_ && !painter_->retaining()) painter_->beginRetainedFrame();
+        return painter_.get();
+    }
 
     void present() override {
-        SDL_RenderPresent(renderer_);
+        const bool drew = !painter_->retaining() || painter_->endRetainedFrame();
+        if (drew || exposed_) SDL_RenderPresent(renderer_);
+        exposed_ = false;
         if (!vsync_) pace();
     }
 
@@ -288,6 +299,7 @@ class SdlWindow final : public Window {
     bool screenshot(Vec2, const std::function<void(Painter&)>& draw, const std::string& path,
                     std::string& error) override {
         draw(*painter_);
+        painter_->forgetRetainedFrame();  // drawn over the window's pixels outside a frame
         if (!savePng(renderer_, path, &error)) {
             return false;
         }
@@ -326,6 +338,8 @@ class SdlWindow final : public Window {
     std::uint64_t lastCounter_ = 0;
     BackgroundTracker background_;
     bool vsync_ = false;
+    bool retained_ = false;  // frames draw only what changed (painter_retained.cpp)
+    bool exposed_ = false;   // the window was uncovered: shown again even if nothing changed
     std::chrono::nanoseconds framePeriod_{1'000'000'000 / kPacedRate};
     std::chrono::steady_clock::time_point nextFrame_{};
 };
