@@ -176,6 +176,16 @@ void RewardedAdsComponent::LoadNewAd(const RewardedAd& sender) {
     rf::log::error("sender type is different!");
 }
 
+AdSlot& RewardedAdsComponent::slot(int index) {
+    AdSlot* slots[kSlots] = {&gameOverRewardedAd, &freeStarsRewardedAd, &continueRewardedAd, &changeBallRewardedAd};
+    return *slots[index >= 0 && index < kSlots ? index : 0];
+}
+
+void RewardedAdsComponent::RenewSlot(int index) {
+    if (index < 0 || index >= kSlots) return;
+    slot(index).set(CreateAndLoadRewardedAd(adUnitId));
+}
+
 rf::Routine RewardedAdsComponent::DelayedLoadNewAd(std::shared_ptr<RewardedAd> sender) {
     const std::shared_ptr<Link> link = link_;  // `this` is not used after the wait
     co_await rf::waitSeconds(kRetrySeconds);

@@ -10,7 +10,9 @@
 // whole under its own lock, since the closed handler replaces one while the main thread reads it.
 //
 // Sections: slots, launcher operations, internal operations, event handlers, dispatched work.
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,9 +24,13 @@
 
 namespace rowfall {
 
-/// One ad slot: the handle of the ad most recently created for it.
+/// One ad slot: the handle of the ad most recently created for it. It counts the ads it has held
+/// (its generation) and remembers the last few, so a replay can name an ad as "the slot's n-th"
+/// whichever order ads were made in.
 class AdSlot {
   public:
+    static constexpr std::size_t kRemembered = 8;
+
     [[nodiscard]] std::shared_ptr<rf::ads::RewardedAd> get() const {
         std::lock_guard lock(mutex_);
         return ad_;
@@ -32,6 +38,19 @@ class AdSlot {
     void set(std::shared_ptr<rf::ads::RewardedAd> ad) {
         std::lock_guard lock(mutex_);
         ad_ = std::move(ad);
+        ++generation_;
+        held_[generation_ % kRemembered] = ad_;
+    }
+    /// How many ads the slot has held so far.
+    [[nodiscard]] std::uint64_t generation() const {
+        std::lock_guard lock(mutex_);
+        return generation_;
+    }
+    /// The ad the slot got as its `generation`-th, if it is one of the last few and still exists.
+    [[nodiscard]] std::shared_ptr<rf::ads::RewardedAd> heldAt(std::uint64_t generation) const {
+        std::lock_guard lock(mutex_);
+        if (generation == 0 || generation > generation_ || generation_ - generation >= kRemembered) return nullptr;
+        return held_[generation % kRemembered].lock();
     }
     [[nodiscard]] bool holds(const rf::ads::RewardedAd& ad) const {
         std::lock_guard lock(mutex_);
@@ -42,6 +61,8 @@ class AdSlot {
   private:
     mutable std::mutex mutex_;
     std::shared_ptr<rf::ads::RewardedAd> ad_;
+    std::uint64_t generation_ = 0;
+    std::array<std::weak_ptr<rf::ads::RewardedAd>, kRemembered> held_;
 };
 
 class RewardedAdsComponent : public Singleton<RewardedAdsComponent> {
@@ -97,6 +118,11 @@ class RewardedAdsComponent : public Singleton<RewardedAdsComponent> {
     [[nodiscard]] std::shared_ptr<rf::ads::RewardedAd> CreateAndLoadRewardedAd(const std::string& unitId);
     /// Replaces the slot holding `sender` with a new loading ad; "sender type is different!" if none.
     void LoadNewAd(const rf::ads::RewardedAd& sender);
+    /// The four slots in their order (game over, free stars, continue, ball), for replays.
+    static constexpr int kSlots = 4;
+    [[nodiscard]] AdSlot& slot(int index);
+    /// Gives slot `index` a new loading ad, as LoadNewAd does for the ad it holds.
+    void RenewSlot(int index);
     /// Game-time wait (none while the time scale is 0), then LoadNewAd. Main thread.
     rf::Routine DelayedLoadNewAd(std::shared_ptr<rf::ads::RewardedAd> sender);
 

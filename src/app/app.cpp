@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "ads/rewarded_ads_component.h"
 #include "app/attract_mode.h"
 #include "app/autoplay.h"
 #include "app/playback_bar.h"
@@ -44,6 +46,30 @@ namespace {
 std::atomic<bool> g_signalQuit{false};
 // When the program began (before main), for the first frame's log line that startup_bench reads.
 const std::chrono::steady_clock::time_point g_programStart = std::chrono::steady_clock::now();
+
+/// The played-back game's video slots, where a recorded event names its ad by slot and generation.
+/// The network asks on its thread while the frame loop waits for it.
+class ServiceSlots final : public rf::ads::AdSlotLookup {
+  public:
+    explicit ServiceSlots(RewardedAdsComponent& service) : service_(service) {
+        for (int i = 0; i < RewardedAdsComponent::kSlots; ++i) base_[std::size_t(i)] = service.slot(i).generation();
+    }
+    std::shared_ptr<rf::ads::RewardedAd> adOf(int slot, std::uint64_t generation) override {
+        if (!valid(slot)) return nullptr;
+        return service_.slot(slot).heldAt(base_[std::size_t(slot)] + generation);
+    }
+    std::uint64_t generation(int slot) override {
+        return valid(slot) ? service_.slot(slot).generation() - base_[std::size_t(slot)] : 0;
+    }
+    void renew(int slot) override {
+        if (valid(slot)) service_.RenewSlot(slot);
+    }
+
+  private:
+    static bool valid(int slot) { return slot >= 0 && slot < RewardedAdsComponent::kSlots; }
+    RewardedAdsComponent& service_;
+    std::array<std::uint64_t, RewardedAdsComponent::kSlots> base_{};
+};
 
 extern "C" void onQuitSignal(int) { App::requestQuitFromSignal(); }
 }  // namespace
@@ -314,13 +340,16 @@ void App::startPlayback() {
     engine_->loadSceneNow(AG::Scenes::Start);
     // The video slots as the recorded game found them.
     if (auto* ads = engine_->system<rf::ads::VideoAdSystem>())
-        if (auto* network = dynamic_cast<rf::ads::ReplayedVideoNetwork*>(&ads->network()))
+        if (auto* network = dynamic_cast<rf::ads::ReplayedVideoNetwork*>(&ads->network())) {
+            if (auto* service = engine_->findFirst<RewardedAdsComponent>())
+                network->setSlots(std::make_shared<ServiceSlots>(*service));
             for (std::size_t i = 0; i < start.adStates.size(); ++i) {
                 using S = rf::ads::RewardedAd::State;
                 const std::string& state = start.adStates[i];
                 const S to = state == "Loaded" ? S::Loaded : state == "FailedToLoad" ? S::FailedToLoad : S::Loading;
                 network->preset(i, to);
             }
+        }
     playbackNext_ = 0;
 }
 

@@ -23,6 +23,8 @@ constexpr std::size_t kMaxInfoBytes = 64 * 1024;
 constexpr std::size_t kMaxStartBytes = 16 * 1024 * 1024;
 constexpr std::size_t kMaxMessageBytes = 1024;
 constexpr std::uint64_t kMaxAdKey = 1'000'000;
+constexpr std::uint8_t kSlotKeyed = 0x80;
+constexpr std::uint8_t kMaxAdSlots = 16;
 constexpr float kMaxCoordinate = 100'000.0f;
 // Frame tags.
 constexpr std::uint8_t kTagDelta = 0x01;   // a new time step follows
@@ -358,7 +360,10 @@ void writeAdEvents(Writer& w, const std::vector<rf::ads::ScheduledAdEvent>& even
         w.varint(e.frame - lastFrame);
         lastFrame = e.frame;
         w.varint(e.adKey);
-        w.byte(static_cast<std::uint8_t>(e.kind));
+        // Bit 0x80 of the kind: the ad is named by its slot (a byte after the kind) and its
+        // generation there, not by the order it was made.
+        w.byte(static_cast<std::uint8_t>(static_cast<std::uint8_t>(e.kind) | (e.slot >= 0 ? kSlotKeyed : 0)));
+        if (e.slot >= 0) w.byte(static_cast<std::uint8_t>(e.slot));
         if (e.kind == K::FailedToLoad || e.kind == K::FailedToShow) w.text(e.message.substr(0, kMaxMessageBytes));
         if (e.kind == K::EarnedReward) {
             w.f64(e.reward.amount);
@@ -379,8 +384,15 @@ void readAdEvents(Reader& r, std::vector<rf::ads::ScheduledAdEvent>& events, std
         e.frame = frame;
         e.adKey = r.varint();
         if (e.adKey > kMaxAdKey) throw Bad{"a video event for ad " + std::to_string(e.adKey)};
-        const std::uint8_t kind = r.byte();
-        if (kind == 0 || kind >= rf::ads::kAdEventKinds)
+        const std::uint8_t tag = r.byte();
+        const std::uint8_t kind = tag & ~kSlotKeyed;
+        if (tag & kSlotKeyed) {
+            const std::uint8_t slot = r.byte();
+            if (slot >= kMaxAdSlots) throw Bad{"a video event for slot " + std::to_string(slot)};
+            e.slot = slot;
+        }
+        // A slot's renewal is the one kind an ad named by its order never has.
+        if ((kind == 0 && e.slot < 0) || kind >= rf::ads::kAdEventKinds)
             throw Bad{"a video event of unknown kind " + std::to_string(kind)};
         e.kind = static_cast<K>(kind);
         if (e.kind == K::FailedToLoad || e.kind == K::FailedToShow) e.message = r.text(kMaxMessageBytes);

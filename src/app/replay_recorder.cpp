@@ -104,7 +104,11 @@ void ReplayRecorder::begin() {
     std::lock_guard lock(adMutex_);
     adEvents_.clear();
     adKeys_.clear();
+    slotKeys_.clear();
+    baseGenerations_.clear();
+    seenGenerations_.clear();
     nextAdKey_ = 0;
+    runningFrame_ = 0;
     adsListening_ = true;
     rf::log::info("replay: recording a {} game", start.mode);
 }
@@ -115,18 +119,52 @@ void ReplayRecorder::sceneLoaded() {
     auto* service = engine_.findFirst<RewardedAdsComponent>();
     std::lock_guard lock(adMutex_);
     adKeys_.clear();
+    slotKeys_.clear();
+    baseGenerations_.clear();
     replay_.start.adStates.clear();
     std::uint64_t key = 0;
     if (service) {
-        for (AdSlot* slot : {&service->gameOverRewardedAd, &service->freeStarsRewardedAd, &service->continueRewardedAd,
-                             &service->changeBallRewardedAd}) {
-            const auto ad = slot->get();
+        for (int i = 0; i < RewardedAdsComponent::kSlots; ++i) {
+            const AdSlot& slot = service->slot(i);
+            const auto ad = slot.get();
             replay_.start.adStates.push_back(ad ? stateName(ad->state()) : "Loading");
             if (ad) adKeys_[ad->id()] = key;
             ++key;
+            baseGenerations_.push_back(slot.generation());
+            if (ad) slotKeys_[ad->id()] = {i, 0};
         }
     }
+    seenGenerations_ = baseGenerations_;
     nextAdKey_ = key;
+}
+
+void ReplayRecorder::lookAtSlots() {
+    auto* service = engine_.findFirst<RewardedAdsComponent>();
+    if (!service) return;
+    std::lock_guard lock(adMutex_);
+    if (!adsListening_) return;
+    for (int i = 0; i < RewardedAdsComponent::kSlots && std::size_t(i) < baseGenerations_.size(); ++i) {
+        const AdSlot& slot = service->slot(i);
+        const std::uint64_t generation = slot.generation();
+        if (generation == seenGenerations_[std::size_t(i)]) continue;
+        seenGenerations_[std::size_t(i)] = generation;
+        const std::uint64_t since = generation - baseGenerations_[std::size_t(i)];
+        if (const auto ad = slot.get()) slotKeys_[ad->id()] = {i, since};
+        // A playback whose slot is behind by then renews it (the recorded game may have had a reason
+        // older than the game, such as the retry of a load that failed before it).
+        rf::ads::ScheduledAdEvent e;
+        e.frame = replay_.frames.size();  // the next frame
+        e.adKey = since;
+        e.kind = rf::ads::AdEventRecord::Kind::Created;
+        e.slot = i;
+        adEvents_.push_back(std::move(e));
+    }
+}
+
+std::vector<rf::ads::ScheduledAdEvent> ReplayRecorder::adEventsUpTo(std::size_t frames) const {
+    std::vector<rf::ads::ScheduledAdEvent> out = adEvents_;
+    std::erase_if(out, [&](const rf::ads::ScheduledAdEvent& e) { return e.frame >= frames; });
+    return out;
 }
 
 void ReplayRecorder::observe(const rf::ads::AdEventRecord& record) {
@@ -136,11 +174,18 @@ void ReplayRecorder::observe(const rf::ads::AdEventRecord& record) {
         adKeys_[record.adId] = nextAdKey_++;
         return;
     }
-    const auto it = adKeys_.find(record.adId);
-    if (it == adKeys_.end()) return;  // an ad no slot of this game held
     rf::ads::ScheduledAdEvent e;
     e.frame = runningFrame_;
-    e.adKey = it->second;
+    // Named by the slot that held it, as a playback finds it whatever order its ads were made in;
+    // an ad no slot held when looked at keeps the order it was made in.
+    if (const auto held = slotKeys_.find(record.adId); held != slotKeys_.end()) {
+        e.slot = held->second.slot;
+        e.adKey = held->second.generation;
+    } else if (const auto made = adKeys_.find(record.adId); made != adKeys_.end()) {
+        e.adKey = made->second;
+    } else {
+        return;  // an ad no slot of this game held
+    }
     e.kind = record.kind;
     e.message = record.message;
     e.reward = record.reward;
@@ -165,6 +210,7 @@ void ReplayRecorder::afterFrame() {
         replay_.start.input = engine_.input().state();
         begunThisFrame_ = false;
     }
+    lookAtSlots();
     const bool wasOver = watch_.reading().over;
     watch_.afterFrame();
     // A daily game's play ends with its result: the replay is whole from here (and can go to the
@@ -194,7 +240,7 @@ void ReplayRecorder::end(bool dropLastFrame, bool withHash) {
     {
         std::lock_guard lock(adMutex_);
         adsListening_ = false;
-        replay_.adEvents = adEvents_;
+        replay_.adEvents = adEventsUpTo(replay_.frames.size());
     }
     if (dropLastFrame && replay_.frames.size() > 0) {
         seconds_ -= replay_.frames.delta.back();
@@ -211,7 +257,7 @@ void ReplayRecorder::write(bool finished) {
     if (!writing_) return;
     if (!finished) {
         std::lock_guard lock(adMutex_);
-        replay_.adEvents = adEvents_;
+        replay_.adEvents = adEventsUpTo(replay_.frames.size());
     }
     if (!finished && shelved_) {
         // A round's cut of a game already on the shelf: the newer version goes on the writer thread.

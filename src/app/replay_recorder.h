@@ -78,6 +78,17 @@ class ReplayRecorder : public rf::EngineSystem {
     std::mutex adMutex_;
     std::unordered_map<std::uint64_t, std::uint64_t> adKeys_;  // network id -> order made
     std::uint64_t nextAdKey_ = 0;
+    struct SlotKey {
+        int slot;
+        std::uint64_t generation;  // since the game began
+    };
+    std::unordered_map<std::uint64_t, SlotKey> slotKeys_;  // network id -> the slot that held it
+    std::vector<std::uint64_t> baseGenerations_;           // each slot's generation as the game began
+    std::vector<std::uint64_t> seenGenerations_;           // ... and when last looked at
+    /// Notes which ad each slot holds now (main thread, the network idle); a slot that got a new
+    /// ad is recorded for the next frame.
+    void lookAtSlots();
+    [[nodiscard]] std::vector<rf::ads::ScheduledAdEvent> adEventsUpTo(std::size_t frames) const;
     std::uint64_t runningFrame_ = 0;
     bool adsListening_ = false;
     std::vector<rf::ads::ScheduledAdEvent> adEvents_;

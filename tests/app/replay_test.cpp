@@ -72,7 +72,8 @@ TEST(ReplayProgram, RecordedGamesPlayBackToTheStateTheirRunEndedIn) {
         // A window's uneven frames, repeatable: the steps are part of the record.
         {"uneven frames", "Start", "--frame-seconds 0.011,0.019,0.016,0.025,0.013,0.0167",
          [](const fs::path&) { return "wait 30\n" + shots(8, 300, 270, 650, 200); }, 2'000},
-        // A daily game begun from the home screen on a level kept in the data folder.
+        // A daily game begun from the home screen on a level kept in the data folder, lost: its
+        // replay ends where the result is settled ("Challenge Failed"), while the script goes on.
         {"daily", "", "--today 15032020",
          [](const fs::path&) {
              return "wait 150\nclick DailyButton\nwait 30\nexpect scene == DailyChallenge\nclick PlayButton\n"
@@ -91,7 +92,8 @@ TEST(ReplayProgram, RecordedGamesPlayBackToTheStateTheirRunEndedIn) {
         options.extra = game.extra;
         if (std::string(game.name) == "daily") {
             // The day's level, as the daily challenge caches it.
-            const auto made = runShell(program() + " --generate-days --data-dir '" + (folder / "gen").string() + "'");
+            const auto made =
+                runShell(program() + " --generate-days --seed 6 --data-dir '" + (folder / "gen").string() + "'");
             ASSERT_EQ(made.status, 0) << made.output;
             fs::create_directories(options.dataDir);
             fs::copy_file(folder / "gen" / "days" / "15032020", options.dataDir / "15032020");
@@ -125,7 +127,15 @@ TEST(ReplayProgram, RecordedGamesPlayBackToTheStateTheirRunEndedIn) {
         };
         const auto back = verify(level, score);
         ASSERT_EQ(back.status, 0) << back.output;
-        const std::string hash = rowfall::hashText(rowfall::stateHash(endState));
+        // A settled daily game's replay ends at its result: the original run's state there is the
+        // hash its recorder wrote; the others end where the script dumped.
+        const auto& recorded = std::get<rowfall::ReplayInfo>(info);
+        const bool settled = std::string(game.name) == "daily";
+        if (settled) {
+            EXPECT_EQ(recorded.result, "lost");
+            EXPECT_FALSE(recorded.finalHash.empty());
+        }
+        const std::string hash = settled ? recorded.finalHash : rowfall::hashText(rowfall::stateHash(endState));
         EXPECT_NE(back.output.find("hash " + hash), std::string::npos) << back.output << "\nexpected " << hash;
         EXPECT_NE(back.output.find("level " + std::to_string(level) + ", score " + std::to_string(score)),
                   std::string::npos)
@@ -192,6 +202,50 @@ TEST(ReplayProgram, WatchReplayPlaysTheLostGameAndTheListPlaysItAgain) {
     EXPECT_GT(fs::file_size(folder / "replay-end.png"), 1000u);
 }
 
+// Rewarded videos in a recorded game: a continue by video and free stars by video, after the home
+// screen's free-stars load failed (seed 7 at half fill) so its retry falls inside the game. The
+// playback makes no such retry itself; the record names each video event's ad by its slot and
+// says when a slot got a new ad, so the playback still meets every event on the right ad.
+TEST(ReplayProgram, AGameWithRewardedVideosPlaysBackToItsStateThoughASlotWasRenewedForAnOlderReason) {
+    TestFolder folder("rowfall_replay_videos");
+    ProgramOptions options;
+    options.seed = 7;
+    options.dataDir = folder / "data";
+    options.extra = "--ads-fill 0.5";
+    fs::create_directories(options.dataDir);
+    nlohmann::json cells = nlohmann::json::array();
+    for (int c = 0; c < 8; ++c)
+        cells.push_back({{"entity", "Target"}, {"type", "Square"}, {"score", 900}, {"row", 1}, {"column", c}});
+    std::ofstream(options.dataDir / "GameSave") << nlohmann::json{
+        {"ballCount", 3},
+        {"level", 7},
+        {"initialSpawnRowCount", 0},
+        {"totalRowCount", 0},
+        {"cells", cells}}.dump();
+    const fs::path dump = folder / "end.json";
+    std::string script = "wait 200\nexpect ads.freeStars == FailedToLoad\nclick PlayButton\nwait 40\n";
+    for (int i = 0; i < 2; ++i) script += "drag 270 650 200 400 12\nwait 120\nkey C\nwait 100\n";
+    script +=
+        "until 10 objects.OneMoreChanceWatch.active == true\nclick OneMoreChanceWatch\n"
+        "wait 340\nclick VideoClose\nuntil 5 game.stateName == RUNNING\nwait 60\n"  // continued by the video
+        "drag 270 650 330 420 12\nwait 120\nkey C\nwait 300\n"
+        "click LastRowKiller\nuntil 5 objects.FreeStarsWatch.active == true\nclick FreeStarsWatch\n"
+        "wait 340\nclick VideoClose\nuntil 10 objects.GiftCollect.active == true\nclick GiftCollect\nwait 30\n"
+        "expect game.starCount == 10\n"  // paid by the second video
+        "drag 270 650 330 420 12\nwait 120\nkey C\nwait 300\n"
+        "dump " +
+        dump.string() + "\nquit\n";
+    const auto played = runProgram(folder / "videos.txt", script, options);
+    ASSERT_EQ(played.status, 0) << played.output.substr(played.output.size() > 3000 ? played.output.size() - 3000 : 0);
+    const fs::path replay = newestReplay(options.dataDir);
+    ASSERT_FALSE(replay.empty());
+    const auto back = runShell(program() + " --replay '" + replay.string() + "' --headless");
+    ASSERT_EQ(back.status, 0) << back.output;
+    const std::string hash = rowfall::hashText(rowfall::stateHash(readText(dump)));
+    EXPECT_NE(back.output.find("hash " + hash), std::string::npos) << back.output << "\nexpected " << hash;
+    EXPECT_EQ(back.output.find("never made"), std::string::npos) << back.output;  // no event lost its ad
+}
+
 // ---------------------------------------------------------------------------------------------
 // The reader
 
@@ -211,6 +265,9 @@ rowfall::Replay smallReplay() {
     r.frames.add(0.021f, {input(K::BeginFrame), input(K::KeyDown, {}, rf::Key::Left)});
     for (int i = 0; i < 100; ++i) r.frames.add(0.021f, {});
     r.adEvents.push_back({2, 0, rf::ads::AdEventRecord::Kind::FailedToLoad, "No fill", {}});
+    // Named by slot: the free-stars slot's first new ad, then its load.
+    r.adEvents.push_back({40, 1, rf::ads::AdEventRecord::Kind::Created, "", {}, 1});
+    r.adEvents.push_back({90, 1, rf::ads::AdEventRecord::Kind::Loaded, "", {}, 1});
     return r;
 }
 
@@ -235,8 +292,15 @@ TEST(ReplayFile, AWholeReplayReadsBackAsWritten) {
     EXPECT_EQ(back.frames.delta, r.frames.delta);
     EXPECT_EQ(back.frames.firstEvent, r.frames.firstEvent);
     EXPECT_EQ(back.frames.events, r.frames.events);
-    ASSERT_EQ(back.adEvents.size(), 1u);
+    ASSERT_EQ(back.adEvents.size(), 3u);
     EXPECT_EQ(back.adEvents[0].message, "No fill");
+    EXPECT_EQ(back.adEvents[0].slot, -1);
+    for (std::size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(back.adEvents[i].slot, 1);
+        EXPECT_EQ(back.adEvents[i].adKey, 1u);
+        EXPECT_EQ(back.adEvents[i].frame, r.adEvents[i].frame);
+        EXPECT_EQ(back.adEvents[i].kind, r.adEvents[i].kind);
+    }
     EXPECT_EQ(back.info.frames, 103u);
     EXPECT_EQ(back.start.adStates, r.start.adStates);
 }
@@ -275,6 +339,10 @@ TEST(ReplayFile, DamagedForeignOrHostileFilesAreRefusedWithTheFault) {
          frames([](rowfall::Replay& r) { r.start.files["../../etc/passwd"] = "x"; }), "a starting file named"},
         {"a video event after the last frame", frames([](rowfall::Replay& r) { r.adEvents[0].frame = 100000; }),
          "a video event after the last frame"},
+        {"a video slot that does not exist", frames([](rowfall::Replay& r) { r.adEvents[2].slot = 200; }),
+         "a video event for slot 200"},
+        {"a renewal named by the order made", frames([](rowfall::Replay& r) { r.adEvents[1].slot = -1; }),
+         "a video event of unknown kind 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

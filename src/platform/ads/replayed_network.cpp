@@ -25,12 +25,30 @@ void ReplayedVideoNetwork::tick(float) {
     ++frame_;
 }
 
+void ReplayedVideoNetwork::setSlots(std::shared_ptr<AdSlotLookup> slots) {
+    std::lock_guard lock(mutex_);
+    slots_ = std::move(slots);
+}
+
 void ReplayedVideoNetwork::deliver(const ScheduledAdEvent& event) {
-    const std::shared_ptr<RewardedAd> ad = adAt(event.adKey);
+    std::shared_ptr<AdSlotLookup> slots;
+    {
+        std::lock_guard lock(mutex_);
+        slots = slots_;
+    }
+    if (event.slot >= 0 && event.kind == AdEventRecord::Kind::Created) {
+        if (!slots) return;
+        // Bounded: a slot is renewed at most as often as the record says it was.
+        for (int i = 0; i < 64 && slots->generation(event.slot) < event.adKey; ++i) slots->renew(event.slot);
+        return;
+    }
+    const std::shared_ptr<RewardedAd> ad =
+        event.slot >= 0 ? (slots ? slots->adOf(event.slot, event.adKey) : nullptr) : adAt(event.adKey);
     if (!ad) {
         std::lock_guard lock(mutex_);
         ++stray_;
-        rf::log::warn("replay: a recorded video event names ad {}, which this playback never made", event.adKey);
+        rf::log::warn("replay: a recorded video event names ad {} (slot {}), which this playback never made",
+                      event.adKey, event.slot);
         return;
     }
     using Kind = AdEventRecord::Kind;

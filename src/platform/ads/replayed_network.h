@@ -16,13 +16,32 @@
 namespace rf::ads {
 
 /// An event of a recorded game: raised in the tick of frame `frame` (0: the first played frame)
-/// for the ad the network made `adKey`-th (0-based).
+/// for the ad that slot `slot` held as its `adKey`-th since the game began (0: the one it held
+/// then), or, with no slot (-1, as older replays have it), for the ad the network made `adKey`-th.
+/// `Created` with a slot says the slot had reached that generation by the end of the frame before:
+/// a playback that has not (the recorded game renewed it for a reason older than the game, a
+/// failed load's retry) renews it then.
 struct ScheduledAdEvent {
     std::uint64_t frame = 0;
     std::uint64_t adKey = 0;
     AdEventRecord::Kind kind = AdEventRecord::Kind::Loaded;
     std::string message;
     Reward reward;
+    int slot = -1;
+};
+
+/// The game's ad slots, as a playback finds the ad a slot-keyed event names. Called on the
+/// network's thread while the main thread waits in tick().
+class AdSlotLookup {
+  public:
+    virtual ~AdSlotLookup() = default;
+    /// The ad slot `slot` got as its `generation`-th since the game began (0: the one it held
+    /// then), or null.
+    [[nodiscard]] virtual std::shared_ptr<RewardedAd> adOf(int slot, std::uint64_t generation) = 0;
+    /// How many ads the slot has had since the game began.
+    [[nodiscard]] virtual std::uint64_t generation(int slot) = 0;
+    /// Gives the slot a new loading ad, as the game does after a failed load.
+    virtual void renew(int slot) = 0;
 };
 
 class ReplayedVideoNetwork final : public VideoNetwork {
@@ -41,6 +60,8 @@ class ReplayedVideoNetwork final : public VideoNetwork {
     /// Puts the ad made `adKey`-th into `state` without raising anything: the state it was in when
     /// the recorded game began. False if no such ad was made.
     bool preset(std::uint64_t adKey, RewardedAd::State state);
+    /// Where slot-keyed events find their ads (set once the game's slots exist).
+    void setSlots(std::shared_ptr<AdSlotLookup> slots);
     /// Recorded events that named an ad this playback never made.
     [[nodiscard]] int strayEvents() const;
 
@@ -62,6 +83,7 @@ class ReplayedVideoNetwork final : public VideoNetwork {
     std::uint64_t clips_ = 0;
     VideoPresenter* presenter_ = nullptr;
     mutable std::mutex mutex_;
+    std::shared_ptr<AdSlotLookup> slots_;
     std::vector<std::weak_ptr<RewardedAd>> ads_;  // in the order made
     int stray_ = 0;
     EventThread thread_{NetworkClock::Stepped};  // last: stops before the rest goes
