@@ -26,7 +26,7 @@ using rf::test::TempDataFolder;
 TEST(BackgroundWrites, EveryFileEndsWithItsLastTextAndNoTempIsLeft) {
     TempDataFolder folder;
     std::atomic<int> inRename{0}, mostAtOnce{0};
-    files::testing::setBeforeRename([&](const std::filesystem::path&) {
+    rf::test::setBeforeRename([&](const std::filesystem::path&) {
         const int now = ++inRename;
         int seen = mostAtOnce.load();
         while (now > seen && !mostAtOnce.compare_exchange_weak(seen, now)) {
@@ -56,7 +56,7 @@ TEST(BackgroundWrites, AWriteInFlightIsWaitedForAndTheOnesBehindItCollapse) {
     std::condition_variable cv;
     bool held = false, release = false;
     std::vector<std::string> renamed;
-    files::testing::setBeforeRename([&](const std::filesystem::path& temp) {
+    rf::test::setBeforeRename([&](const std::filesystem::path& temp) {
         std::unique_lock lock(m);
         renamed.push_back(files::readAllText(std::filesystem::relative(temp, folder.root()).string()).value_or("?"));
         if (renamed.size() == 1) {
@@ -95,7 +95,7 @@ TEST(BackgroundWrites, MadeTextIsMadeOnTheWriterOnlyForTheNewestVersion) {
     std::mutex m;
     std::condition_variable cv;
     bool held = false, release = false;
-    files::testing::setBeforeRename([&](const std::filesystem::path&) {
+    rf::test::setBeforeRename([&](const std::filesystem::path&) {
         std::unique_lock lock(m);
         if (!held) {
             held = true;
@@ -105,7 +105,7 @@ TEST(BackgroundWrites, MadeTextIsMadeOnTheWriterOnlyForTheNewestVersion) {
         return true;
     });
     std::atomic<int> syncs{0};
-    files::testing::setAfterSync([&](const std::filesystem::path&) { ++syncs; });
+    rf::test::setAfterSync([&](const std::filesystem::path&) { ++syncs; });
     std::vector<std::string> made;
     std::vector<std::thread::id> madeOn;
     const auto maker = [&](std::string text) {
@@ -133,7 +133,7 @@ TEST(BackgroundWrites, MadeTextIsMadeOnTheWriterOnlyForTheNewestVersion) {
     for (const std::thread::id id : madeOn) EXPECT_NE(id, std::this_thread::get_id());
     EXPECT_EQ(files::readAllText("replays/game"), "v3");
     EXPECT_EQ(syncs.load(), 0) << "written as a batch write, without waiting for the disk";
-    files::testing::setAfterSync({});
+    rf::test::setAfterSync({});
 }
 
 TEST(BackgroundWrites, DiscardedWritesTouchNothingButScriptOutputIsStillWritten) {
@@ -159,7 +159,7 @@ TEST(BackgroundWrites, AFailedWriteKeepsTheOldFileAndIsNoted) {
     TempDataFolder folder;
     ASSERT_TRUE(files::writeAllText("GameSave", "kept"));
     (void)files::takeWriteFailure();
-    files::testing::setBeforeRename([](const std::filesystem::path&) { return false; });
+    rf::test::setBeforeRename([](const std::filesystem::path&) { return false; });
     files::writeAllTextLater("GameSave", "lost");
     files::finishWrites();
     EXPECT_EQ(files::readAllText("GameSave"), "kept");

@@ -3,7 +3,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -12,9 +15,6 @@
 namespace rf::files {
 
 namespace {
-
-// Set on the writer thread, whose own writeAllText must not wait for itself.
-thread_local bool onWriterThread = false;
 
 class Writer {
   public:
@@ -27,29 +27,28 @@ class Writer {
         if (thread_.joinable()) thread_.join();  // the queue is written out first
     }
 
-    void queue(std::string name, std::function<std::string()> make, Durability durability) {
+    void queue(std::filesystem::path target, std::string name, std::function<std::string()> make,
+               Durability durability) {
         {
             std::lock_guard lock(mutex_);
             bool replaced = false;
             for (Job& job : jobs_)
-                if (job.name == name) {
+                if (job.target == target) {
                     job.make = std::move(make);
                     job.durability = durability;
                     replaced = true;
                     break;
                 }
-            if (!replaced) jobs_.push_back({std::move(name), std::move(make), durability});
-            if (!thread_.joinable())
-                thread_ = std::thread([this] {
-                    onWriterThread = true;
-                    work();
-                });
+            if (!replaced) jobs_.push_back({std::move(target), std::move(name), std::move(make), durability});
+            if (!thread_.joinable()) thread_ = std::thread([this] { work(); });
         }
         wake_.notify_all();
     }
 
     void finish() {
         std::unique_lock lock(mutex_);
+        // The writer itself (a read made while it writes) does not wait for its own work.
+        if (thread_.get_id() == std::this_thread::get_id()) return;
         done_.wait(lock, [this] { return jobs_.empty() && !busy_; });
     }
 
@@ -59,9 +58,11 @@ class Writer {
     }
 
   private:
+    // The name is resolved when the write is queued: the data folder is the queuing run's.
     struct Job {
+        std::filesystem::path target;
         std::string name;
-        std::function<std::string()> make;
+        std::function<std::string()> make;  // the text, made on the writer thread
         Durability durability = Durability::Synced;
     };
 
@@ -74,7 +75,7 @@ class Writer {
             jobs_.pop_front();
             busy_ = true;
             lock.unlock();
-            (void)writeAllText(job.name, job.make(), job.durability);  // logs and notes its own failure
+            (void)writeResolved(job.target, job.name, job.make(), job.durability);  // logs and notes its own failure
             lock.lock();
             busy_ = false;
             if (jobs_.empty()) done_.notify_all();
@@ -103,12 +104,7 @@ std::atomic<bool> g_inline{false};
 }  // namespace
 
 void writeAllTextLater(std::string name, std::string text) {
-    if (writesDiscarded()) return;
-    if (g_inline.load()) {
-        (void)writeAllText(name, text);
-        return;
-    }
-    writer().queue(
+    writeAllTextLater(
         std::move(name), [text = std::move(text)] { return text; }, Durability::Synced);
 }
 void writeAllTextLater(std::string name, std::function<std::string()> make, Durability durability) {
@@ -117,10 +113,13 @@ void writeAllTextLater(std::string name, std::function<std::string()> make, Dura
         (void)writeAllText(name, make(), durability);
         return;
     }
-    writer().queue(std::move(name), std::move(make), durability);
+    // Resolved now, in the run that writes: the writer thread works for every run.
+    const std::optional<std::filesystem::path> target = resolve(name);
+    if (!target) return;
+    writer().queue(*target, std::move(name), std::move(make), durability);
 }
 void finishWrites() {
-    if (!onWriterThread && !g_inline.load()) writer().finish();
+    if (!g_inline.load()) writer().finish();
 }
 std::size_t unfinishedWrites() { return g_inline.load() ? 0 : writer().unfinished(); }
 void writeOnThisThreadForChildProcess() { g_inline.store(true); }
