@@ -58,6 +58,7 @@ void CalendarController::CreateCalendar() {
         if (image) {
             image->sprite = DefaultSprite;
             image->object().setActive(false);
+            showMark(image, std::nullopt);
         }
         if (label) label->object().setActive(false);
         // An empty cell takes neither clicks nor the keyboard's focus.
@@ -83,6 +84,7 @@ void CalendarController::CreateCalendar() {
             } else {
                 image->color = ChallengeNotAcceptedColor;
             }
+            showMark(image, day > todayDate ? AheadMark : std::nullopt);
         }
         if (day == todayDate) OnDateItemClick(cell);
         UpdateFromHistory(image, day);
@@ -181,10 +183,12 @@ void CalendarController::UpdateFromHistory(rf::UiImage* image, const rf::Date& d
     if (status == AG::DAILY_CHALLENGE_STATUS::CHALLANGE_SUCCESSED) {
         image->sprite = SuccessSprite;
         image->color = ChallengeWithSuccessColor;
+        showMark(image, SuccessMark);
         rf::log::debug("Success");
     } else if (status == AG::DAILY_CHALLENGE_STATUS::CHALLANGE_FAILED) {
         image->sprite = FailSprite;
         image->color = ChallengeWithFailureColor;
+        showMark(image, FailMark);
         rf::log::debug("Failed");
     }
 }
@@ -200,6 +204,26 @@ void CalendarController::UpdateItem(rf::UiImage* image, const rf::Date& day) {
     }
     image->sprite = DefaultSprite;
     image->color = ChallengeNotAcceptedColor;
+    showMark(image, std::nullopt);
+}
+
+rf::UiImage* CalendarController::markBeside(const rf::UiImage* picture) {
+    const rf::SceneObject* cell = picture ? picture->object().parent() : nullptr;
+    if (!cell) return nullptr;
+    for (rf::SceneObject* child : cell->children()) {
+        const std::string& name = child->name();
+        if (name.size() >= 4 && name.compare(name.size() - 4, 4, "Mark") == 0) return child->get<rf::UiImage>();
+    }
+    return nullptr;
+}
+
+void CalendarController::showMark(const rf::UiImage* picture, const std::optional<DayMark>& mark) {
+    rf::UiImage* m = markBeside(picture);
+    if (!m) return;
+    m->object().setActive(mark.has_value());
+    if (!mark) return;
+    m->sprite = mark->sprite;
+    m->color = mark->color;
 }
 
 void CalendarController::report(rf::StateReport& r) const {

@@ -12,6 +12,8 @@
 // Beyond that: with no day selected the play button reads "PICK A DAY"; clicking the selected day
 // again after a click on a day ahead makes it playable again; the play button takes
 // `PlayDisabledColor` while it cannot be used; `_yearText`, when set, shows the displayed year.
+// A cell may also hold a UiImage named "...Mark" (after the picture): the mark of its state, so a
+// day reads won, failed or ahead by a sign and not by its colour alone (an open day has none).
 #include <optional>
 #include <vector>
 
@@ -64,6 +66,20 @@ class CalendarController : public rf::Script<CalendarController> {
     rf::SpriteId DefaultSprite;
     rf::SpriteId SuccessSprite;
     rf::SpriteId FailSprite;
+
+    /// The sign a cell's mark shows for a state; a state without one hides the mark.
+    struct DayMark {
+        rf::SpriteId sprite;
+        rf::Color color;
+    };
+    std::optional<DayMark> SuccessMark;
+    std::optional<DayMark> FailMark;
+    std::optional<DayMark> AheadMark;
+
+    /// The mark beside a cell's picture, or null when the cell has none.
+    [[nodiscard]] static rf::UiImage* markBeside(const rf::UiImage* picture);
+    /// Shows `mark` on the cell of `picture` (hides it for none).
+    static void showMark(const rf::UiImage* picture, const std::optional<DayMark>& mark);
 
     /** scene start: the history, the cells of Matrix, today, the play button, then this month */
     void onFirstFrame() override;

@@ -10,6 +10,7 @@
 //   6. the calendar, the launcher with its downloader, the leaderboard, then the "Message Modal"
 //      and "Leaderboard" windows on their own canvas above the screen, and the keys
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "content/palette.h"
@@ -51,6 +52,11 @@ constexpr rf::SpriteShape kDefaultPicture = rf::SpriteShape::RoundedSquare;
 // A won day is a disc: a star's points ran behind the day number and hid it.
 constexpr rf::SpriteShape kSuccessPicture = rf::SpriteShape::Circle;
 constexpr rf::SpriteShape kFailPicture = rf::SpriteShape::Hexagon;
+// Each state's sign, so no state is told by colour alone; an open day has none.
+constexpr float kMarkSize = 34.0f;
+const CalendarController::DayMark kWonMark{rf::SpriteShape::Check, pal::kInk};
+const CalendarController::DayMark kFailedMark{rf::SpriteShape::Close, pal::kInk};
+const CalendarController::DayMark kAheadMark{rf::SpriteShape::Lock, pal::kTextMuted};
 
 constexpr float kCell = 128.0f;  // a day cell, canvas units
 constexpr float kGap = 12.0f;
@@ -152,6 +158,11 @@ MonthPanel buildMonthPanel(rf::Engine& e, rf::SceneObject& canvas) {
             make(cell, name + "Picture", UiRect::stretch()).add<rf::UiImage>(kDefaultPicture, kOpen);
             auto& number = make(cell, name + "Number", UiRect::stretch()).add<rf::UiLabel>("", 50.0f, pal::kText, true);
             number.shadow = rf::UiShadow{{0, -3}, rf::Color{0, 0, 0, 0.45f}, 0};
+            // The state's sign in the corner (won, failed, ahead), shown by the calendar.
+            make(cell, name + "Mark",
+                 UiRect::anchored({1, 0}, {-kMarkSize * 0.5f - 6, kMarkSize * 0.5f + 6}, {kMarkSize, kMarkSize}))
+                .add<rf::UiImage>(kWonMark.sprite, kWonMark.color)
+                .raycastTarget = false;
             cell.add<CalendarDateItem>();
             cell.add<rf::UiButton>().onClick = [&cell] {
                 if (CalendarDateItem* item = cell.get<CalendarDateItem>()) item->OnDateItemClick();
@@ -172,16 +183,21 @@ void buildLegend(rf::SceneObject& canvas) {
         const char* text;
         rf::SpriteShape picture;
         rf::Color colour;
+        std::optional<CalendarController::DayMark> mark;
     };
-    const Entry entries[] = {{"LegendWon", "Won", kSuccessPicture, kSucceeded},
-                             {"LegendFailed", "Failed", kFailPicture, kFailed},
-                             {"LegendOpen", "Open", kDefaultPicture, kOpen},
-                             {"LegendAhead", "Ahead", kDefaultPicture, kFuture}};
+    const Entry entries[] = {{"LegendWon", "Won", kSuccessPicture, kSucceeded, kWonMark},
+                             {"LegendFailed", "Failed", kFailPicture, kFailed, kFailedMark},
+                             {"LegendOpen", "Open", kDefaultPicture, kOpen, std::nullopt},
+                             {"LegendAhead", "Ahead", kDefaultPicture, kFuture, kAheadMark}};
     for (int i = 0; i < 4; ++i) {
         const Entry& en = entries[i];
         rf::SceneObject& item =
             make(legend, en.name, UiRect::anchored({0.5f, 0.5f}, {(float(i) - 1.5f) * 250.0f, 0}, {240, 80}));
-        make(item, "Swatch", UiRect::anchored({0, 0.5f}, {40, 0}, {56, 56})).add<rf::UiImage>(en.picture, en.colour);
+        rf::SceneObject& swatch = make(item, "Swatch", UiRect::anchored({0, 0.5f}, {40, 0}, {56, 56}));
+        swatch.add<rf::UiImage>(en.picture, en.colour);
+        if (en.mark)
+            make(swatch, "Mark", UiRect::anchored({0.5f, 0.5f}, {0, 0}, {32, 32}))
+                .add<rf::UiImage>(en.mark->sprite, en.mark->color);
         auto& text =
             make(item, "Text", UiRect::stretch({84, 0, 0, 0})).add<rf::UiLabel>(en.text, 38.0f, pal::kTextMuted);
         text.alignment = {rf::HAlign::Left, rf::VAlign::Middle};
@@ -263,6 +279,9 @@ void buildDailyChallenge(rf::Engine& e) {
         c.DefaultSprite = kDefaultPicture;
         c.SuccessSprite = kSuccessPicture;
         c.FailSprite = kFailPicture;
+        c.SuccessMark = kWonMark;
+        c.FailMark = kFailedMark;
+        c.AheadMark = kAheadMark;
     });
     rf::SceneObject& launcherObject = e.create("DailyLauncher");
     launcherObject.addWith<DailyLauncher>([&](DailyLauncher& l) {

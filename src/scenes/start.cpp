@@ -423,6 +423,16 @@ Interface buildInterface(rf::Engine& e, rf::SceneObject& ball, DrawLine* aim) {
             .add<rf::UiImage>(rf::SpriteId(rf::SpriteShape::Plus), pal::kYellow)
             .raycastTarget = false;
         plus.setActive(false);
+        // While a volley flies the boosters wait: a lock on the corner says so beside the fade.
+        rf::SceneObject& lock =
+            rf::createUiObject(o, "Waiting", rf::UiRect::anchored({0.0f, 1.0f}, {14.0f, -14.0f}, {64.0f, 64.0f}));
+        auto& lockDisc = lock.add<rf::UiImage>(rf::SpriteId(rf::SpriteShape::Circle), pal::kPanelRaised);
+        lockDisc.raycastTarget = false;
+        rf::createUiObject(lock, "Icon", rf::UiRect::anchored({0.5f, 0.5f}, {0.0f, 0.0f}, {36.0f, 36.0f}))
+            .add<rf::UiImage>(rf::SpriteId(rf::SpriteShape::Lock), pal::kText)
+            .raycastTarget = false;
+        lock.setActive(false);
+        button->disabledMark = &lock;
         o.addWith<PriceTag>([&, cost = cost](PriceTag& t) {
             t.balance = [] { return AG::Instance().pref.StarCount; };
             t.cost = cost;

@@ -152,16 +152,18 @@ SceneObject& pickUpsPage(SceneObject& pages) {
                           {SpriteShape::Star, pal::kYellow, "+1 Star"},
                           {SpriteShape::LineHorizontal, pal::kOrange, "Row"},
                           {SpriteShape::LineVertical, pal::kOrange, "Column"},
+                          {SpriteShape::LineCross, pal::kOrange, "Both"},
                           {SpriteShape::Shield, pal::kBlue, "Guard"},
                           {SpriteShape::Mirror, pal::kViolet, "Mirror"}};
-    for (int i = 0; i < 6; ++i) {
-        const Vec2 at{-280.0f + 280.0f * float(i % 3), i < 3 ? 125.0f : -135.0f};
-        SceneObject& cell = make(pic, picks[i].caption, UiRect::anchored({0.5f, 0.5f}, at, {220.0f, 200.0f}));
+    // Every kind in its own shape, as on the board: four across, two rows.
+    for (int i = 0; i < 7; ++i) {
+        const Vec2 at{-330.0f + 220.0f * float(i % 4), i < 4 ? 125.0f : -135.0f};
+        SceneObject& cell = make(pic, picks[i].caption, UiRect::anchored({0.5f, 0.5f}, at, {200.0f, 200.0f}));
         make(cell, "Glow", fromTop(70.0f, {150.0f, 150.0f}))
             .add<rf::UiImage>(rf::SpriteId(SpriteShape::Glow), picks[i].colour.withAlpha(0.45f));
         make(cell, "Icon", fromTop(70.0f, {90.0f, 90.0f}))
             .add<rf::UiImage>(rf::SpriteId(picks[i].icon), picks[i].colour);
-        text(cell, "Caption", fromBottom(30.0f, {220.0f, 50.0f}), picks[i].caption, 36.0f, pal::kText, true);
+        text(cell, "Caption", fromBottom(30.0f, {200.0f, 50.0f}), picks[i].caption, 36.0f, pal::kText, true);
     }
     return p;
 }

@@ -179,3 +179,43 @@ TEST(Calendar, MonthButtonsFollowTheDisplayedMonth) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Calendar, EachStateWearsItsOwnSignNotOnlyAColour) {
+    // August 2020 starts on a Saturday: the 1st is cell 6.
+    Calendar c("10082020", {{"03082020", Status::CHALLANGE_SUCCESSED}, {"04082020", Status::CHALLANGE_FAILED}});
+    const auto mark = [&](int cell) -> std::string {
+        rf::SceneObject* owner = c.s.engine.findByName(cellName(cell));
+        rf::SceneObject* m = owner ? owner->findChild(cellName(cell) + "Mark") : nullptr;
+        if (!m) return "(no mark)";
+        if (!m->activeInHierarchy()) return "none";
+        const rf::UiImage* image = m->get<rf::UiImage>();
+        return image && image->sprite ? std::string(image->sprite->name()) : "(no picture)";
+    };
+    const auto day = [](int d) { return 5 + d; };
+    EXPECT_EQ(mark(day(3)), "Check");  // won
+    EXPECT_EQ(mark(day(4)), "Close");  // failed
+    EXPECT_EQ(mark(day(5)), "none");   // open
+    EXPECT_EQ(mark(day(10)), "none");  // today, open
+    EXPECT_EQ(mark(day(11)), "Lock");  // ahead
+    EXPECT_EQ(mark(0), "none");        // an empty cell
+    // Selecting the won day and then another gives it its sign back with its look.
+    c.s.click(cellName(day(3)));
+    c.s.click(cellName(day(5)));
+    EXPECT_EQ(mark(day(3)), "Check");
+    EXPECT_EQ(mark(day(5)), "none");
+    // The legend shows the same signs.
+    const auto legend = [&](const char* name) {
+        rf::SceneObject* entry = c.s.engine.findByName(name);
+        rf::SceneObject* swatch = entry ? entry->findChild("Swatch") : nullptr;
+        rf::SceneObject* m = swatch ? swatch->findChild("Mark") : nullptr;
+        return m ? std::string(m->get<rf::UiImage>()->sprite->name()) : std::string("none");
+    };
+    EXPECT_EQ(legend("LegendWon"), "Check");
+    EXPECT_EQ(legend("LegendFailed"), "Close");
+    EXPECT_EQ(legend("LegendOpen"), "none");
+    EXPECT_EQ(legend("LegendAhead"), "Lock");
+}
+
+}  // namespace

@@ -254,6 +254,8 @@ void UiSystem::updateFeedback() {
         const bool live = b->activeAndEnabled();
         const float pressTarget = live && b->pressed_ ? 1.0f : 0.0f;
         const float fadeTarget = b->enabled() && !b->interactable ? 1.0f : 0.0f;
+        if (SceneObject* mark = b->disabledMark.get(); mark && mark->activeSelf() != (fadeTarget > 0.0f))
+            mark->setActive(fadeTarget > 0.0f);
         if (!b->feedbackStarted_ || !b->object().activeInHierarchy()) {
             b->feedbackStarted_ = true;  // shows right the first time it appears
             b->pressBlend_ = pressTarget;

@@ -155,6 +155,9 @@ class UiButton : public Script<UiButton> {
     float pressedScale = 0.94f;
     float pressedDarken = 0.82f;
     float disabledAlpha = 0.45f;
+    /// Shown while the button cannot be clicked and hidden while it can: a sign of the state
+    /// beside the fade, so it does not rest on a tint alone.
+    Ref<SceneObject> disabledMark;
     /// Where the keyboard and controller focus starts on its screen or in its window (the main
     /// action, a window's safe choice); without one it starts on the first button in reading order.
     bool focusFirst = false;
