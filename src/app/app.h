@@ -101,6 +101,8 @@ class App : public ScriptHost, public ReplayDesk, private rf::WindowListener {
     [[nodiscard]] std::vector<FrameEvent> takeFrameEvents();
     void runPlaybackWindowFrame();
     void switchToPendingWatch();
+    /// The playback bar over a window of `window` pixels.
+    void openBar(rf::Vec2 window);
     void leavePlayback();
 
     AppOptions options_;
