@@ -440,12 +440,12 @@ void App::switchToPendingWatch() {
         rf::log::error("replay {}: {}", path.string(), *why);
         return;
     }
-    attract_.reset();  // it reads the engine that goes now; a new one has no demo running
+    attract_.reset();                      // it reads the engine that goes now; a new one has no demo running
+    const rf::Vec2 window = windowSize();  // the player's window, as it is now
     tearDownEngine();
     replay_ = std::make_shared<const Replay>(std::move(std::get<Replay>(read)));
     watchingFromGame_ = true;
     savedRandom_ = rf::rng().state();
-    const rf::Vec2 window = windowSize();  // the player's window, as it is now
     buildEngine();
     startPlayback();
     openBar(window);
