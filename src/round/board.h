@@ -18,17 +18,10 @@
 
 namespace rowfall {
 
-/// The default test of whether an occupant still stands in its cell: it converts to true.
-struct OccupiedWhenTrue {
-    template <class T>
-    bool operator()(const T& occupant) const {
-        return static_cast<bool>(occupant);
-    }
-};
-
-/// `Occupant` is default-constructible (the empty cell) and movable; `IsLive` tells whether one
-/// still stands (an occupant that is gone counts as an empty cell everywhere the board looks).
-template <class Occupant, class IsLive = OccupiedWhenTrue>
+/// `Occupant` is default-constructible (the empty cell) and movable; `IsLive`, a function object
+/// `bool(const Occupant&)`, tells whether one still stands (an occupant that is gone counts as an
+/// empty cell everywhere the board looks).
+template <class Occupant, class IsLive>
 class Board {
   public:
     using Matrix = std::vector<std::vector<Occupant>>;

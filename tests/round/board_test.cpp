@@ -13,14 +13,15 @@ using namespace rowfall;
 
 namespace {
 
-// An occupant is a character: upper case a brick, lower case a pick-up, '~' one that is gone (its
-// object destroyed while the grid still names it), '.' or '\0' an empty cell.
+// An occupant is a character: upper case a brick, lower case a pick-up, '#' a brick and '~' a
+// pick-up that are gone (destroyed while the grid still names them; a gone brick is still a
+// brick, as a destroyed object keeps its scripts), '.' or '\0' an empty cell.
 struct Standing {
-    bool operator()(char c) const { return c != '\0' && c != '.' && c != '~'; }
+    bool operator()(char c) const { return c != '\0' && c != '.' && c != '~' && c != '#'; }
 };
 using CharBoard = Board<char, Standing>;
 
-bool isBrick(char c) { return c >= 'A' && c <= 'Z'; }
+bool isBrick(char c) { return (c >= 'A' && c <= 'Z') || c == '#'; }
 
 /// A board from its rows, row 0 first; every row as wide as the first.
 CharBoard boardOf(const std::vector<std::string>& rows) {
@@ -119,8 +120,8 @@ TEST(BoardTest, TheAdvanceMovesEveryLiveOccupantOneRowDownAndReportsWhatLeavesTh
         {"a column stack", {"A..", "B..", "C.."}, {"B..", "C..", "..."}, "A"},
         {"row 0 keeps its entry when nothing comes down", {"Ab.", "...", "..."}, {"Ab.", "...", "..."}, "Ab"},
         {"the one from row 1 takes row 0's place", {"aB.", "C.d", "..."}, {"CBd", "...", "..."}, "aB"},
-        {"a gone occupant neither moves nor is reported", {"~..", ".~.", "~.A"}, {"...", "..A", "..."}, ""},
-        {"one coming down takes a gone one's place", {"...", "~..", "E.."}, {"...", "E..", "..."}, ""},
+        {"a gone occupant neither moves nor is reported", {"#..", ".~.", "#.A"}, {"...", "..A", "..."}, ""},
+        {"one coming down takes a gone one's place", {"...", "#..", "E.."}, {"...", "E..", "..."}, ""},
         {"an empty board", {"...", "...", "..."}, {"...", "...", "..."}, ""},
     };
     for (const Case& c : cases) {
@@ -154,7 +155,7 @@ TEST(BoardTest, OnlyABrickStandingInRowZeroAtTheAdvanceEndsTheGame) {
     const Case cases[] = {
         {{"..A", "...", "..."}, true},  {{"a.b", "...", "..."}, false},  // pick-ups slide off and vanish
         {{"...", "A..", "..."}, false},                                  // one row above: next round's problem
-        {{"~..", "A..", "..."}, false},                                  // a gone brick is no brick
+        {{"#..", "A..", "..."}, false},                                  // a gone brick is not there
         {{"b.A", "BC.", "..."}, true},
     };
     for (const Case& c : cases) {
@@ -184,7 +185,7 @@ TEST(BoardTest, LastRowCleanTakesEveryBrickOfTheLowestBrickRowInColumnOrder) {
         {"pick-ups only", {"a..", ".b.", "..."}, -1, "", {"a..", ".b.", "..."}},
         {"an empty board", {"...", "...", "..."}, -1, "", {"...", "...", "..."}},
         {"pick-ups in the row stay", {"a..", "...", "BcD", "E.."}, 2, "BD", {"a..", "...", ".c.", "E.."}},
-        {"a gone brick does not count", {"~..", ".A.", "B.."}, 1, "A", {"...", "...", "B.."}},
+        {"a gone brick does not count", {"#..", ".A#", "B.."}, 1, "A", {"...", "...", "B.."}},
         {"row 0", {"ABC", "D.."}, 0, "ABC", {"...", "D.."}},
     };
     for (const Case& c : cases) {
