@@ -56,9 +56,13 @@ void aimDots(SceneObject& parent, Vec2 from, Vec2 to, int count) {
     }
 }
 
+struct HelpPage {
+    SceneObject& page;
+    SceneObject& picture;  // the area at its top the page draws in
+};
+
 /// A help page: a picture area at the top, a heading and a few lines under it.
-SceneObject& helpPage(SceneObject& pages, const std::string& name, const std::string& heading,
-                      const std::string& body) {
+HelpPage helpPage(SceneObject& pages, const std::string& name, const std::string& heading, const std::string& body) {
     SceneObject& page = make(pages, name, UiRect::anchored({0.5f, 0.5f}, {0, 0}, {1040.0f, 1000.0f}));
     page.add<rf::UiLayoutElement>(1040.0f, -1.0f);
     SceneObject& picture = make(page, "Picture", fromTop(310.0f, {900.0f, 580.0f}));
@@ -66,10 +70,8 @@ SceneObject& helpPage(SceneObject& pages, const std::string& name, const std::st
     text(page, "Heading", fromTop(680.0f, {900.0f, 90.0f}), heading, 64.0f, pal::kYellow, true).shadow = kTextShadow;
     auto& b = text(page, "Body", fromTop(920.0f, {940.0f, 360.0f}), body, 44.0f, pal::kText);
     b.alignment = {rf::HAlign::Centre, rf::VAlign::Top};
-    return page;
+    return {page, picture};
 }
-
-SceneObject& pictureOf(SceneObject& page) { return *page.findChild("Picture"); }
 
 // The bricks of the pictures, in the board's colours.
 constexpr Color kBlueBrick = Color::hex(0x4FD1FF), kPinkBrick = Color::hex(0xFF5E7E), kYellowBrick = pal::kYellow,
@@ -80,10 +82,9 @@ constexpr Color kBlueBrick = Color::hex(0x4FD1FF), kPinkBrick = Color::hex(0xFF5
 
 /// Aim and fire: drag to aim, let go to fire.
 SceneObject& aimAndFirePage(SceneObject& pages) {
-    SceneObject& p = helpPage(pages, "Page1", "Aim and Fire",
-                              "Drag anywhere on the board to aim:\nthe dotted line shows the path.\n"
-                              "Let go to fire. Every ball you have\nleaves in a row, one after another.");
-    SceneObject& pic = pictureOf(p);
+    const auto [p, pic] = helpPage(pages, "Page1", "Aim and Fire",
+                                   "Drag anywhere on the board to aim:\nthe dotted line shows the path.\n"
+                                   "Let go to fire. Every ball you have\nleaves in a row, one after another.");
     for (int i = 0; i < 5; ++i)
         brick(pic, {-280.0f + 140.0f * float(i), 190.0f}, 110.0f,
               std::vector<Color>{kBlueBrick, kPinkBrick, kYellowBrick, kVioletBrick, kGreenBrick}[std::size_t(i)],
@@ -108,10 +109,9 @@ SceneObject& aimAndFirePage(SceneObject& pages) {
 
 /// Bricks count down and rows come down.
 SceneObject& bricksPage(SceneObject& pages) {
-    SceneObject& p = helpPage(pages, "Page2", "Break the Bricks",
-                              "Each hit takes 1 off a brick's number\nand scores a point. At 0 it breaks.\n"
-                              "Then a new row comes down. Don't let\nthe bricks reach the bottom!");
-    SceneObject& pic = pictureOf(p);
+    const auto [p, pic] = helpPage(pages, "Page2", "Break the Bricks",
+                                   "Each hit takes 1 off a brick's number\nand scores a point. At 0 it breaks.\n"
+                                   "Then a new row comes down. Don't let\nthe bricks reach the bottom!");
     // A brick counting down to its break...
     const char* counts[] = {"3", "2", "1"};
     for (int i = 0; i < 3; ++i) {
@@ -139,11 +139,10 @@ SceneObject& bricksPage(SceneObject& pages) {
 
 /// The six pick-ups.
 SceneObject& pickUpsPage(SceneObject& pages) {
-    SceneObject& p = helpPage(pages, "Page3", "Pick-ups",
-                              "Send balls through them: extra balls,\nstars, lines that hit a whole row,\n"
-                              "column or both, a guard that bounces\na ball once off the bottom, and a\n"
-                              "mirror that splits a ball in two.");
-    SceneObject& pic = pictureOf(p);
+    const auto [p, pic] = helpPage(pages, "Page3", "Pick-ups",
+                                   "Send balls through them: extra balls,\nstars, lines that hit a whole row,\n"
+                                   "column or both, a guard that bounces\na ball once off the bottom, and a\n"
+                                   "mirror that splits a ball in two.");
     struct Pick {
         SpriteShape icon;
         Color colour;
@@ -169,10 +168,9 @@ SceneObject& pickUpsPage(SceneObject& pages) {
 
 /// The boosters and the volley buttons.
 SceneObject& boostersPage(SceneObject& pages) {
-    SceneObject& p = helpPage(pages, "Page4", "Boosters",
-                              "Stuck? Spend stars on a booster from\nthe bar under the board. Mid-volley,\n"
-                              "speed your balls up or call them back.");
-    SceneObject& pic = pictureOf(p);
+    const auto [p, pic] = helpPage(pages, "Page4", "Boosters",
+                                   "Stuck? Spend stars on a booster from\nthe bar under the board. Mid-volley,\n"
+                                   "speed your balls up or call them back.");
     helpRow(pic, "CleanLastRow", 95.0f, SpriteShape::LineHorizontal, pal::kOrange,
             std::string(AG::Message::CleanLastRow) + " - " + std::to_string(AG::COST::LAST_ROW_KILLER_COST) + " stars",
             "Clears the lowest row of bricks");
@@ -186,11 +184,10 @@ SceneObject& boostersPage(SceneObject& pages) {
 
 /// Stars and checkpoints.
 SceneObject& starsPage(SceneObject& pages) {
-    SceneObject& p = helpPage(pages, "Page5", "Stars and Checkpoints",
-                              "Stars come from pick-ups, videos and\ndaily wins. After a game over, 30 stars\n"
-                              "let you play on. Clear the whole board\nfor a checkpoint: your next game\n"
-                              "can start from there.");
-    SceneObject& pic = pictureOf(p);
+    const auto [p, pic] = helpPage(pages, "Page5", "Stars and Checkpoints",
+                                   "Stars come from pick-ups, videos and\ndaily wins. After a game over, 30 stars\n"
+                                   "let you play on. Clear the whole board\nfor a checkpoint: your next game\n"
+                                   "can start from there.");
     halo(pic, UiRect::anchored({0.5f, 0.5f}, {-200.0f, 0.0f}, {320.0f, 320.0f}), pal::kYellow);
     make(pic, "Star", UiRect::anchored({0.5f, 0.5f}, {-200.0f, 0.0f}, {200.0f, 200.0f}))
         .add<rf::UiImage>(rf::SpriteId(SpriteShape::Star), pal::kYellow);
@@ -203,10 +200,9 @@ SceneObject& starsPage(SceneObject& pages) {
 
 /// The daily challenge and its calendar.
 SceneObject& dailyPage(SceneObject& pages) {
-    SceneObject& p = helpPage(pages, "Page6", "Daily Challenge",
-                              "A new level every day. Pick a day on\nthe calendar and clear all its rows\n"
-                              "to win 30 stars. Each day shows\nwhether you won it.");
-    SceneObject& pic = pictureOf(p);
+    const auto [p, pic] = helpPage(pages, "Page6", "Daily Challenge",
+                                   "A new level every day. Pick a day on\nthe calendar and clear all its rows\n"
+                                   "to win 30 stars. Each day shows\nwhether you won it.");
     make(pic, "Calendar", UiRect::anchored({0.5f, 0.5f}, {0.0f, 170.0f}, {120.0f, 120.0f}))
         .add<rf::UiImage>(rf::SpriteId(SpriteShape::Calendar), pal::kPink);
     SceneObject& grid = make(pic, "Days", UiRect::anchored({0.5f, 0.5f}, {0.0f, -20.0f}, {700.0f, 300.0f}));

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 using rowfall::CheckDailyLevel;
 using rowfall::DailyLevelCheck;
 
-std::string cell(const char* entity, const char* type, int score, int row, int column) {
+std::string cellJson(const char* entity, const char* type, int score, int row, int column) {
     return std::string(R"({"entity":")") + entity + R"(","type":")" + type + R"(","score":)" + std::to_string(score) +
            R"(,"row":)" + std::to_string(row) + R"(,"column":)" + std::to_string(column) + "}";
 }
@@ -29,13 +29,13 @@ std::string level(const std::string& cells, int balls = 10, int initial = 1, int
            std::to_string(initial) + R"(,"totalRowCount":)" + std::to_string(total) + R"(,"cells":[)" + cells + "]}";
 }
 
-const std::string kGood = cell("Target", "Square", 5, 6, 0) + "," + cell("Feature", "FeatureBall", 0, 6, 1);
-const std::string kRow2 = cell("Target", "Triangle", 7, 7, 3);
+const std::string kGood = cellJson("Target", "Square", 5, 6, 0) + "," + cellJson("Feature", "FeatureBall", 0, 6, 1);
+const std::string kRow2 = cellJson("Target", "Triangle", 7, 7, 3);
 
 TEST(DailyLevelCheck, ReportsEveryRefusedDroppedOrChangedPartWithItsReason) {
     rf::test::LogCapture quiet;
     std::string tooMany;
-    for (int i = 0; i < 2001; ++i) tooMany += (i ? "," : "") + cell("Target", "Square", 1, 6 + i / 10, i % 10);
+    for (int i = 0; i < 2001; ++i) tooMany += (i ? "," : "") + cellJson("Target", "Square", 1, 6 + i / 10, i % 10);
     struct Case {
         const char* what;
         std::string text;
@@ -46,49 +46,53 @@ TEST(DailyLevelCheck, ReportsEveryRefusedDroppedOrChangedPartWithItsReason) {
     const Case cases[] = {
         {"fine", level(kGood + "," + kRow2), "", {}, {}},
         {"column off the board",
-         level(kGood + "," + cell("Target", "Square", 3, 6, 10)),
+         level(kGood + "," + cellJson("Target", "Square", 3, 6, 10)),
          "",
          {{2, "column outside the grid"}},
          {}},
         {"column below 0",
-         level(cell("Target", "Square", 3, 6, -1) + "," + kGood),
+         level(cellJson("Target", "Square", 3, 6, -1) + "," + kGood),
          "",
          {{0, "column outside the grid"}},
          {}},
         {"row below 0",
-         level(kGood + "," + cell("Feature", "FeatureStar", 0, -1, 2)),
+         level(kGood + "," + cellJson("Feature", "FeatureStar", 0, -1, 2)),
          "",
          {{2, "row outside the grid"}},
          {}},
         {"unknown brick shape",
-         level(kGood + "," + cell("Target", "Hexagon", 3, 6, 4)),
+         level(kGood + "," + cellJson("Target", "Hexagon", 3, 6, 4)),
          "",
          {{2, "unknown brick shape"}},
          {}},
         {"unknown pick-up",
-         level(kGood + "," + cell("Feature", "FeatureLaser", 0, 6, 4)),
+         level(kGood + "," + cellJson("Feature", "FeatureLaser", 0, 6, 4)),
          "",
          {{2, "unknown pick-up kind"}},
          {}},
-        {"unknown entity", level(kGood + "," + cell("Wall", "Square", 3, 6, 4)), "", {{2, "unknown entity"}}, {}},
+        {"unknown entity", level(kGood + "," + cellJson("Wall", "Square", 3, 6, 4)), "", {{2, "unknown entity"}}, {}},
         {"two in one place of a row",
-         level(kGood + "," + cell("Target", "Circular", 3, 6, 1)),
+         level(kGood + "," + cellJson("Target", "Circular", 3, 6, 1)),
          "",
          {{2, "cell already taken"}},
          {}},
         {"the same place in a later row with the same label is fine",
-         level(kGood + "," + kRow2 + "," + cell("Target", "Square", 3, 6, 0), 10, 1, 3),
+         level(kGood + "," + kRow2 + "," + cellJson("Target", "Square", 3, 6, 0), 10, 1, 3),
          "",
          {},
          {}},
-        {"counter below 1", level(cell("Target", "Square", 0, 6, 5) + "," + kGood), "", {{0, "counter below 1"}}, {}},
+        {"counter below 1",
+         level(cellJson("Target", "Square", 0, 6, 5) + "," + kGood),
+         "",
+         {{0, "counter below 1"}},
+         {}},
         {"negative counter",
-         level(kGood + "," + cell("Target", "Square", -4, 6, 5)),
+         level(kGood + "," + cellJson("Target", "Square", -4, 6, 5)),
          "",
          {{2, "negative counter"}},
          {}},
         {"several at once, in file order",
-         level(cell("Target", "Square", 0, 6, 5) + "," + kGood + "," + cell("Target", "Square", 3, 6, 99)),
+         level(cellJson("Target", "Square", 0, 6, 5) + "," + kGood + "," + cellJson("Target", "Square", 3, 6, 99)),
          "",
          {{0, "counter below 1"}, {3, "column outside the grid"}},
          {}},
@@ -186,7 +190,7 @@ TEST(DailyLevelCheck, TheCheckVerbReportsPerFileAndExitsOneUnlessAllAreFine) {
     const fs::path levels = folder / "levels";
     fs::create_directories(levels);
     std::ofstream(levels / "01012027") << level(kGood + "," + kRow2);
-    std::ofstream(levels / "02012027") << level(kGood + "," + cell("Target", "Square", 3, 6, 12));
+    std::ofstream(levels / "02012027") << level(kGood + "," + cellJson("Target", "Square", 3, 6, 12));
     std::ofstream(levels / "notes.txt") << "not a level";
     const std::string binary = ROWFALL_LEVELS_BINARY;
 

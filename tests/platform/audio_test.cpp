@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "content/sound_recipes.h"
 #include "platform/audio/master_bus.h"
 #include "platform/audio/synth.h"
 #include "platform/log/log.h"
@@ -652,58 +654,6 @@ TEST(Synth, LowPassKeepsLowsAndCutsHighs) {
     EXPECT_LT(maxAbs(high, settled, high.size()), 0.2f);
 }
 
-TEST(Synth, RecipesAreAudibleUnclippedAndStartAndEndInSilence) {
-    struct Expect {
-        float minSeconds;
-        float maxSeconds;
-    };
-    const std::map<std::string_view, Expect> lengths{
-        {"click", {0.01f, 0.15f}}, {"tick", {0.01f, 0.15f}},  {"pop", {0.05f, 0.4f}},   {"hit", {0.03f, 0.3f}},
-        {"ding", {0.2f, 1.2f}},    {"coin", {0.2f, 1.0f}},    {"whoosh", {0.2f, 1.0f}}, {"gameover", {0.8f, 3.0f}},
-        {"win", {0.5f, 2.5f}},     {"music", {32.0f, 48.0f}},
-    };
-    const auto names = rf::synth::clipNames();
-    for (const auto& [name, _] : lengths) EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
-
-    for (const std::string_view name : names) {
-        const std::vector<float> s = rf::synth::makeClip(name);
-        ASSERT_FALSE(s.empty()) << name;
-        const float seconds = static_cast<float>(s.size()) / rf::synth::kSampleRate;
-        if (const auto it = lengths.find(name); it != lengths.end()) {
-            EXPECT_GE(seconds, it->second.minSeconds) << name;
-            EXPECT_LE(seconds, it->second.maxSeconds) << name;
-        }
-        double energy = 0.0;
-        for (float x : s) {
-            ASSERT_TRUE(std::isfinite(x)) << name;
-            energy += static_cast<double>(x) * x;
-        }
-        EXPECT_LE(rf::synth::peak(s), 1.0f) << name;
-        EXPECT_GT(std::sqrt(energy / static_cast<double>(s.size())), 0.02) << name << " is nearly silent";
-        // No click when a voice starts or ends (a loop runs on into its own start instead).
-        if (!rf::synth::clipInfo(name)->loop) {
-            EXPECT_LT(std::fabs(s.front()), 0.02f) << name;
-            EXPECT_LT(std::fabs(s.back()), 0.02f) << name;
-        }
-        EXPECT_EQ(s.size(), rf::synth::clipInfo(name)->samples(rf::synth::kSampleRate))
-            << name << " is as long as its recipe says";
-    }
-}
-
-TEST(Synth, MusicLoopsWithoutAJumpAtTheSeam) {
-    const std::vector<float> music = rf::synth::makeClip("music");
-    ASSERT_GT(music.size(), 1000u);
-    // From the last sample to the first is a step like any other in the loop, not a jump.
-    float steepest = 0.0f;
-    for (std::size_t i = 1; i < music.size(); ++i) steepest = std::max(steepest, std::fabs(music[i] - music[i - 1]));
-    EXPECT_LE(std::fabs(music.front() - music.back()), steepest);
-    EXPECT_LT(std::fabs(music.front() - music.back()), 0.02f);
-    // The loop is music all the way through, not a short phrase padded with silence.
-    const std::size_t second = rf::synth::kSampleRate;
-    for (std::size_t at = 0; at + second <= music.size(); at += second)
-        EXPECT_GT(maxAbs(music, at, at + second), 0.1f) << "second " << at / second;
-}
-
 TEST(Synth, BandLimitedSquareAndSawCarryNoDcAndLittleAboveTheBand) {
     const int rate = 44100;
     const rf::synth::Envelope flat{0.0f, 0.0f, 1.0f, 0.0f};
@@ -733,6 +683,33 @@ TEST(Synth, RecipesAreRepeatableAndUnknownNamesGiveNothing) {
     EXPECT_TRUE(rf::synth::makeClip("no-such-sound").empty());
     EXPECT_TRUE(log.mentions("no-such-sound"));
     EXPECT_TRUE(rf::synth::makeClip("pop", 0).empty());
+}
+
+/// Puts the game's own recipes back however the test ends.
+struct GameRecipesAfterwards {
+    ~GameRecipesAfterwards() { rowfall::registerSoundRecipes(); }
+};
+
+TEST(Synth, TheRegisteredRecipesAreTheOnesMadeAndListed) {
+    const GameRecipesAfterwards restore;
+    static constexpr std::array kTable{
+        rf::synth::Recipe{{"beep", 0.1f, 2},
+                          0.5f,
+                          [](int rate, int take) {
+                              return rf::synth::render(
+                                  {rf::synth::Wave::Sine, take == 0 ? 440.0f : 880.0f, 0.0f, 0.05f, 1.0f, {}}, rate);
+                          }},
+    };
+    rf::synth::registerRecipes(kTable);
+    EXPECT_EQ(rf::synth::clipNames(), (std::vector<std::string_view>{"beep"}));
+    EXPECT_TRUE(rf::synth::makeClip("pop").empty()) << "the earlier recipes are gone";
+    const std::vector<float> low = rf::synth::makeClip("beep", 44100, 0);
+    // The take's 0.05 s, padded to the recipe's length and normalised to its peak.
+    ASSERT_EQ(low.size(), 4410u);
+    EXPECT_NEAR(*std::max_element(low.begin(), low.end()), 0.5f, 1e-4f);
+    EXPECT_EQ(low.back(), 0.0f);
+    EXPECT_NE(rf::synth::makeClip("beep", 44100, 1), low);
+    EXPECT_EQ(rf::synth::makeClip("beep", 44100, 2), low) << "a take past the count is take 0";
 }
 
 TEST(Synth, WriteWavStoresClamped16BitMonoAtomically) {

@@ -10,14 +10,8 @@
 
 namespace {
 
-using rf::Color;
-using rf::SpriteId;
-using rf::SpriteShape;
 using rf::Vec2;
-using rf::test::brightness;
 using rf::test::pixel;
-using rf::test::Rgba;
-using rf::test::unpack;
 
 TEST(Camera2DTest, PortraitViewportCornersAndScale) {
     const rf::Camera2D cam(8.0f, {0.0f, 0.0f}, {540.0f, 960.0f});

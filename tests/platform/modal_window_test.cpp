@@ -10,13 +10,9 @@
 
 namespace {
 
-using rf::Color;
 using rf::SceneObject;
-using rf::UiBox;
 using rf::UiRect;
 using rf::Vec2;
-using rf::test::kFrame;
-using rf::test::near;
 using rf::test::UiTest;
 
 /// A window with a panel and a close button, laid over a button on the screen below.

@@ -10,7 +10,6 @@
 
 namespace {
 
-using rf::Color;
 using rf::SpriteId;
 using rf::SpriteShape;
 using rf::Vec2;

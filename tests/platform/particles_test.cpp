@@ -12,11 +12,7 @@
 namespace {
 
 using rf::Color;
-using rf::SpriteId;
-using rf::SpriteShape;
 using rf::Vec2;
-using rf::test::brightness;
-using rf::test::pixel;
 using rf::test::Rgba;
 using rf::test::unpack;
 

@@ -15,7 +15,6 @@
 namespace {
 
 using rf::BallId;
-using rf::CastHit;
 using rf::PhysicsEvent;
 using rf::PhysicsEventKind;
 using rf::PhysicsWorld;

@@ -13,21 +13,13 @@
 
 namespace {
 
-using rf::BallId;
-using rf::CastHit;
-using rf::PhysicsEvent;
-using rf::PhysicsEventKind;
 using rf::PhysicsWorld;
 using rf::Shape;
 using rf::StaticId;
 using rf::Vec2;
 using rf::test::add;
-using rf::test::Board;
-using rf::test::countEvents;
 using rf::test::expectNear;
-using rf::test::kDt;
 using rf::test::kRoot2;
-using rf::test::stepUntilHit;
 using rf::test::Tag;
 
 // ---------------------------------------------------------------- circle casts

@@ -18,10 +18,6 @@ using rf::Color;
 using rf::SpriteId;
 using rf::SpriteShape;
 using rf::Vec2;
-using rf::test::brightness;
-using rf::test::pixel;
-using rf::test::Rgba;
-using rf::test::unpack;
 
 // Writes every sprite, icon and ball skin, plus a few composed pieces, to one PNG so the look
 // can be judged by eye. Runs only when $ROWFALL_SHOWCASE_PNG names the file to write.

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "common/render_test_support.h"
+#include "content/ball_skins.h"
+#include "platform/render/sdf.h"
 
 namespace {
 
-using rf::Color;
 using rf::SpriteId;
 using rf::SpriteShape;
 using rf::Vec2;
-using rf::test::brightness;
 using rf::test::pixel;
 using rf::test::Rgba;
 using rf::test::unpack;
@@ -164,6 +164,39 @@ TEST(SpriteCatalogueTest, LevelsAreCachedPowersOfTwo) {
     const rf::Image& c = cat.image(SpriteShape::Star, 200);
     EXPECT_EQ(c.w, 256);
     EXPECT_EQ(cat.generatedCount(), 2u);
+}
+
+/// Puts the game's own skins back however the test ends.
+struct GameSkinsAfterwards {
+    ~GameSkinsAfterwards() { rowfall::registerBallSkinPictures(); }
+};
+
+TEST(BallSkinRegistry, TheRegisteredPicturesAreTheSkinsAndAnEmptyListDrawsAPlainBall) {
+    const GameSkinsAfterwards restore;
+    const auto flat = [](std::uint32_t hex) {
+        return [c = rf::sdf::rgb(hex)](Vec2 p, float px) {
+            return rf::sdf::Pixel{c, rf::sdf::coverage(rf::sdf::sdCircle(p, {}, 1.0f - px), px)};
+        };
+    };
+    rf::registerBallSkins({{"Plain", flat(0xFFFFFF)}, {"Ember", flat(0xFF0000)}});
+    ASSERT_EQ(rf::ballSkinNames(), (std::vector<std::string_view>{"Plain", "Ember"}));
+    const auto ember = SpriteId::ballSkin("Ember");
+    ASSERT_TRUE(ember.has_value());
+    EXPECT_EQ(ember->name(), "Ember");
+    EXPECT_EQ(SpriteId::byName("Ember"), ember);
+    EXPECT_FALSE(SpriteId::ballSkin("Default").has_value()) << "the earlier list is gone";
+    const Rgba centre = unpack(rf::generateSprite(*ember, 32).atUv(0.5f, 0.5f));
+    EXPECT_EQ(centre.r, 255);
+    EXPECT_EQ(centre.g, 0);
+    EXPECT_EQ(centre.a, 255);
+
+    // An id from a list that has since been replaced by an empty one: drawn, as a white disc.
+    rf::registerBallSkins({});
+    EXPECT_TRUE(rf::ballSkinNames().empty());
+    EXPECT_FALSE(SpriteId::ballSkin("Ember").has_value());
+    EXPECT_EQ(ember->name(), "");
+    const rf::Image plain = rf::generateSprite(*ember, 32);
+    EXPECT_EQ(plain.rgba, rf::generateSprite(SpriteShape::Circle, 32).rgba);
 }
 
 }  // namespace

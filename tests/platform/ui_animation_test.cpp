@@ -11,11 +11,7 @@ namespace {
 
 using rf::Color;
 using rf::SceneObject;
-using rf::UiBox;
 using rf::UiRect;
-using rf::Vec2;
-using rf::test::kFrame;
-using rf::test::near;
 using rf::test::UiTest;
 
 TEST_F(UiTest, AnimationsPlayWhileOnAndPutTheObjectBackWhenOff) {

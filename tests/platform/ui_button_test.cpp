@@ -13,7 +13,6 @@ namespace {
 
 using rf::Color;
 using rf::SceneObject;
-using rf::UiBox;
 using rf::UiRect;
 using rf::Vec2;
 using rf::test::kFrame;

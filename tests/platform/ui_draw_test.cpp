@@ -18,8 +18,6 @@ using rf::SceneObject;
 using rf::UiBox;
 using rf::UiRect;
 using rf::Vec2;
-using rf::test::kFrame;
-using rf::test::near;
 using rf::test::UiTest;
 
 /// Draws frames headless through the RenderSystem, as the app does.

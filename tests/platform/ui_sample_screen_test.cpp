@@ -15,12 +15,9 @@ namespace {
 
 using rf::Color;
 using rf::SceneObject;
-using rf::UiBox;
 using rf::UiRect;
 using rf::Vec2;
 using rf::test::kFrame;
-using rf::test::near;
-using rf::test::UiTest;
 
 // A home screen with a modal over it, written to $ROWFALL_UI_PNG or /tmp/rowfall_ui.png (and the
 // home screen alone beside it, "_home.png") so the look can be judged by eye.

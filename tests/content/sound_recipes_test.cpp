@@ -1,9 +1,10 @@
 // The game's sounds checked the way a sound designer would listen to them, by numbers: every clip
 // is exported to WAV (as --export-sounds does) and read back, then measured for clipping, DC,
 // clean edges, small-speaker loss, a quick attack where it matters, a continuous music loop, and
-// the loudest burst the game can make, run through the mixing rules the device uses.
+// the loudest burst the game can make, run through the mixing rules the device uses; and every
+// recipe rendered as the mixer asks for it: audible, unclipped, as long as it says.
 //
-// Sections: reading and measuring | each clip | the music loop | bursts through the mix
+// Sections: reading and measuring | each clip | the music loop | bursts through the mix | every recipe
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +16,9 @@
 #include <fstream>
 #include <map>
 #include <numbers>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/audio/audio.h"
@@ -376,57 +379,58 @@ TEST_F(SoundDesign, TheWorstBurstStaysUnderMinusOneDbfsAndOneHitIsClearlyHeard) 
     EXPECT_GT(burst.run({{"pop", 1}}, false).peakDbfs, -16.0);
 }
 
-TEST(GainRamp, AStopFadesToSilenceAndStaysThereAndALoopRisesFromIt) {
-    const int frames = static_cast<int>(rf::kStopFadeSeconds * kRate);  // 661
-    // Handed over in device-sized buffers, as the mixer does.
-    auto run = [](rf::GainRamp& ramp, std::size_t count) {
-        std::vector<std::int16_t> stereo(2 * count, 10000);
-        for (std::size_t at = 0; at < stereo.size(); at += 2 * 256)
-            ramp.apply(std::span(stereo).subspan(at, std::min<std::size_t>(2 * 256, stereo.size() - at)), 2);
-        return stereo;
-    };
-    rf::GainRamp out(frames, false);
-    const std::vector<std::int16_t> fade = run(out, 2000);
-    EXPECT_EQ(fade[0], 10000);
-    EXPECT_NEAR(fade[2 * static_cast<std::size_t>(frames / 2)], 5000, 20);
-    EXPECT_EQ(fade[2 * static_cast<std::size_t>(frames / 2)], fade[2 * static_cast<std::size_t>(frames / 2) + 1])
-        << "both channels share the gain";
-    for (std::size_t i = 1; i < fade.size() / 2; ++i) {
-        ASSERT_LE(fade[2 * i], fade[2 * i - 2]) << "it only falls";
-        ASSERT_LE(fade[2 * i - 2] - fade[2 * i], 20) << "no step at frame " << i;
-    }
-    EXPECT_EQ(fade[2 * static_cast<std::size_t>(frames)], 0);
-    EXPECT_TRUE(out.finished());
-    const std::vector<std::int16_t> after = run(out, 100);
-    EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](std::int16_t v) { return v == 0; }));
+// ---- every recipe
 
-    rf::GainRamp in(frames, true);
-    const std::vector<std::int16_t> rise = run(in, 2000);
-    EXPECT_EQ(rise[0], 0);
-    EXPECT_EQ(rise[2 * static_cast<std::size_t>(frames)], 10000);
-    EXPECT_EQ(rise.back(), 10000) << "a finished fade-in leaves the sound alone";
+TEST(Synth, RecipesAreAudibleUnclippedAndStartAndEndInSilence) {
+    struct Expect {
+        float minSeconds;
+        float maxSeconds;
+    };
+    const std::map<std::string_view, Expect> lengths{
+        {"click", {0.01f, 0.15f}}, {"tick", {0.01f, 0.15f}},  {"pop", {0.05f, 0.4f}},   {"hit", {0.03f, 0.3f}},
+        {"ding", {0.2f, 1.2f}},    {"coin", {0.2f, 1.0f}},    {"whoosh", {0.2f, 1.0f}}, {"gameover", {0.8f, 3.0f}},
+        {"win", {0.5f, 2.5f}},     {"music", {32.0f, 48.0f}},
+    };
+    const auto names = rf::synth::clipNames();
+    for (const auto& [name, _] : lengths) EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+
+    for (const std::string_view name : names) {
+        const std::vector<float> s = rf::synth::makeClip(name);
+        ASSERT_FALSE(s.empty()) << name;
+        const float seconds = static_cast<float>(s.size()) / rf::synth::kSampleRate;
+        if (const auto it = lengths.find(name); it != lengths.end()) {
+            EXPECT_GE(seconds, it->second.minSeconds) << name;
+            EXPECT_LE(seconds, it->second.maxSeconds) << name;
+        }
+        double energy = 0.0;
+        for (float x : s) {
+            ASSERT_TRUE(std::isfinite(x)) << name;
+            energy += static_cast<double>(x) * x;
+        }
+        EXPECT_LE(rf::synth::peak(s), 1.0f) << name;
+        EXPECT_GT(std::sqrt(energy / static_cast<double>(s.size())), 0.02) << name << " is nearly silent";
+        // No click when a voice starts or ends (a loop runs on into its own start instead).
+        if (!rf::synth::clipInfo(name)->loop) {
+            EXPECT_LT(std::fabs(s.front()), 0.02f) << name;
+            EXPECT_LT(std::fabs(s.back()), 0.02f) << name;
+        }
+        EXPECT_EQ(s.size(), rf::synth::clipInfo(name)->samples(rf::synth::kSampleRate))
+            << name << " is as long as its recipe says";
+    }
 }
 
-TEST(MasterBus, RaisesQuietSoundAndHoldsLoudOnesUnderTheCeiling) {
-    rf::MasterBus bus(kRate);
-    std::vector<float> quiet(2 * 4410), loud(2 * 4410);
-    for (std::size_t i = 0; i < quiet.size() / 2; ++i) {
-        const auto s = static_cast<float>(std::sin(2.0 * std::numbers::pi * 440.0 * static_cast<double>(i) / kRate));
-        quiet[2 * i] = quiet[2 * i + 1] = 0.05f * s;
-        loud[2 * i] = loud[2 * i + 1] = 0.9f * s;
-    }
-    bus.process(std::span(quiet), 2);
-    const float quietPeak = rf::synth::peak(quiet);
-    EXPECT_NEAR(quietPeak, 0.05f * rf::kMasterGain, 0.005f);
-    bus.process(std::span(loud), 2);
-    EXPECT_LE(rf::synth::peak(loud), rf::kMasterCeiling + 1e-4f);
-    EXPECT_GT(rf::synth::peak(loud), rf::kMasterCeiling * 0.95f);
-    // It lets go again: quiet sound after the burst comes back to full gain.
-    std::vector<float> after = std::vector<float>(2 * kRate, 0.0f);
-    for (std::size_t i = 0; i < after.size() / 2; ++i)
-        after[2 * i] = after[2 * i + 1] = 0.05f * static_cast<float>(std::sin(0.06 * static_cast<double>(i)));
-    bus.process(std::span(after), 2);
-    EXPECT_NEAR(rf::synth::peak(std::span(after).subspan(after.size() / 2)), 0.05f * rf::kMasterGain, 0.005f);
+TEST(Synth, MusicLoopsWithoutAJumpAtTheSeam) {
+    const std::vector<float> music = rf::synth::makeClip("music");
+    ASSERT_GT(music.size(), 1000u);
+    // From the last sample to the first is a step like any other in the loop, not a jump.
+    float steepest = 0.0f;
+    for (std::size_t i = 1; i < music.size(); ++i) steepest = std::max(steepest, std::fabs(music[i] - music[i - 1]));
+    EXPECT_LE(std::fabs(music.front() - music.back()), steepest);
+    EXPECT_LT(std::fabs(music.front() - music.back()), 0.02f);
+    // The loop is music all the way through, not a short phrase padded with silence.
+    const std::size_t second = rf::synth::kSampleRate;
+    for (std::size_t at = 0; at + second <= music.size(); at += second)
+        EXPECT_GT(rf::synth::peak(std::span<const float>(music).subspan(at, second)), 0.1f) << "second " << at / second;
 }
 
 }  // namespace
