@@ -20,6 +20,16 @@ struct ContactLog : rf::Script<ContactLog> {
     void onTriggerEnd(const rf::Contact& c) override { seen.push_back("exit:" + std::string(c.otherTag)); }
 };
 
+// Records where the ball stood when it hit, and moves another ball's object from inside the report.
+struct HitWatcher : rf::Script<HitWatcher> {
+    rf::SceneObject* moveOnHit = nullptr;
+    std::vector<rf::Vec3> ballAtHit;
+    void onCollisionBegin(const rf::Contact& c) override {
+        ballAtHit.push_back(c.other->position());
+        if (moveOnHit) moveOnHit->setPosition({9.0f, 9.0f, 0.0f});
+    }
+};
+
 class PhysicsComponentsTest : public ::testing::Test {
   protected:
     rf::SceneObject& wall(const char* tag, rf::Vec2 pos, rf::Vec2 half) {
@@ -65,6 +75,29 @@ TEST_F(PhysicsComponentsTest, BallBouncesInBoxAndBothSidesHearTheHit) {
     const rf::Vec3 frozen = b.position();
     frames(30);
     EXPECT_EQ(b.position(), frozen);
+}
+
+// A frame takes two steps. The ball that hits in the second one is where that step left it when the
+// report is heard (not where the frame began), and every ball object is where its ball is once the
+// frame is over, except one that the report moved: that one keeps its new place and its ball goes on
+// from there.
+TEST_F(PhysicsComponentsTest, BallObjectsShowTheirBallsAtTheirReportsAndAfterTheFrame) {
+    auto& target = wall("Wall", {1.0f, 0.0f}, {0.5f, 0.5f});
+    auto& watcher = target.add<HitWatcher>();
+    auto& hitter = ball({0.0f, 0.0f}, {24.0f, 0.0f});  // 0.2 a step: touches x = 0.25 in the second
+    auto& free = ball({-3.0f, 3.0f}, {0.0f, -6.0f});   // meets nothing
+    auto& moved = ball({-3.0f, -3.0f}, {6.0f, 0.0f});  // put elsewhere by the report
+    watcher.moveOnHit = &moved;
+    frames(1);
+    ASSERT_EQ(watcher.ballAtHit.size(), 1u);
+    // It touched at 0.25 and went back 0.15 in the rest of the step.
+    EXPECT_NEAR(watcher.ballAtHit[0].x, 0.1f, 1e-3f);
+    EXPECT_NEAR(hitter.position().x, 0.1f, 1e-3f);
+    EXPECT_NEAR(free.position().y, 3.0f - 6.0f * kFrame, 1e-5f);
+    EXPECT_EQ(moved.position(), (rf::Vec3{9.0f, 9.0f, 0.0f}));
+    frames(1);
+    EXPECT_NEAR(moved.position().x, 9.0f + 6.0f * kFrame, 1e-4f);
+    EXPECT_EQ(moved.position().y, 9.0f);
 }
 
 TEST_F(PhysicsComponentsTest, BrickSlidingIntoZoneReportsTriggerEnter) {

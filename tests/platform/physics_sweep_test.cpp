@@ -2,6 +2,8 @@
 // These tests hold it to an outside judge: Box2D's distance routine, bisected along the path for
 // the first touch, on random casts against every kind of shape and against a crowded board that
 // keeps changing. Box2D's own shape cast must agree too, within the tolerance it stops short by.
+#include "platform/physics/physics_sweep.h"
+
 #include <box2d/b2_distance.h>
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
@@ -384,6 +386,56 @@ TEST(PhysicsSweep, TiesGoToTheEarlierBody) {
     ASSERT_TRUE(hit.has_value());
     EXPECT_EQ(hit->user, &first);
     EXPECT_EQ(world.circleCast({20, 4}, 0.25f, {0, -1}).value_or(CastHit{}).user, &floor);
+}
+
+// The sweep of an unturned box takes each face offset as a coordinate difference: it must give
+// the general outline sweep's answer number for number (the game's runs replay bit for bit), and
+// only boxes whose faces lie exactly along the axes may take it.
+TEST(PhysicsSweep, UprightBoxesSweepAsEveryOutlineDoes) {
+    using namespace rf::physics_internal;
+    struct Case {
+        const char* name;
+        Vec2 half, at;
+        float degrees;
+        bool upright;
+    };
+    const Case cases[] = {{"brick", {0.45f, 0.45f}, {3.5f, 7.5f}, 0.0f, true},
+                          {"wall", {0.5f, 9.0f}, {-0.5f, 4.0f}, 0.0f, true},
+                          {"halfTurn", {0.45f, 0.3f}, {1.25f, -2.0f}, 180.0f, false},
+                          {"turned", {0.45f, 0.45f}, {0.0f, 0.0f}, 30.0f, false}};
+    for (const Case& c : cases) {
+        b2PolygonShape box;
+        box.SetAsBox(c.half.x, c.half.y);
+        b2Transform xf;
+        xf.Set(toB2(c.at), c.degrees * kPi / 180.0f);
+        const Solid solid = solidOf(box, xf);
+        EXPECT_EQ(solid.upright, c.upright) << c.name;
+        if (!solid.upright) continue;
+        std::mt19937 rng(7u);
+        std::uniform_real_distribution<float> off(-2.0f, 2.0f), turn(0.0f, 2.0f * kPi), radius(0.02f, 0.5f),
+            length(0.0f, 1.5f);
+        int hits = 0, touching = 0;
+        for (int i = 0; i < 20000; ++i) {
+            // Starts along the faces' grown lines and at the corners too, where the two ways part.
+            Vec2 from = c.at + Vec2{off(rng) * (c.half.x + 0.5f), off(rng) * (c.half.y + 0.5f)};
+            if (i % 4 == 0) from.x = c.at.x + (i % 8 == 0 ? 1.0f : -1.0f) * (c.half.x + 0.25f);
+            const float a = turn(rng);
+            const Vec2 dir{std::cos(a), std::sin(a)};
+            const float r = i % 4 == 0 ? 0.25f : radius(rng), len = length(rng);
+            const Sweep fast = sweepUpright(solid, from, r, dir, len);
+            const Sweep general = sweepOutline(solid, from, r, dir, len);
+            const std::string where = std::string(c.name) + " case " + std::to_string(i);
+            ASSERT_EQ(fast.kind, general.kind) << where;
+            if (fast.kind == Sweep::Kind::Clear) continue;
+            (fast.kind == Sweep::Kind::Hits ? hits : touching) += 1;
+            EXPECT_EQ(fast.distance, general.distance) << where;
+            EXPECT_EQ(fast.feature.point, general.feature.point) << where;
+            EXPECT_EQ(fast.feature.normal, general.feature.normal) << where;
+            EXPECT_EQ(fast.feature.distance, general.feature.distance) << where;
+        }
+        EXPECT_GT(hits, 2000) << c.name;
+        EXPECT_GT(touching, 200) << c.name;
+    }
 }
 
 // An edge has no inside: a circle whose centre lies on it passes, whichever way it heads.

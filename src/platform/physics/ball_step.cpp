@@ -11,10 +11,9 @@ namespace rf {
 
 using namespace physics_internal;
 
-void PhysicsWorld::Impl::emitBall(PhysicsEventKind kind, std::uint32_t ballSlot, const StaticRec& rec, StaticId sid,
-                                  Vec2 point, Vec2 normal) {
+void PhysicsWorld::Impl::pushBallEvent(PhysicsEventKind kind, std::uint32_t ballSlot, const StaticRec& rec,
+                                       StaticId sid, Vec2 point, Vec2 normal) {
     const BallRec& ball = balls[ballSlot];
-    if (!reports(ball.eventKinds | rec.eventKinds, kind)) return;
     PhysicsEvent e;
     e.kind = kind;
     e.a = ball.user;
@@ -54,13 +53,12 @@ bool PhysicsWorld::Impl::pathOverlaps(const StaticRec& rec, Vec2 a, Vec2 b, floa
     return true;
 }
 
-const std::vector<std::uint32_t>& PhysicsWorld::Impl::nearList(BallRec& ball, float reach) {
-    const b2AABB need = segmentBox(ball.position, ball.position, reach + ball.radius + kQueryMargin);
-    if (ball.nearVersion == gridVersion && ball.nearBox.Contains(need)) return ball.near;
+void PhysicsWorld::Impl::refreshNear(BallRec& ball, float reach) {
     ball.nearBox = segmentBox(ball.position, ball.position, reach * kNearSteps + ball.radius + kQueryMargin);
     ball.nearVersion = gridVersion;
-    gridQuery(ball.nearBox, ball.near);
-    return ball.near;
+    gridQuery(ball.nearBox, nearSlots);
+    ball.near.clear();
+    for (std::uint32_t s : nearSlots) ball.near.push_back({hot[s].box, s, hot[s].layerBit, hot[s].trigger});
 }
 
 // Moves a ball with its collider on through one step: sweeps, bounces, records the solids it
@@ -68,49 +66,64 @@ const std::vector<std::uint32_t>& PhysicsWorld::Impl::nearList(BallRec& ball, fl
 Vec2 PhysicsWorld::Impl::sweepBall(std::uint32_t slot, float dt) {
     BallRec& ball = balls[slot];
     Vec2 pos = ball.position;
-    float remaining = dt;
+    Vec2 velocity = ball.velocity;
+    const float radius = ball.radius;
     // The whole path of a step lies within |v|·dt of where it starts, since a bounce never speeds
     // a ball up (bounciness is at most 1), so every bounce takes its candidates from those of the
     // ball's near list whose boxes meet the box of that reach, and of those the ones whose boxes
     // meet its own segment's box: the very set a query of that box would give. They come in no
     // particular order, so ties go to the lowest slot and what is reported is put in slot order,
     // whatever the order the bodies were made or moved in.
-    const float reach = ball.velocity.length() * dt;
-    const std::vector<std::uint32_t>& near = nearList(ball, reach);
+    const float reach = velocity.length() * dt;
+    const b2AABB reachBox = segmentBox(pos, pos, reach + radius + kQueryMargin);
+    if (ball.nearVersion != gridVersion || !ball.nearBox.Contains(reachBox)) refreshNear(ball, reach);
+    const std::vector<Candidate>& near = ball.near;
     const std::uint16_t mask = collideMask[ball.layer];
-    const b2AABB reachBox = segmentBox(pos, pos, reach + ball.radius + kQueryMargin);
-    stepCandidates.clear();
-    for (std::uint32_t s : near) {
-        const StaticHot& h = hot[s];
-        if ((h.layerBit & mask) && b2TestOverlap(reachBox, h.box)) stepCandidates.push_back(s);
+    if (stepCandidates.size() < near.size()) {
+        stepCandidates.resize(near.size());
+        slotScratch.resize(2 * near.size());
     }
+    // Without branches: most of the near list lies outside the reach of one step.
+    Candidate* const candidates = stepCandidates.data();
+    std::size_t count = 0;
+    for (const Candidate& c : near) {
+        candidates[count] = c;
+        count += static_cast<std::size_t>(((c.layerBit & mask) != 0) & overlaps(reachBox, c.box));
+    }
+    if (count == 0) return pos + velocity * dt;
+    // The resting solids and the triggers of one bounce are some of the step's candidates: room
+    // for all of them is room enough, and plain arrays keep the loop below in registers.
+    std::uint32_t* const resting = slotScratch.data();
+    std::uint32_t* const triggers = resting + count;
+    const bool solid = !ball.kinematic;
+    float remaining = dt;
     // The solid the ball has just bounced off and clearly leaves: the convex shape lies wholly
     // behind the surface it leaves, so the rest of the step cannot meet it again, and it already
     // counts as touched.
     std::uint32_t left = kNoSlot;
     for (int hits = 0;;) {
-        const Vec2 move = ball.velocity * remaining;
+        const Vec2 move = velocity * remaining;
         const float len = move.length();
         const bool moving = len > 1e-9f;
         const Vec2 dir = moving ? move / len : Vec2{};
-        const b2AABB box = segmentBox(pos, pos + move, ball.radius + kQueryMargin);
-        triggerCandidates.clear();
-        restingSolids.clear();
+        const b2AABB box = segmentBox(pos, pos + move, radius + kQueryMargin);
+        std::size_t restingCount = 0, triggerCount = 0;
         Contact best;
         std::uint32_t bestSlot = kNoSlot;
-        for (std::uint32_t s : stepCandidates) {
-            const StaticHot& h = hot[s];
-            if (s == left || !b2TestOverlap(box, h.box)) continue;
-            if (h.trigger) {
-                triggerCandidates.push_back(s);
+        for (std::size_t i = 0; i < count; ++i) {
+            const Candidate& cand = candidates[i];
+            const std::uint32_t s = cand.slot;
+            if (s == left || !overlaps(box, cand.box)) continue;
+            if (cand.trigger) {
+                triggers[triggerCount++] = s;
                 continue;
             }
-            if (ball.kinematic || !moving) continue;
-            const std::optional<Contact> c = sweep(statics[s], pos, ball.radius, dir, len);
+            if (!solid || !moving) continue;
+            const std::optional<Contact> c = sweep(statics[s], pos, radius, dir, len);
             if (!c || c->deep) continue;  // a ball stuck inside a shape is let out
             if (!c->approaching) {
                 // Resting against or leaving it: still in contact, but no bounce.
-                if (c->fraction <= 0.0f) restingSolids.push_back(s);
+                if (c->fraction <= 0.0f) resting[restingCount++] = s;
                 continue;
             }
             if (bestSlot == kNoSlot || c->fraction < best.fraction || (c->fraction == best.fraction && s < bestSlot)) {
@@ -118,25 +131,16 @@ Vec2 PhysicsWorld::Impl::sweepBall(std::uint32_t slot, float dt) {
                 bestSlot = s;
             }
         }
-        sortSlots(restingSolids);
-        for (std::uint32_t s : restingSolids)
-            if (!contains(touchedSolids, staticIdOf(s))) touchedSolids.push_back(staticIdOf(s));
-        sortSlots(triggerCandidates);
+        if (restingCount > 0) {
+            sortSlots(resting, restingCount);
+            for (std::size_t i = 0; i < restingCount; ++i)
+                if (!contains(touchedSolids, staticIdOf(resting[i]))) touchedSolids.push_back(staticIdOf(resting[i]));
+        }
         const bool hit = bestSlot != kNoSlot;
         const Vec2 segmentEnd = hit ? pos + move * best.fraction : pos + move;
-        for (std::uint32_t s : triggerCandidates) {
-            const StaticId sid = staticIdOf(s);
-            if (std::any_of(touchedTriggers.begin(), touchedTriggers.end(),
-                            [&](const TriggerTouch& t) { return t.id == sid; }))
-                continue;
-            // Already inside from the last step: no begin, so no point is needed.
-            const bool inside = contains(ball.overlaps, sid);
-            Vec2 point, normal;
-            if (!pathOverlaps(statics[s], pos, segmentEnd, ball.radius, inside ? nullptr : &point,
-                              inside ? nullptr : &normal))
-                continue;
-            touchedTriggers.push_back({sid, s});
-            if (!inside) emitBall(PhysicsEventKind::TriggerBegin, slot, statics[s], sid, point, normal);
+        if (triggerCount > 0) {
+            sortSlots(triggers, triggerCount);
+            for (std::size_t i = 0; i < triggerCount; ++i) touchTrigger(slot, triggers[i], pos, segmentEnd);
         }
         if (!hit) {
             pos = segmentEnd;
@@ -150,16 +154,30 @@ Vec2 PhysicsWorld::Impl::sweepBall(std::uint32_t slot, float dt) {
                 emitBall(PhysicsEventKind::CollisionBegin, slot, statics[bestSlot], sid, best.point, best.normal);
         }
         const Vec2 n = best.normal.normalized();
-        ball.velocity -= n * ((1.0f + ball.bounciness) * dot(ball.velocity, n));
+        velocity -= n * ((1.0f + ball.bounciness) * dot(velocity, n));
         // Leaving by more than the rounding of the normals can tilt the surface (a corner's normal
         // at the hit and at the point kept off it differ by about kSkin / radius).
-        const float away = dot(ball.velocity, n);
-        left = away > 0.0f && away * away > kLeaveDotSquared * ball.velocity.lengthSquared() ? bestSlot : kNoSlot;
+        const float away = dot(velocity, n);
+        left = away > 0.0f && away * away > kLeaveDotSquared * velocity.lengthSquared() ? bestSlot : kNoSlot;
         remaining *= 1.0f - best.fraction;
         // Out of bounces: wait here for the next step rather than risk passing through.
         if (++hits >= kMaxHitsPerStep || remaining <= 0.0f) break;
     }
+    ball.velocity = velocity;
     return pos;
+}
+
+void PhysicsWorld::Impl::touchTrigger(std::uint32_t ballSlot, std::uint32_t s, Vec2 from, Vec2 to) {
+    const BallRec& ball = balls[ballSlot];
+    const StaticId sid = staticIdOf(s);
+    if (std::any_of(touchedTriggers.begin(), touchedTriggers.end(), [&](const TriggerTouch& t) { return t.id == sid; }))
+        return;
+    // Already inside from the last step: no begin, so no point is needed.
+    const bool inside = contains(ball.overlaps, sid);
+    Vec2 point, normal;
+    if (!pathOverlaps(statics[s], from, to, ball.radius, inside ? nullptr : &point, inside ? nullptr : &normal)) return;
+    touchedTriggers.push_back({sid, s});
+    if (!inside) emitBall(PhysicsEventKind::TriggerBegin, ballSlot, statics[s], sid, point, normal);
 }
 
 void PhysicsWorld::Impl::stepBall(std::uint32_t slot, float dt) {
@@ -167,28 +185,30 @@ void PhysicsWorld::Impl::stepBall(std::uint32_t slot, float dt) {
     if (!ball.kinematic && ball.gravityScale != 0.0f) ball.velocity += gravity * ball.gravityScale * dt;
     touchedSolids.clear();
     touchedTriggers.clear();
-    endOverlaps.clear();
 
     ball.position = ball.collider ? sweepBall(slot, dt) : ball.position + ball.velocity * dt;
     const Vec2 pos = ball.position;
 
-    for (const TriggerTouch& t : touchedTriggers)
-        if (pathOverlaps(statics[t.slot], pos, pos, ball.radius, nullptr, nullptr)) endOverlaps.push_back(t.id);
-    for (StaticId sid : ball.overlaps) {
-        const StaticRec* rec = findStatic(sid);
-        if (rec != nullptr && !contains(endOverlaps, sid))
-            emitBall(PhysicsEventKind::TriggerEnd, slot, *rec, sid, {}, {});
+    if (!touchedTriggers.empty() || !ball.overlaps.empty()) {
+        endOverlaps.clear();
+        for (const TriggerTouch& t : touchedTriggers)
+            if (pathOverlaps(statics[t.slot], pos, pos, ball.radius, nullptr, nullptr)) endOverlaps.push_back(t.id);
+        for (StaticId sid : ball.overlaps) {
+            const StaticRec* rec = findStatic(sid);
+            if (rec != nullptr && !contains(endOverlaps, sid))
+                emitBall(PhysicsEventKind::TriggerEnd, slot, *rec, sid, {}, {});
+        }
+        for (const TriggerTouch& t : touchedTriggers)
+            if (!contains(ball.overlaps, t.id) && !contains(endOverlaps, t.id))
+                emitBall(PhysicsEventKind::TriggerEnd, slot, statics[t.slot], t.id, {}, {});
+        ball.overlaps.assign(endOverlaps.begin(), endOverlaps.end());
     }
-    for (const TriggerTouch& t : touchedTriggers)
-        if (!contains(ball.overlaps, t.id) && !contains(endOverlaps, t.id))
-            emitBall(PhysicsEventKind::TriggerEnd, slot, statics[t.slot], t.id, {}, {});
     for (StaticId sid : ball.contacts) {
-        const StaticRec* rec = findStatic(sid);
-        if (rec != nullptr && !contains(touchedSolids, sid))
-            emitBall(PhysicsEventKind::CollisionEnd, slot, *rec, sid, {}, {});
+        if (contains(touchedSolids, sid)) continue;
+        if (const StaticRec* rec = findStatic(sid)) emitBall(PhysicsEventKind::CollisionEnd, slot, *rec, sid, {}, {});
     }
-    ball.overlaps.assign(endOverlaps.begin(), endOverlaps.end());
-    ball.contacts.assign(touchedSolids.begin(), touchedSolids.end());
+    if (!touchedSolids.empty() || !ball.contacts.empty())
+        ball.contacts.assign(touchedSolids.begin(), touchedSolids.end());
 }
 
 void PhysicsWorld::Impl::step(float dt) {

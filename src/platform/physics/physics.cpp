@@ -69,6 +69,17 @@ void PhysicsSystem::remove(BallBody& b) {
     std::erase(balls_, &b);
 }
 
+// Inline: the frame's last step ends with one for every ball.
+[[gnu::always_inline]] inline void PhysicsSystem::writeBack(BallBody& b) {
+    if (b.id_.isNull()) return;
+    SceneObject& o = b.object();
+    if (o.transformVersion() != b.syncedVersion_) return;
+    const Vec2 p = world_.ballPosition(b.id_);
+    const Vec3 old = o.position();
+    o.setPosition({p.x, p.y, old.z});
+    b.syncedVersion_ = o.transformVersion();
+}
+
 void PhysicsSystem::sync() {
     for (Collider* c : colliders_) {
         SceneObject& o = c->object();
@@ -120,6 +131,7 @@ void PhysicsSystem::sync() {
         const bool live = livePhysics(*b);
         if (!live) {
             if (!b->id_.isNull()) {
+                writeBack(*b);
                 b->velocity_ = world_.ballVelocity(b->id_);
                 world_.destroyBall(b->id_);
                 b->id_ = {};
@@ -163,20 +175,17 @@ void PhysicsSystem::sync() {
 void PhysicsSystem::physicsStep(float dt) {
     sync();
     world_.step(dt);
-    // The body's own velocity_ is only read while it is out of the world; sync() takes it then.
-    for (BallBody* b : balls_) {
-        if (b->id_.isNull()) continue;
-        SceneObject& o = b->object();
-        const Vec2 p = world_.ballPosition(b->id_);
-        const Vec3 old = o.position();
-        o.setPosition({p.x, p.y, old.z});
-        b->syncedVersion_ = o.transformVersion();
-    }
     // Handlers may destroy objects or create colliders: they run on the reports taken out of the
     // world, whose buffers the two sides swap from step to step.
     world_.takeEvents(delivering_);
     world_.clearEvents();
+    for (const PhysicsEvent& e : delivering_)
+        if (!e.ball.isNull() && e.a) writeBack(*static_cast<BallBody*>(e.a));
     for (const PhysicsEvent& e : delivering_) deliver(e);
+}
+
+void PhysicsSystem::physicsStepsDone() {
+    for (BallBody* b : balls_) writeBack(*b);
 }
 
 void PhysicsSystem::deliver(const PhysicsEvent& e) {

@@ -5,6 +5,9 @@
 //
 // A collider follows its object's transform (position, rotation, scale) and active state; a ball
 // body moves its object, and a ball object moved by game code is teleported there at the next step.
+// A ball object learns where its ball went after the frame's last step, and before the reports of
+// any step that names it, so the handlers of a contact see its ball where that step left it;
+// between the steps of one frame the other balls' objects still show where the frame began.
 // Objects destroyed during a frame keep colliding until they are removed at the end of the frame,
 // so two balls hitting one brick in the same step both report the hit.
 #include <cstdint>
@@ -45,6 +48,7 @@ class PhysicsSystem : public EngineSystem {
     PhysicsSystem();
     PhysicsWorld& world() { return world_; }
     void physicsStep(float dt) override;
+    void physicsStepsDone() override;
 
     /// Sweeps a circle against every enabled collider not on an ignored layer, triggers included.
     [[nodiscard]] std::optional<CircleCastHit> circleCast(Vec2 origin, float radius, Vec2 direction,
@@ -62,6 +66,9 @@ class PhysicsSystem : public EngineSystem {
 
   private:
     void deliver(const PhysicsEvent& e);
+    // Moves the ball's object to where its ball is, unless game code moved the object since the last
+    // sync (then the object's place wins, at the next sync).
+    void writeBack(BallBody& b);
     // The event kinds the world reports for a body on `o` (its components' contact hooks).
     static std::uint8_t eventKindsOf(const SceneObject& o);
     PhysicsWorld world_;

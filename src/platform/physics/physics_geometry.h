@@ -31,6 +31,12 @@ inline b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
 inline Vec2 fromB2(const b2Vec2& v) { return {v.x, v.y}; }
 inline float toRadians(float degrees) { return degrees * kPi / 180.0f; }
 
+// b2TestOverlap's answer for finite boxes (touching counts), without its branches.
+inline bool overlaps(const b2AABB& a, const b2AABB& b) {
+    return (b.lowerBound.x <= a.upperBound.x) & (b.lowerBound.y <= a.upperBound.y) &
+           (a.lowerBound.x <= b.upperBound.x) & (a.lowerBound.y <= b.upperBound.y);
+}
+
 inline b2AABB segmentBox(Vec2 a, Vec2 b, float grow) {
     b2AABB box;
     box.lowerBound.Set(std::min(a.x, b.x) - grow, std::min(a.y, b.y) - grow);

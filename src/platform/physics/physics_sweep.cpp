@@ -38,6 +38,29 @@ std::optional<float> impactRound(Vec2 centre, float reach, Vec2 from, Vec2 dir) 
     return std::max(0.0f, (f.lengthSquared() - reach * reach) / (std::sqrt(disc) - along));
 }
 
+// Four faces, each with a normal straight along an axis and running exactly along the other one,
+// one facing each way: then a face offset is one coordinate difference, exactly.
+bool uprightOutline(Solid& s) {
+    if (s.count != 4) return false;
+    std::array<bool, 4> seen{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Vec2 n = s.normals[i];
+        const Vec2 edge = s.corners[(i + 1) % 4] - s.corners[i];
+        std::size_t facing = 0;
+        if (n.y == 0.0f && (n.x == 1.0f || n.x == -1.0f) && edge.x == 0.0f) {
+            facing = n.x < 0.0f ? 0 : 1;
+        } else if (n.x == 0.0f && (n.y == 1.0f || n.y == -1.0f) && edge.y == 0.0f) {
+            facing = n.y < 0.0f ? 2 : 3;
+        } else {
+            return false;
+        }
+        if (seen[facing]) return false;
+        seen[facing] = true;
+        s.uprightFaces[facing] = static_cast<std::uint8_t>(i);
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- solids
@@ -53,6 +76,7 @@ Solid solidOf(const b2Shape& shape, const b2Transform& xf) {
                 s.corners[static_cast<std::size_t>(i)] = fromB2(b2Mul(xf, poly.m_vertices[i]));
                 s.normals[static_cast<std::size_t>(i)] = fromB2(b2Mul(xf.q, poly.m_normals[i]));
             }
+            s.upright = uprightOutline(s);
             break;
         }
         case b2Shape::e_edge: {
@@ -227,19 +251,16 @@ Sweep sweepOutline(const Solid& s, Vec2 from, float r, Vec2 dir, float length) {
     if (!(length > 0.0f)) return out;
     for (std::size_t i = 0; i < count; ++i) {
         if (closing[i] <= 0.0f || sep[i] < r) continue;  // moving off it, or already past its grown line
-        const float t = (sep[i] - r) / closing[i];
-        const Vec2 centre = from + dir * t;
-        const Vec2 a = s.corners[i];
-        const Vec2 edge = s.corners[(i + 1) % count] - a;
-        const float u = dot(centre - a, edge);
-        if (u < 0.0f || u > edge.lengthSquared()) continue;
-        if (!(t <= length)) return out;
-        out.kind = Sweep::Kind::Hits;
-        out.distance = t;
-        out.feature = {centre - s.normals[i] * dot(s.normals[i], centre - a), s.normals[i], r};
-        return out;
+        Sweep hit;
+        if (!faceHit(s, i, from, r, dir, sep[i], closing[i], hit)) continue;
+        return hit.distance <= length ? hit : out;
     }
-    for (std::size_t i = 0; i < count; ++i) {
+    return sweepCorners(s, from, r, dir, length);
+}
+
+Sweep sweepCorners(const Solid& s, Vec2 from, float r, Vec2 dir, float length) {
+    Sweep out;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(s.count); ++i) {
         const std::optional<float> t = impactRound(s.corners[i], r, from, dir);
         if (!t || !(*t <= length) || (out.kind == Sweep::Kind::Hits && *t >= out.distance)) continue;
         out.kind = Sweep::Kind::Hits;

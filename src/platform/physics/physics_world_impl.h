@@ -47,6 +47,14 @@ struct PhysicsWorld::Impl {
         bool trigger = false;
     };
 
+    // A static body near a ball, with what its steps test of it (a copy of its StaticHot).
+    struct Candidate {
+        b2AABB box{};
+        std::uint32_t slot = 0;
+        std::uint16_t layerBit = 0;
+        bool trigger = false;
+    };
+
     struct BallRec {
         std::uint32_t generation = 0;
         bool alive = false;
@@ -65,7 +73,7 @@ struct PhysicsWorld::Impl {
         // Static bodies near the ball: every one whose box meets `nearBox`, taken from the grid
         // as it stood at `nearVersion`. A step whose whole reach lies inside that box takes its
         // candidates from here instead of asking the grid again.
-        std::vector<std::uint32_t> near;
+        std::vector<Candidate> near;
         b2AABB nearBox{};
         std::uint64_t nearVersion = 0;
     };
@@ -117,9 +125,9 @@ struct PhysicsWorld::Impl {
 
     // Scratch, reused so a step does not allocate.
     mutable std::vector<std::uint32_t> candidates;
-    std::vector<std::uint32_t> stepCandidates;
-    std::vector<std::uint32_t> restingSolids;
-    std::vector<std::uint32_t> triggerCandidates;
+    std::vector<Candidate> stepCandidates;
+    std::vector<std::uint32_t> slotScratch;
+    std::vector<std::uint32_t> nearSlots;
     std::vector<StaticId> touchedSolids;
     std::vector<TriggerTouch> touchedTriggers;
     std::vector<StaticId> endOverlaps;
@@ -149,8 +157,8 @@ struct PhysicsWorld::Impl {
     static bool reports(std::uint8_t kinds, PhysicsEventKind kind) { return (kinds >> static_cast<int>(kind)) & 1u; }
 
     // The short lists a step reports from, put in slot order (insertion sort: a handful at most).
-    static void sortSlots(std::vector<std::uint32_t>& v) {
-        for (std::size_t i = 1; i < v.size(); ++i)
+    static void sortSlots(std::uint32_t* v, std::size_t n) {
+        for (std::size_t i = 1; i < n; ++i)
             for (std::size_t j = i; j > 0 && v[j - 1] > v[j]; --j) std::swap(v[j - 1], v[j]);
     }
     static bool contains(const std::vector<StaticId>& ids, StaticId id) {
@@ -165,8 +173,9 @@ struct PhysicsWorld::Impl {
     bool attachFixture(StaticRec& rec, std::uint32_t slot, const Shape& shape, Vec2 scale);
     // After the body moved or its fixture was rebuilt.
     void refreshSolid(std::uint32_t slot);
-    // After the slot's box, layer, trigger flag or enabled state changed. A change of box or of
-    // enabled state also needs gridChanged().
+    // After the slot's box, layer, trigger flag or enabled state changed (the balls' near lists
+    // hold copies, so they are taken again). A change of box or of enabled state also needs
+    // gridChanged().
     void refreshHot(std::uint32_t slot);
     void gridChanged() {
         gridDirty = true;
@@ -194,12 +203,14 @@ struct PhysicsWorld::Impl {
     // Sweeps a circle from `from` along the unit `dir` for `length` against one fixture. Empty when
     // the path stays clear. A start touching or overlapping the shape is a contact right there,
     // and the nearest feature decides whether the circle moves into it or leaves it.
-    static std::optional<Contact> sweep(const StaticRec& rec, Vec2 from, float radius, Vec2 dir, float length) {
+    [[gnu::always_inline]] static std::optional<Contact> sweep(const StaticRec& rec, Vec2 from, float radius, Vec2 dir,
+                                                               float length) {
         using physics_internal::Sweep;
         const physics_internal::Solid& solid = rec.solid;
         const Sweep found = solid.kind == physics_internal::Solid::Kind::Circle
                                 ? sweepCircle(solid, from, radius, dir, length)
-                                : sweepOutline(solid, from, radius, dir, length);
+                            : solid.upright ? sweepUpright(solid, from, radius, dir, length)
+                                            : sweepOutline(solid, from, radius, dir, length);
         switch (found.kind) {
             case Sweep::Kind::Clear:
                 return std::nullopt;
@@ -216,10 +227,19 @@ struct PhysicsWorld::Impl {
     void step(float dt);
     void stepBall(std::uint32_t slot, float dt);
     Vec2 sweepBall(std::uint32_t slot, float dt);
-    // The candidates of a ball's step that reaches `reach` from its centre.
-    const std::vector<std::uint32_t>& nearList(BallRec& ball, float reach);
+    // A trigger whose box the ball's path from -> to meets: begins the overlap if the path really
+    // enters it, once a step.
+    void touchTrigger(std::uint32_t ballSlot, std::uint32_t s, Vec2 from, Vec2 to);
+    // Takes the ball's near list again, for a step that reaches `reach` from its centre.
+    void refreshNear(BallRec& ball, float reach);
+    // Queues the report unless neither side listens for its kind.
     void emitBall(PhysicsEventKind kind, std::uint32_t ballSlot, const StaticRec& rec, StaticId sid, Vec2 point,
-                  Vec2 normal);
+                  Vec2 normal) {
+        if (reports(balls[ballSlot].eventKinds | rec.eventKinds, kind))
+            pushBallEvent(kind, ballSlot, rec, sid, point, normal);
+    }
+    void pushBallEvent(PhysicsEventKind kind, std::uint32_t ballSlot, const StaticRec& rec, StaticId sid, Vec2 point,
+                       Vec2 normal);
     // Does a circle moving along a -> b overlap the shape anywhere on the way?
     static bool pathOverlaps(const StaticRec& rec, Vec2 a, Vec2 b, float radius, Vec2* point, Vec2* normal);
 

@@ -62,6 +62,7 @@ void PhysicsWorld::Impl::refreshHot(std::uint32_t slot) {
     h.box = rec.solid.box;
     h.layerBit = rec.alive && rec.enabled ? static_cast<std::uint16_t>(1u << rec.layer) : 0;
     h.trigger = rec.trigger;
+    ++gridVersion;
 }
 
 void PhysicsWorld::Impl::queueStatic(PhysicsEventKind kind, std::uint32_t slotA, std::uint32_t slotB) {

@@ -404,6 +404,8 @@ void Engine::runFrame(float realDelta) {
         time_.inPhysicsStep_ = false;
     }
     if (steps == config_.maxStepsPerFrame) accumulator_ = 0.0;  // a long stall: drop the backlog
+    if (steps > 0)
+        for (std::size_t k = 0; k < systems_.size(); ++k) systems_[k]->physicsStepsDone();
 
     // 3. first frames
     deliverFirstFrames();

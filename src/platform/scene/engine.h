@@ -33,6 +33,8 @@ class EngineSystem {
     virtual ~EngineSystem() = default;
     /** one fixed step of `dt` scaled seconds, after the components' onPhysicsStep hooks */
     virtual void physicsStep(float /*dt*/) {}
+    /** after the last fixed step of a frame that took at least one */
+    virtual void physicsStepsDone() {}
     /** step 5 of the frame, after routines and calls */
     virtual void frameTick() {}
     /** a component was added to an object (before its creation hook) */

@@ -102,14 +102,7 @@ void SceneObject::destroy(float delay) {
     for (auto* ch : children_) ch->destroy();
 }
 
-void SceneObject::touchTransform() { ++transformVersion_; }
-
-std::uint64_t SceneObject::transformVersion() const {
-    return transformVersion_ + (parent_ ? parent_->transformVersion() : 0);
-}
-
-Vec3 SceneObject::position() const {
-    if (!parent_) return localPosition_;
+Vec3 SceneObject::parentedPosition() const {
     const Vec3 ps = parent_->worldScale();
     const Vec2 scaled{localPosition_.x * ps.x, localPosition_.y * ps.y};
     const Vec2 r = rotated(scaled, parent_->rotation());
@@ -117,22 +110,12 @@ Vec3 SceneObject::position() const {
     return {pp.x + r.x, pp.y + r.y, pp.z + localPosition_.z * ps.z};
 }
 
-void SceneObject::setPosition(Vec3 p) {
-    if (!parent_) {
-        setLocalPosition(p);
-        return;
-    }
+void SceneObject::setParentedPosition(Vec3 p) {
     const Vec3 pp = parent_->position();
     const Vec3 ps = parent_->worldScale();
     const Vec2 r = rotated(Vec2{p.x - pp.x, p.y - pp.y}, -parent_->rotation());
     setLocalPosition({ps.x != 0.0f ? r.x / ps.x : 0.0f, ps.y != 0.0f ? r.y / ps.y : 0.0f,
                       ps.z != 0.0f ? (p.z - pp.z) / ps.z : 0.0f});
-}
-
-void SceneObject::setLocalPosition(Vec3 p) {
-    if (localPosition_ == p) return;
-    localPosition_ = p;
-    touchTransform();
 }
 
 float SceneObject::rotation() const { return localRotation_ + (parent_ ? parent_->rotation() : 0.0f); }
@@ -151,8 +134,7 @@ void SceneObject::setLocalScale(Vec3 s) {
     touchTransform();
 }
 
-Vec3 SceneObject::worldScale() const {
-    if (!parent_) return localScale_;
+Vec3 SceneObject::parentedWorldScale() const {
     const Vec3 p = parent_->worldScale();
     return {p.x * localScale_.x, p.y * localScale_.y, p.z * localScale_.z};
 }

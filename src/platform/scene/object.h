@@ -260,10 +260,15 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     [[nodiscard]] bool keptAcrossScenes() const { return keepAcrossScenes_; }
 
     // --- transform. Positions are world positions unless named local. Rotation is in degrees about z.
-    [[nodiscard]] Vec3 position() const;
-    void setPosition(Vec3 p);
+    // The root case inline: the physics reads and writes every ball's place each frame.
+    [[nodiscard]] Vec3 position() const { return parent_ ? parentedPosition() : localPosition_; }
+    void setPosition(Vec3 p) { parent_ ? setParentedPosition(p) : setLocalPosition(p); }
     [[nodiscard]] Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p);
+    void setLocalPosition(Vec3 p) {
+        if (localPosition_ == p) return;
+        localPosition_ = p;
+        touchTransform();
+    }
     [[nodiscard]] float rotation() const;
     void setRotation(float degrees);
     [[nodiscard]] float localRotation() const { return localRotation_; }
@@ -271,9 +276,11 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     [[nodiscard]] Vec3 localScale() const { return localScale_; }
     void setLocalScale(Vec3 s);
     /// Product of the scales up the parent chain.
-    [[nodiscard]] Vec3 worldScale() const;
+    [[nodiscard]] Vec3 worldScale() const { return parent_ ? parentedWorldScale() : localScale_; }
     /// Counts changes of this object's or any parent's transform; lets systems skip unchanged objects.
-    [[nodiscard]] std::uint64_t transformVersion() const;
+    [[nodiscard]] std::uint64_t transformVersion() const {
+        return parent_ ? transformVersion_ + parent_->transformVersion() : transformVersion_;
+    }
 
     [[nodiscard]] SceneObject* parent() const { return parent_; }
     /// Re-parents, keeping the world position unless `keepWorld` is false.
@@ -340,7 +347,10 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     friend class Ref;
     void attach(std::unique_ptr<Component> c);
     void refreshActive();
-    void touchTransform();
+    void touchTransform() { ++transformVersion_; }
+    [[nodiscard]] Vec3 parentedPosition() const;
+    void setParentedPosition(Vec3 p);
+    [[nodiscard]] Vec3 parentedWorldScale() const;
 
     Engine& engine_;
     std::string name_;
