@@ -40,7 +40,6 @@ struct GameFixture {
         rf::files::setRoot(dir);
         rf::Settings::resetForRoot();
         rf::rng().seed(5);
-        GM::resetStatics();
         engine.input().setScreenSize(screen);
         rowfall::installEngineSystems(engine, false);
         rowfall::registerScenes(engine);
@@ -48,7 +47,6 @@ struct GameFixture {
         engine.runFrame(1.0f / 60.0f);  // the first frame fills the board
     }
     ~GameFixture() {
-        GM::resetStatics();
         std::error_code ignored;
         fs::remove_all(dir, ignored);
     }
@@ -109,10 +107,10 @@ struct GameFixture {
     /// `n` balls from the pool, flying at `speed` from random free points of the board.
     void launch(int n, float speed) {
         gm().setBallSpeed(speed);
-        GM::BallPool->Enlarge(n);
+        GM::BallPool()->Enlarge(n);
         const rf::Vec3 origin = gm().cellPosition(0, 0);
         for (int i = 0; i < n; ++i) {
-            Ball* b = GM::BallPool->Pop();
+            Ball* b = GM::BallPool()->Pop();
             if (!b) break;
             rf::SceneObject& o = b->object();
             o.setActive(true);
@@ -131,11 +129,11 @@ struct GameFixture {
     /// `n` balls from the pool held still at random points over the rows on screen (a snapshot
     /// of a volley in flight, for drawing).
     void scatter(int n) {
-        GM::BallPool->Enlarge(n);
+        GM::BallPool()->Enlarge(n);
         const rf::Vec3 low = gm().cellPosition(0, 0);
         const rf::Vec3 high = gm().cellPosition(AG::CONF::Normal::TARGET_PLACE_START_INDEX, gm().columnCount() - 1);
         for (int i = 0; i < n; ++i) {
-            Ball* b = GM::BallPool->Pop();
+            Ball* b = GM::BallPool()->Pop();
             if (!b) break;
             rf::SceneObject& o = b->object();
             o.setActive(true);

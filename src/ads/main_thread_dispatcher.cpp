@@ -13,8 +13,12 @@ void MainThreadDispatcher::initDispatcher(bool visible) {
     holder.add<MainThreadDispatcher>();
 }
 
+MainThreadDispatcher::RunState& MainThreadDispatcher::run() { return rf::Run::current().get<RunState>(); }
+
+MainThreadDispatcher::RunState& MainThreadDispatcher::mine() const { return engine().run().get<RunState>(); }
+
 MainThreadDispatcher* MainThreadDispatcher::instance() {
-    MainThreadDispatcher* d = instanceRef.get();
+    MainThreadDispatcher* d = run().instanceRef.get();
     if (d && (d->object().destroyed() || !rf::Engine::exists() || &d->engine() != &rf::Engine::current()))
         return nullptr;
     return d;
@@ -22,9 +26,10 @@ MainThreadDispatcher* MainThreadDispatcher::instance() {
 
 void MainThreadDispatcher::onCreate() {
     object().keepAcrossScenes();
-    instanceRef = this;
-    instanceRaw = this;
-    instancePresent = true;
+    RunState& r = mine();
+    r.instanceRef = this;
+    r.instanceRaw = this;
+    r.instancePresent = true;
 }
 
 void MainThreadDispatcher::executeRoutine(rf::Routine routine) {
@@ -50,18 +55,19 @@ void MainThreadDispatcher::queue(Phase& phase, Action action, const char* name) 
 }
 
 void MainThreadDispatcher::executeInUpdate(Action action) {
-    queue(actionQueuesUpdateFunc, std::move(action), "executeInUpdate");
+    queue(run().actionQueuesUpdateFunc, std::move(action), "executeInUpdate");
 }
 void MainThreadDispatcher::executeInAfterUpdate(Action action) {
-    queue(actionQueuesAfterUpdateFunc, std::move(action), "executeInAfterUpdate");
+    queue(run().actionQueuesAfterUpdateFunc, std::move(action), "executeInAfterUpdate");
 }
 void MainThreadDispatcher::executeInPhysicsStep(Action action) {
-    queue(actionQueuesPhysicsStepFunc, std::move(action), "executeInPhysicsStep");
+    queue(run().actionQueuesPhysicsStepFunc, std::move(action), "executeInPhysicsStep");
 }
 
 std::size_t MainThreadDispatcher::pendingInUpdate() {
-    std::lock_guard lock(actionQueuesUpdateFunc.lock);
-    return actionQueuesUpdateFunc.pending.size();
+    Phase& update = run().actionQueuesUpdateFunc;
+    std::lock_guard lock(update.lock);
+    return update.pending.size();
 }
 
 void MainThreadDispatcher::runPhase(Phase& phase, std::vector<Action>& batch) {
@@ -78,27 +84,29 @@ void MainThreadDispatcher::runPhase(Phase& phase, std::vector<Action>& batch) {
 }
 
 void MainThreadDispatcher::onFrame() {
-    if (instance() == this) runPhase(actionQueuesUpdateFunc, actionCopiedQueueUpdateFunc);
+    if (instance() == this) runPhase(mine().actionQueuesUpdateFunc, actionCopiedQueueUpdateFunc);
 }
 void MainThreadDispatcher::onAfterFrame() {
-    if (instance() == this) runPhase(actionQueuesAfterUpdateFunc, actionCopiedQueueAfterUpdateFunc);
+    if (instance() == this) runPhase(mine().actionQueuesAfterUpdateFunc, actionCopiedQueueAfterUpdateFunc);
 }
 void MainThreadDispatcher::onPhysicsStep() {
-    if (instance() == this) runPhase(actionQueuesPhysicsStepFunc, actionCopiedQueuePhysicsStepFunc);
+    if (instance() == this) runPhase(mine().actionQueuesPhysicsStepFunc, actionCopiedQueuePhysicsStepFunc);
 }
 
 void MainThreadDispatcher::release() {
-    if (instanceRaw.load() != this) return;
-    instanceRef.reset();
-    instanceRaw = nullptr;
-    instancePresent = false;
+    RunState& r = mine();
+    if (r.instanceRaw.load() != this) return;
+    r.instanceRef.reset();
+    r.instanceRaw = nullptr;
+    r.instancePresent = false;
 }
 
 void MainThreadDispatcher::onEnabled() {
     if (instance()) return;
-    instanceRef = this;
-    instanceRaw = this;
-    instancePresent = true;
+    RunState& r = mine();
+    r.instanceRef = this;
+    r.instanceRaw = this;
+    r.instancePresent = true;
 }
 
 void MainThreadDispatcher::onDisabled() { release(); }
@@ -106,8 +114,9 @@ void MainThreadDispatcher::onDisabled() { release(); }
 void MainThreadDispatcher::onDestroy() {
     // Disabling on the way out may have released it already; another live instance keeps its work.
     release();
-    if (instancePresent) return;
-    for (Phase* p : {&actionQueuesUpdateFunc, &actionQueuesAfterUpdateFunc, &actionQueuesPhysicsStepFunc}) {
+    RunState& r = mine();
+    if (r.instancePresent) return;
+    for (Phase* p : {&r.actionQueuesUpdateFunc, &r.actionQueuesAfterUpdateFunc, &r.actionQueuesPhysicsStepFunc}) {
         std::lock_guard lock(p->lock);
         p->pending.clear();
         p->nothingPending = true;

@@ -3,9 +3,10 @@
 // video network's thread (or any other) run on the main thread in the next update pass, in the
 // order queued; actions queued while a batch runs wait for the next frame.
 //
-// The queue is shared by the whole app (static); the instance is the component that runs it, on
-// a scene object of its own kept across scenes. The flag that says nothing is pending is read
-// without the lock, so it is atomic. The same pair exists for the after-update and physics-step
+// The queues belong to the run (rf::Run): the static calls reach the current run's, and the video
+// network's thread works for the run that started it. The instance is the component that runs
+// them, on a scene object of its own kept across scenes. The flag that says nothing is pending is
+// read without the lock, so it is atomic. The same pair exists for the after-update and physics-step
 // phases, which the game does not use.
 #include <atomic>
 #include <functional>
@@ -43,7 +44,7 @@ class MainThreadDispatcher : public rf::Component {
     /// The live instance, or null. Main thread.
     [[nodiscard]] static MainThreadDispatcher* instance();
     /// Whether an instance exists; safe from any thread.
-    [[nodiscard]] static bool hasInstance() { return instancePresent.load(); }
+    [[nodiscard]] static bool hasInstance() { return run().instancePresent.load(); }
     /// Actions waiting for the next update pass.
     [[nodiscard]] static std::size_t pendingInUpdate();
 
@@ -62,17 +63,23 @@ class MainThreadDispatcher : public rf::Component {
 
   private:
     using Phase = dispatcher_detail::Phase;
+    /// One run's queues and its instance.
+    struct RunState {
+        // The phases under the names the game's design gives them.
+        Phase actionQueuesUpdateFunc;
+        Phase actionQueuesAfterUpdateFunc;
+        Phase actionQueuesPhysicsStepFunc;
+        rf::Ref<MainThreadDispatcher> instanceRef;
+        std::atomic<bool> instancePresent{false};
+        std::atomic<MainThreadDispatcher*> instanceRaw{nullptr};  // identity only, never dereferenced
+    };
+    /// The current run's (rf::Run::current()).
+    static RunState& run();
+    /// This component's run (its engine's).
+    [[nodiscard]] RunState& mine() const;
     static void queue(Phase& phase, Action action, const char* name);
     static void runPhase(Phase& phase, std::vector<Action>& batch);
     void release();
-
-    // The update phase under the names the game's design gives them.
-    inline static Phase actionQueuesUpdateFunc;
-    inline static Phase actionQueuesAfterUpdateFunc;
-    inline static Phase actionQueuesPhysicsStepFunc;
-    inline static rf::Ref<MainThreadDispatcher> instanceRef;
-    inline static std::atomic<bool> instancePresent{false};
-    inline static std::atomic<MainThreadDispatcher*> instanceRaw{nullptr};  // identity only, never dereferenced
 
     std::vector<Action> actionCopiedQueueUpdateFunc;
     std::vector<Action> actionCopiedQueueAfterUpdateFunc;

@@ -13,9 +13,10 @@ namespace rowfall {
 namespace DottedLine {
 
 DottedLine* DottedLine::Instance() {
-    const bool gone = !instance || instance->object().destroyed();
-    if (gone && rf::Engine::exists()) instance = rf::findFirst<DottedLine>();
-    return instance.get();
+    rf::Ref<DottedLine>& live = instance();
+    const bool gone = !live || live->object().destroyed();
+    if (gone && rf::Engine::exists()) live = rf::findFirst<DottedLine>();
+    return live.get();
 }
 
 void DottedLine::DrawDottedLine(rf::Vec2 start, rf::Vec2 end) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "foundation/run_instance.h"
 #include "platform/core/math.h"
 #include "platform/render/sprites.h"
 #include "platform/scene/object.h"
@@ -52,7 +53,7 @@ class DottedLine : public rf::Script<DottedLine> {
     void report(rf::StateReport& r) const override;
 
   private:
-    inline static rf::Ref<DottedLine> instance;
+    static rf::Ref<DottedLine>& instance() { return runInstance<DottedLine>(); }
     /// The points of one stretch: the first exactly at `start`, one every Delta, none at `end`.
     void appendStretch(rf::Vec2 start, rf::Vec2 end);
 };

@@ -109,8 +109,8 @@ App::App(AppOptions options) : options_(std::move(options)) {
     // disk would queue every game behind every other.
     if (!options_.autoplay.empty()) rf::files::setBatchWritesOnly(true);
     if (!options_.autoplayDaily.empty() && options_.today.empty()) options_.today = options_.autoplayDaily;
-    AG::KeepDebugLog = options_.dev;  // AG switches the log off in release builds unless asked not to
-    if (!options_.levelsDir.empty()) LevelEditorSession::levelsFolder = options_.levelsDir;
+    AG::KeepDebugLog() = options_.dev;  // AG switches the log off in release builds unless asked not to
+    if (!options_.levelsDir.empty()) LevelEditorSession::current().levelsFolder = options_.levelsDir;
     if (!options_.editLevel.empty()) {
         std::error_code ec;
         const std::filesystem::path file = std::filesystem::absolute(options_.editLevel, ec);
@@ -143,7 +143,7 @@ App::App(AppOptions options) : options_(std::move(options)) {
 App::App(AppOptions options, std::shared_ptr<const Replay> replay)
     : options_(std::move(options)), replay_(std::move(replay)) {
     if (options_.dev) rf::log::setEnabled(true);
-    AG::KeepDebugLog = options_.dev;
+    AG::KeepDebugLog() = options_.dev;
     options_.windowWidth = static_cast<int>(replay_->start.input.screen.x);
     options_.windowHeight = static_cast<int>(replay_->start.input.screen.y);
     buildEngine();
@@ -170,6 +170,7 @@ void App::buildEngine() {
 
     rf::Engine::Config config;
     config.headless = options_.headless;
+    config.run = run_.get();
     engine_ = std::make_unique<rf::Engine>(config);
     engine_->input().setScreenSize(
         {static_cast<float>(options_.windowWidth), static_cast<float>(options_.windowHeight)});
@@ -314,14 +315,14 @@ void App::runFrame() {
 
 void App::startPlayback() {
     const ReplayStart& start = replay_->start;
-    AG::GameMode = start.mode == "daily" ? AG::GAME_MODE::DAILY_CHALLANGE_MODE : AG::GAME_MODE::NORMAL_MODE;
-    AG::Day = start.day;
-    AG::DailyGame.reset();
+    AG::GameMode() = start.mode == "daily" ? AG::GAME_MODE::DAILY_CHALLANGE_MODE : AG::GAME_MODE::NORMAL_MODE;
+    AG::Day() = start.day;
+    AG::DailyGame().reset();
     if (start.mode == "daily") {
         const auto level = start.files.find(start.day);
         std::string problem;
-        if (level != start.files.end()) AG::DailyGame = ReadDailyLevel(level->second, &problem);
-        if (!AG::DailyGame) rf::log::error("replay: the daily level of {} does not read ({})", start.day, problem);
+        if (level != start.files.end()) AG::DailyGame() = ReadDailyLevel(level->second, &problem);
+        if (!AG::DailyGame()) rf::log::error("replay: the daily level of {} does not read ({})", start.day, problem);
     }
     engine_->restoreClock(start.clock);
     engine_->input().restore(start.input);

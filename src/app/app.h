@@ -105,6 +105,10 @@ class App : public ScriptHost, public ReplayDesk, private rf::WindowListener {
     void openBar(rf::Vec2 window);
     void leavePlayback();
 
+    // The run every engine of this app plays in, bound to the thread that made the app: the
+    // generator, the data folder and the game's mode and day outlive a rebuilt engine.
+    std::unique_ptr<rf::Run> run_ = std::make_unique<rf::Run>();
+    rf::Run::Scope bound_{*run_};
     AppOptions options_;
     std::filesystem::path scratchRoot_;  // the throwaway data folder of --edit-level, removed at the end
     std::unique_ptr<rf::Engine> engine_;

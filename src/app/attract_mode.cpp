@@ -74,7 +74,7 @@ void AttractMode::start() {
     pref.StarCount = 0;
     pref.BestScore = 0;
     pref.BestLevel = 0;
-    AG::GameMode = AG::GAME_MODE::NORMAL_MODE;
+    AG::GameMode() = AG::GAME_MODE::NORMAL_MODE;
 
     BotOptions options;
     options.strategy = Strategy::Human;

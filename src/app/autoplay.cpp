@@ -196,8 +196,8 @@ void Autoplay::beforeFrame() {
         }
         return;
     }
-    if (gm->state == GameState::GAMEOVER || topWindowName() == AG::Modals::ChallengeSucceeded ||
-        topWindowName() == AG::Modals::ChallengeFailed) {
+    if (gm->state == GameState::GAMEOVER || topWindowName() == AG::Modals::ChallengeSucceeded() ||
+        topWindowName() == AG::Modals::ChallengeFailed()) {
         if (phase_ != Phase::GameOver) {
             if (phase_ == Phase::Flying) countPickups();
             phase_ = Phase::GameOver;
@@ -290,7 +290,7 @@ bool Autoplay::maybeBooster() {
 
 void Autoplay::boosterWindow() {
     const std::string top = topWindowName();
-    if (top == AG::Modals::BuyConfirm) {
+    if (top == AG::Modals::BuyConfirm()) {
         if (!boughtBooster_ && click("BuyConfirmBuy")) {
             boughtBooster_ = true;
             ++record_.boosters;
@@ -364,13 +364,13 @@ void Autoplay::gameOver() {
         return;
     }
     // A won daily level pays through the gift window; the game says it is won whatever window is up.
-    if (gm->isWon() || top == AG::Modals::ChallengeSucceeded) {
+    if (gm->isWon() || top == AG::Modals::ChallengeSucceeded()) {
         record_.finalLevel = gm->currentLevel;
         record_.score = gm->score;
         return finish("won");
     }
     const bool canContinue = record_.continues < options_.maxContinues;
-    if (top == AG::Modals::OneMoreChanceModal) {
+    if (top == AG::Modals::OneMoreChanceModal()) {
         if (canContinue && options_.continueWith == ContinueWith::Video && click("OneMoreChanceWatch")) {
             ++record_.continues;
             return;
@@ -379,7 +379,7 @@ void Autoplay::gameOver() {
         if (phaseFrames_ > 20 && options_.continueWith != ContinueWith::Video) (void)click("OneMoreChanceSkip");
         return;
     }
-    if (top == AG::Modals::GameOver) {
+    if (top == AG::Modals::GameOver()) {
         if (canContinue && options_.continueWith == ContinueWith::Stars &&
             AG::Instance().pref.StarCount >= AG::COST::GAMEOVER_CONTINUE && click("GameOverContinue")) {
             ++record_.continues;
@@ -397,7 +397,7 @@ void Autoplay::gameOver() {
         }
         return finish("bottom");
     }
-    if (top == AG::Modals::ChallengeFailed) return finish("bottom");
+    if (top == AG::Modals::ChallengeFailed()) return finish("bottom");
     if (phaseFrames_ > kStuckWindowFrames) finish("bottom");
 }
 

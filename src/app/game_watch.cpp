@@ -20,7 +20,7 @@ void GameWatch::afterFrame() {
             now.remainingRows = daily->dailyChallengeGame ? daily->dailyChallengeGame->remainingRowCount : 0;
             now.won = now.over && now.remainingRows == 0 && gm->levelTargetCount <= 0;
             // A loss may still be continued until the offer runs out and the result window opens.
-            const rf::SceneObject* failed = now.over ? gm->engine().findByName(AG::Modals::ChallengeFailed) : nullptr;
+            const rf::SceneObject* failed = now.over ? gm->engine().findByName(AG::Modals::ChallengeFailed()) : nullptr;
             const rf::ModalWindow* window = failed ? failed->get<rf::ModalWindow>() : nullptr;
             now.settled = now.won || (window && window->isOpen());
         }

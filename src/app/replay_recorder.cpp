@@ -69,13 +69,13 @@ void ReplayRecorder::begin() {
     // The generator as it stands: the game repeats from here whatever came before it.
     start.seed = seed_;
     start.random = rf::rng().state();
-    const bool daily = AG::GameMode == AG::GAME_MODE::DAILY_CHALLANGE_MODE;
+    const bool daily = AG::GameMode() == AG::GAME_MODE::DAILY_CHALLANGE_MODE;
     start.mode = daily ? "daily" : "normal";
-    start.day = daily ? AG::Day : "";
+    start.day = daily ? AG::Day() : "";
     start.today = rf::Date::now().format("ddMMyyyy");
     std::vector<std::string> names = {std::string(rf::Settings::kFileName), AG::Files::GameSave, AG::Files::Checkpoint,
                                       AG::Files::BallStock, DailyChallengeObserver::kFileName};
-    if (daily && isReplayStartFileName(AG::Day)) names.push_back(AG::Day);
+    if (daily && isReplayStartFileName(AG::Day())) names.push_back(AG::Day());
     for (const std::string& name : names) {
         if (!rf::files::exists(name)) continue;
         if (auto text = rf::files::readAllText(name, kMaxReplayStartFileBytes)) start.files[name] = std::move(*text);

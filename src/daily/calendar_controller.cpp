@@ -10,7 +10,7 @@
 namespace rowfall {
 
 void CalendarController::onFirstFrame() {
-    _calendarInstance = this;
+    _calendarInstance() = this;
     _dateItems.clear();
     observer.emplace();
     int rowCount = 0;
@@ -144,7 +144,7 @@ void CalendarController::OnDateItemClick(rf::SceneObject* clickedGO) {
     setPlayInteractable(true);
     if (rf::UiImage* image = imageOf(*clickedGO)) image->color = ClickedDateColor;
 
-    const auto status = observer ? observer->GetDailyChallengeStatus(selectedDate.format(AG::DayFormat))
+    const auto status = observer ? observer->GetDailyChallengeStatus(selectedDate.format(AG::DayFormat()))
                                  : AG::DAILY_CHALLENGE_STATUS::CHALLENGE_NOT_AVAILABLE;
     if (status == AG::DAILY_CHALLENGE_STATUS::CHALLANGE_SUCCESSED) {
         setPlayLabel("REPLAY");
@@ -177,7 +177,7 @@ void CalendarController::setPlayInteractable(bool on) {
 
 void CalendarController::UpdateFromHistory(rf::UiImage* image, const rf::Date& day) {
     if (!image || !observer) return;
-    const auto status = observer->GetDailyChallengeStatus(day.format(AG::DayFormat));
+    const auto status = observer->GetDailyChallengeStatus(day.format(AG::DayFormat()));
     if (status == AG::DAILY_CHALLENGE_STATUS::CHALLANGE_SUCCESSED) {
         image->sprite = SuccessSprite;
         image->color = ChallengeWithSuccessColor;
@@ -191,7 +191,7 @@ void CalendarController::UpdateFromHistory(rf::UiImage* image, const rf::Date& d
 
 void CalendarController::UpdateItem(rf::UiImage* image, const rf::Date& day) {
     if (!image) return;
-    const auto status = observer ? observer->GetDailyChallengeStatus(day.format(AG::DayFormat))
+    const auto status = observer ? observer->GetDailyChallengeStatus(day.format(AG::DayFormat()))
                                  : AG::DAILY_CHALLENGE_STATUS::CHALLENGE_NOT_AVAILABLE;
     if (status == AG::DAILY_CHALLENGE_STATUS::CHALLANGE_SUCCESSED ||
         status == AG::DAILY_CHALLENGE_STATUS::CHALLANGE_FAILED) {
@@ -207,14 +207,14 @@ void CalendarController::report(rf::StateReport& r) const {
         {"month", _dateTime.month()},
         {"year", _dateTime.year()},
         {"monthName", _dateTime.format("MMMM")},
-        {"today", today.format(AG::DayFormat)},
-        {"selectedDate", selectedDate.format(AG::DayFormat)},
+        {"today", today.format(AG::DayFormat())},
+        {"selectedDate", selectedDate.format(AG::DayFormat())},
         {"selected", static_cast<bool>(PreviousClickedGO)},
     };
 }
 
 void CalendarDateItem::OnDateItemClick() {
-    if (CalendarController* calendar = CalendarController::_calendarInstance.get()) {
+    if (CalendarController* calendar = CalendarController::_calendarInstance().get()) {
         calendar->OnDateItemClick(&object());
     } else {
         rf::log::error("CalendarDateItem: there is no running calendar");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "daily/daily_challenge_observer.h"
+#include "foundation/run_instance.h"
 #include "platform/core/date.h"
 #include "platform/render/sprites.h"
 #include "platform/scene/object.h"
@@ -39,7 +40,7 @@ class CalendarController : public rf::Script<CalendarController> {
     rf::Date _dateTime;
     rf::Date today;
     /// The running calendar, for the day cells; empty once its scene is gone.
-    inline static rf::Ref<CalendarController> _calendarInstance;
+    static rf::Ref<CalendarController>& _calendarInstance() { return runInstance<CalendarController>(); }
 
     rf::Color ClickedDateColor;
     rf::Color ChallengeNotAvailableColor;

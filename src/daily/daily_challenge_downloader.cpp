@@ -69,7 +69,7 @@ bool DailyChallengeDownloader::openFromCache() {
         return false;
     }
     rf::log::debug("{}", *text);
-    AG::DailyGame = std::move(level);
+    AG::DailyGame() = std::move(level);
     if (DailyLauncher* launcher = object().get<DailyLauncher>()) launcher->OpenDailyChallenge();
     return true;
 }
@@ -106,7 +106,7 @@ rf::Routine DailyChallengeDownloader::GetText() {
             launcher->OpenMessageModal("Error", sorryMessage(kUnreadableLevel));
             co_return;
         }
-        AG::DailyGame = std::move(level);
+        AG::DailyGame() = std::move(level);
         if (rf::files::writeAllText(day, result.body)) {
             rf::log::info("cache daily challenge:{}", day);
         } else {

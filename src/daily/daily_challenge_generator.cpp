@@ -28,7 +28,7 @@ bool DailyChallengeGenerator::GenerateYear(int year, std::string_view folder) {
     }
     bool allWritten = true;
     for (rf::Date date(year, 1, 1); date.year() == year; date = date.addDays(1)) {
-        const std::string key = date.format(AG::DayFormat);
+        const std::string key = date.format(AG::DayFormat());
         const std::string filename = folder.empty() ? key : rf::files::join(folder, key);
         rf::log::debug("day:{}", filename);
         allWritten = GenerateOneGame(filename) && allWritten;

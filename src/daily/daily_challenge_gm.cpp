@@ -29,14 +29,14 @@ rf::Color nextRowColor() {
 // Starting the level
 
 void DailyChallengeGM::ConfigureGame() {
-    if (!AG::DailyGame) {
+    if (!AG::DailyGame()) {
         rf::log::info("DailyGame can NOT loaded!");
         MoveToHomeScene();
         return;
     }
     rf::log::debug("Load Daily");
     DailyChallenge challenge;
-    challenge.game = *AG::DailyGame;
+    challenge.game = *AG::DailyGame();
     challenge.nextSpawnCellIndex = 0;
     challenge.remainingRowCount = challenge.game.totalRowCount;
     dailyChallengeGame = std::move(challenge);
@@ -51,7 +51,7 @@ void DailyChallengeGM::LoadGame() {
     levelTargetCount = 0;
 
     // The level's numbers were brought into range when it was read (at most 5,000 balls).
-    if (BallPool) BallPool->Enlarge(game.ballCount * 2);
+    if (BallPool()) BallPool()->Enlarge(game.ballCount * 2);
     for (int i = 0; i < game.ballCount - 1; ++i) AddNewBall();
 
     rf::Color color = nextRowColor();
@@ -161,12 +161,12 @@ void DailyChallengeGM::ShowRestart() {
 }
 
 void DailyChallengeGM::UpdateDailyChallengeHistory(AG::DAILY_CHALLENGE_STATUS status) {
-    if (AG::Day.empty()) {
+    if (AG::Day().empty()) {
         rf::log::error("UpdateDailyChallengeHistory: no day is being played; nothing recorded");
         return;
     }
     DailyChallengeObserver observer;
-    observer.UpdateDailyChallengeStatus(AG::Day, status);
+    observer.UpdateDailyChallengeStatus(AG::Day(), status);
 }
 
 void DailyChallengeGM::DailyChallengeSuccessGetGiftClicked() {
@@ -196,7 +196,7 @@ void DailyChallengeGM::onAppQuit() { rf::log::debug("DailyChallengeGM.onAppQuit"
 
 void DailyChallengeGM::report(rf::StateReport& r) const {
     GM::report(r);
-    nlohmann::json daily = {{"day", AG::Day}};
+    nlohmann::json daily = {{"day", AG::Day()}};
     if (dailyChallengeGame) {
         daily["remainingRowCount"] = dailyChallengeGame->remainingRowCount;
         daily["nextSpawnCellIndex"] = dailyChallengeGame->nextSpawnCellIndex;

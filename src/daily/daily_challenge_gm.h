@@ -1,9 +1,9 @@
 #pragma once
 // DailyChallengeGM: the game manager of the daily challenge. It plays the day's fixed level (the
-// GameSave that the download left in AG::DailyGame) on the 10-column board: the first rows are on
+// GameSave that the download left in AG::DailyGame()) on the 10-column board: the first rows are on
 // the board at the start, every finished volley brings in the next row, and the level is won when
 // every row has come in and the last brick is destroyed. A brick at the bottom loses. Both
-// outcomes are recorded in the history under AG::Day; a win pays 30 stars through the gift window.
+// outcomes are recorded in the history under AG::Day(); a win pays 30 stars through the gift window.
 // A daily game is never saved: leaving it keeps no progress.
 #include <optional>
 
@@ -34,7 +34,7 @@ class DailyChallengeGM : public GM {
     /// Places the level's first rows and gives the player the level's balls.
     void LoadGame() override;
 
-    /// Records `status` for AG::Day through a fresh observer.
+    /// Records `status` for AG::Day() through a fresh observer.
     void UpdateDailyChallengeHistory(AG::DAILY_CHALLENGE_STATUS status);
     /// The gift window's button after a win: 30 stars, the gift sound, back to the calendar.
     void DailyChallengeSuccessGetGiftClicked();

@@ -18,7 +18,7 @@ void DailyLauncher::onFirstFrame() {
     observer.emplace();
     calendar = engine().findFirst<CalendarController>();
     if (!calendar) rf::log::error("DailyLauncher: there is no CalendarController in the scene");
-    MessageModal = engine().findByName(AG::Modals::MessageModal);
+    MessageModal = engine().findByName(AG::Modals::MessageModal());
     if (!MessageModal) rf::log::error("MessageModal is null!");
 }
 
@@ -34,20 +34,20 @@ void DailyLauncher::PlayDailyChallenge() {
         rf::log::info("PlayDailyChallenge: a fetch is running; ignored");
         return;
     }
-    const std::string key = c->getSelectedDate().format(AG::DayFormat);
-    AG::Day = key;
+    const std::string key = c->getSelectedDate().format(AG::DayFormat());
+    AG::Day() = key;
     downloader->fetchFromUrl(key);
 }
 
 void DailyLauncher::OpenDailyChallenge() {
     rf::log::debug("OpenDailyChallenge");
-    AG::GameMode = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
+    AG::GameMode() = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
     engine().loadScene(AG::Scenes::Start);
 }
 
 void DailyLauncher::OpenNormalGame() {
     rf::log::debug("OpenNormalGame");
-    AG::GameMode = AG::GAME_MODE::NORMAL_MODE;
+    AG::GameMode() = AG::GAME_MODE::NORMAL_MODE;
     engine().loadScene(AG::Scenes::Start);
 }
 

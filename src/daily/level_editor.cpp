@@ -61,18 +61,17 @@ rf::Color brickColour(int counter, int highest) {
 
 }  // namespace
 
-LevelEditorSession& LevelEditorSession::current() {
-    static LevelEditorSession session;
-    return session;
-}
+LevelEditorSession& LevelEditorSession::current() { return rf::Run::current().get<LevelEditorSession>(); }
 
 void LevelEditorSession::open(std::filesystem::path file, std::string backScene) {
     LevelEditorSession& s = current();
     const std::optional<std::filesystem::path> realRoot = s.realRoot;
     const std::filesystem::path trialRoot = s.trialRoot;
+    const std::filesystem::path levelsFolder = s.levelsFolder;
     s = LevelEditorSession{};
     s.realRoot = realRoot;
     s.trialRoot = trialRoot;
+    s.levelsFolder = levelsFolder;
     s.file = std::move(file);
     s.backScene = std::move(backScene);
 }
@@ -127,7 +126,7 @@ void LevelEditor::onCreate() {
 
 void LevelEditor::endTrial() {
     LevelEditorSession& s = LevelEditorSession::current();
-    AG::DailyReturnScene.clear();
+    AG::DailyReturnScene().clear();
     if (!s.realRoot) return;
     rf::files::setRoot(*s.realRoot);
     rf::Settings::resetForRoot();
@@ -374,11 +373,11 @@ void LevelEditor::Play() {
     s.realRoot = rf::files::root();
     rf::files::setRoot(s.trialRoot);
     rf::Settings::resetForRoot();
-    AG::DailyGame = *check.level;
-    AG::GameMode = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
+    AG::DailyGame() = *check.level;
+    AG::GameMode() = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
     const std::string stem = s.file.filename().string();
-    AG::Day = rf::Date::parse(stem) ? stem : rf::Date::now().format(AG::DayFormat);
-    AG::DailyReturnScene = AG::Scenes::LevelEditor;
+    AG::Day() = rf::Date::parse(stem) ? stem : rf::Date::now().format(AG::DayFormat());
+    AG::DailyReturnScene() = AG::Scenes::LevelEditor;
     engine().loadScene(AG::Scenes::Start);
 }
 

@@ -46,9 +46,9 @@ struct LevelEditorSession {
     std::filesystem::path trialRoot;
 
     /// The folder of level files the calendar's E key edits (a day's file is named by its key).
-    inline static std::filesystem::path levelsFolder = "levels";
+    std::filesystem::path levelsFolder = "levels";
 
-    /// The one session of the program.
+    /// The one session of the current run (rf::Run).
     static LevelEditorSession& current();
     /// Starts editing `file` (made when saved if missing); forgets any earlier draft.
     static void open(std::filesystem::path file, std::string backScene);

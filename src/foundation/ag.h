@@ -88,21 +88,38 @@ class AG : public Singleton<AG> {
         static constexpr const char* DangerZone = "DangerZone";
     };
 
-    /// Object names of the modal windows; the screens find each window by this exact name.
+    /// Object names of the modal windows, as a run starts with them (a run may rename one).
+    struct ModalNames {
+        std::string AdLoad = "Ad Load";
+        std::string ChallengeSucceeded = "Challenge Succeeded";
+        std::string ChallengeFailed = "Challenge Failed";
+        std::string GameOver = "Game Over";
+        std::string HowToPlay = "HowToPlay";
+        std::string GetGift = "Get Gift";
+        std::string BuyConfirm = "Buy Confirm";
+        std::string FreeStars = "Free Stars";
+        std::string OneMoreChanceModal = "One More Chance";
+        std::string MessageModal = "Message Modal";
+        std::string RewardVideo = "Reward Video";
+        std::string GrowlModal = "Growl Modal";
+        std::string PauseModal = "Pause";
+    };
+    /// Object names of the modal windows; the screens find each window by this exact name. Each is
+    /// the current run's (AG::run().modals).
     struct Modals {
-        inline static std::string AdLoad = "Ad Load";
-        inline static std::string ChallengeSucceeded = "Challenge Succeeded";
-        inline static std::string ChallengeFailed = "Challenge Failed";
-        inline static std::string GameOver = "Game Over";
-        inline static std::string HowToPlay = "HowToPlay";
-        inline static std::string GetGift = "Get Gift";
-        inline static std::string BuyConfirm = "Buy Confirm";
-        inline static std::string FreeStars = "Free Stars";
-        inline static std::string OneMoreChanceModal = "One More Chance";
-        inline static std::string MessageModal = "Message Modal";
-        inline static std::string RewardVideo = "Reward Video";
-        inline static std::string GrowlModal = "Growl Modal";
-        inline static std::string PauseModal = "Pause";
+        static std::string& AdLoad() { return run().modals.AdLoad; }
+        static std::string& ChallengeSucceeded() { return run().modals.ChallengeSucceeded; }
+        static std::string& ChallengeFailed() { return run().modals.ChallengeFailed; }
+        static std::string& GameOver() { return run().modals.GameOver; }
+        static std::string& HowToPlay() { return run().modals.HowToPlay; }
+        static std::string& GetGift() { return run().modals.GetGift; }
+        static std::string& BuyConfirm() { return run().modals.BuyConfirm; }
+        static std::string& FreeStars() { return run().modals.FreeStars; }
+        static std::string& OneMoreChanceModal() { return run().modals.OneMoreChanceModal; }
+        static std::string& MessageModal() { return run().modals.MessageModal; }
+        static std::string& RewardVideo() { return run().modals.RewardVideo; }
+        static std::string& GrowlModal() { return run().modals.GrowlModal; }
+        static std::string& PauseModal() { return run().modals.PauseModal; }
     };
 
     /// File names in the data folder (no extension).
@@ -166,24 +183,38 @@ class AG : public Singleton<AG> {
     float topPanelHeightInScreenCoordinate = 0.0f;
 
     // ----------------------------------------------------------------------------- class-wide state
+    /// What AG keeps for one run of the game (rf::Run): two runs in one process keep their own.
+    struct RunState {
+        GAME_MODE gameMode = GAME_MODE::NORMAL_MODE;
+        std::optional<GameSave> dailyGame;
+        std::string dayFormat = "ddMMyyyy";
+        std::string day;
+        std::string dailyReturnScene;
+        bool keepDebugLog = false;
+        ModalNames modals;
+    };
+    /// The current run's (rf::Run::current()).
+    [[nodiscard]] static RunState& run();
+
+    // The class-wide names of the game forward to the current run's state.
     /// The mode of the game scene about to be played; keeps its last value.
-    inline static GAME_MODE GameMode = GAME_MODE::NORMAL_MODE;
+    static GAME_MODE& GameMode() { return run().gameMode; }
     /// The daily level about to be played; empty until a day's level was fetched.
-    inline static std::optional<GameSave> DailyGame;
+    static std::optional<GameSave>& DailyGame() { return run().dailyGame; }
     /// Day keys: two-digit day, two-digit month, four-digit year (5 March 2027 -> "05032027").
-    inline static std::string DayFormat = "ddMMyyyy";
+    static std::string& DayFormat() { return run().dayFormat; }
     /// The day key of the daily level being played; empty until a day is started.
-    inline static std::string Day;
+    static std::string& Day() { return run().day; }
     /// Where a daily game goes when it ends or is left (the calendar, or home), while a level is
     /// tried from the editor: the editor's scene. Empty in a normal daily game.
-    inline static std::string DailyReturnScene;
+    static std::string& DailyReturnScene() { return run().dailyReturnScene; }
     /// `usual`, or the editor's scene while a level is tried from it.
     [[nodiscard]] static std::string sceneAfterDaily(const char* usual) {
-        return DailyReturnScene.empty() ? std::string(usual) : DailyReturnScene;
+        return DailyReturnScene().empty() ? std::string(usual) : DailyReturnScene();
     }
 
     /// Keeps the debug log on in a build that is not a development build (the app's --dev switch).
-    inline static bool KeepDebugLog = false;
+    static bool& KeepDebugLog() { return run().keepDebugLog; }
 };
 
 }  // namespace rowfall

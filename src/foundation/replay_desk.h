@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/run.h"
+
 namespace rowfall {
 
 /// One kept replay as a list shows it.
@@ -34,11 +36,15 @@ class ReplayDesk {
     [[nodiscard]] virtual std::string share(std::size_t index) = 0;
 
     /// The program's desk, or null.
-    [[nodiscard]] static ReplayDesk* current() { return current_; }
-    static void setCurrent(ReplayDesk* desk) { current_ = desk; }
+    /// The current run's desk (rf::Run), or null.
+    [[nodiscard]] static ReplayDesk* current() { return slot().desk; }
+    static void setCurrent(ReplayDesk* desk) { slot().desk = desk; }
 
   private:
-    inline static ReplayDesk* current_ = nullptr;
+    struct Slot {
+        ReplayDesk* desk = nullptr;
+    };
+    static Slot& slot() { return rf::Run::current().get<Slot>(); }
 };
 
 }  // namespace rowfall

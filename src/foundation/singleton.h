@@ -7,8 +7,9 @@
 //
 // Once the app has begun to quit, or once an instance of T was destroyed (also with the scene that
 // held it), T is shutting down: from then on Instance() returns nothing and warns, every time, even
-// if another T still exists. The state belongs to one run of the app (one engine), so a later
-// engine in the same process (tests build one after another) starts afresh. Services that must
+// if another T still exists. The state belongs to one run of the app (rf::Run) and to one engine of
+// it, so a later engine (tests build one after another) starts afresh, and two runs side by side
+// have an instance each. Services that must
 // outlive a scene change are reached through Instance() rather than placed in scenes.
 #include <cxxabi.h>
 
@@ -76,18 +77,23 @@ class Singleton : public rf::Component {
         return name;
     }
 
-    static void shutDown(const rf::Engine& engine) { m_ShuttingDown.store(engine.serial()); }
-    [[nodiscard]] static bool shuttingDown(const rf::Engine& engine) {
-        return m_ShuttingDown.load() == engine.serial();
-    }
+    // What T keeps for one run of the app (rf::Run), so that two runs in one process never share
+    // an instance and a later engine in the same run starts afresh once T's engine has gone.
+    struct RunState {
+        // The serial of the engine in which T began shutting down; 0 for none. Set, never cleared
+        // while that engine lives.
+        std::atomic<std::uint64_t> m_ShuttingDown{0};
+        // Recursive, so that a T whose creation code asks for T::Instance() again does not
+        // deadlock; the inner call then finds the component being created.
+        std::recursive_mutex m_Lock;
+        rf::Ref<T> m_Instance;
+    };
+    static RunState& state(const rf::Engine& engine) { return engine.run().template get<RunState>(); }
 
-    // The serial of the engine (the run of the app) in which T began shutting down; 0 for none. Set,
-    // never cleared within that run.
-    inline static std::atomic<std::uint64_t> m_ShuttingDown{0};
-    // Recursive, so that a T whose creation code asks for T::Instance() again does not deadlock; the
-    // inner call then finds the component being created.
-    inline static std::recursive_mutex m_Lock;
-    inline static rf::Ref<T> m_Instance;
+    static void shutDown(const rf::Engine& engine) { state(engine).m_ShuttingDown.store(engine.serial()); }
+    [[nodiscard]] static bool shuttingDown(const rf::Engine& engine) {
+        return state(engine).m_ShuttingDown.load() == engine.serial();
+    }
 };
 
 template <class T>
@@ -104,11 +110,12 @@ T* Singleton<T>::Instance() {
         rf::log::warn("[Singleton] Instance '{}' already destroyed. Returning null.", className());
         return nullptr;
     }
-    std::lock_guard lock(m_Lock);
+    RunState& run = state(engine);
+    std::lock_guard lock(run.m_Lock);
 
     // A handle from an earlier engine (or to a removed object) tests empty. One destroyed this frame
     // is still pending removal: its destruction has begun, so T is shutting down.
-    T* live = m_Instance.get();
+    T* live = run.m_Instance.get();
     if (live && &live->engine() != &engine) live = nullptr;
     if (live && live->object().destroyed()) {
         shutDown(engine);
@@ -118,7 +125,7 @@ T* Singleton<T>::Instance() {
     if (live) return live;
 
     if (T* found = engine.template findFirst<T>()) {
-        m_Instance = found;
+        run.m_Instance = found;
         return found;
     }
 
@@ -126,7 +133,7 @@ T* Singleton<T>::Instance() {
     holder.keepAcrossScenes();
     // add() runs T's creation code before it returns.
     T& created = holder.add<T>();
-    m_Instance = &created;
+    run.m_Instance = &created;
     return &created;
 }
 

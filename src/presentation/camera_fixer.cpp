@@ -153,7 +153,7 @@ void CameraFixer::report(rf::StateReport& r) const {
     // cell of the row new bricks enter on.
     const rf::Camera* camera = rf::Camera::main();
     if (camera && TargetSpawnTransform) {
-        const bool daily = AG::GameMode == AG::GAME_MODE::DAILY_CHALLANGE_MODE;
+        const bool daily = AG::GameMode() == AG::GAME_MODE::DAILY_CHALLANGE_MODE;
         const int topRow =
             (daily ? AG::CONF::DailyChallenge::TARGET_PLACE_START_INDEX : AG::CONF::Normal::TARGET_PLACE_START_INDEX) +
             1;

@@ -46,44 +46,37 @@ double tidy(float v) {
 // ---------------------------------------------------------------------------------------------
 // Statics and lifetime
 
-GM* GM::instance = nullptr;
+struct GM::RunState {
+    // A handle, so a game manager whose object went with its scene is no instance.
+    rf::Ref<GM> instance;
+    std::unique_ptr<ObjectPool<Ball>> BallPool;
+};
 
-rf::Ref<GM> GM::instanceHandle_;
-
-std::unique_ptr<ObjectPool<Ball>> GM::BallPool;
+GM::RunState& GM::run() { return rf::Run::current().get<RunState>(); }
 
 GM::GM() = default;
 
 GM::~GM() = default;
 
-GM* GM::getInstance() {
-    // The handle, not the pointer, knows whether the object went with its scene.
-    if (instance && instance != instanceHandle_.get()) instance = nullptr;
-    return instance;
-}
+GM* GM::getInstance() { return run().instance.get(); }
 
-void GM::resetStatics() {
-    instance = nullptr;
-    instanceHandle_.reset();
-    BallPool.reset();
-}
+std::unique_ptr<ObjectPool<Ball>>& GM::BallPool() { return run().BallPool; }
 
 void GM::onDestroy() {
     // A scene change or a quit: the round's save in flight reaches the disk first.
     rf::files::finishWrites();
-    if (instance != this) return;
-    instance = nullptr;
-    instanceHandle_.reset();
+    RunState& mine = engine().run().get<RunState>();
+    if (mine.instance.get() != this) return;
+    mine.instance.reset();
     // The pool's balls go with the scene; a stale pool must not outlive its game manager.
-    BallPool.reset();
+    mine.BallPool.reset();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Creation and first frame
 
 void GM::onCreate() {
-    instance = this;
-    instanceHandle_ = this;
+    run().instance = this;
 
     rf::SceneObject* resourcesObject = engine().findByTag("ResourcesObject");
     resources = resourcesObject ? resourcesObject->get<MyResources>() : nullptr;
@@ -92,7 +85,7 @@ void GM::onCreate() {
     } else {
         selectedSprite = resources->GetSelectedSprite();
         if (rf::SceneObject* ballTemplate = resources->BallTemplate.get()) {
-            BallPool = std::make_unique<ObjectPool<Ball>>(*ballTemplate, object().position(), 0.0f);
+            BallPool() = std::make_unique<ObjectPool<Ball>>(*ballTemplate, object().position(), 0.0f);
         } else {
             rf::log::error("GM: the catalogue has no BallTemplate; no ball pool");
         }
@@ -240,13 +233,12 @@ void GM::MoveToHomeScene() { engine().loadScene(AG::sceneAfterDaily(AG::Scenes::
 void GM::destroy() {
     rf::log::debug("destroy");
     object().destroy();
-    instance = nullptr;
-    instanceHandle_.reset();
+    if (run().instance.get() == this) run().instance.reset();
 }
 
-bool GM::isDailyChallengeGameMode() const { return AG::GameMode == AG::GAME_MODE::DAILY_CHALLANGE_MODE; }
+bool GM::isDailyChallengeGameMode() const { return AG::GameMode() == AG::GAME_MODE::DAILY_CHALLANGE_MODE; }
 
-bool GM::isNormalGameMode() const { return AG::GameMode == AG::GAME_MODE::NORMAL_MODE; }
+bool GM::isNormalGameMode() const { return AG::GameMode() == AG::GAME_MODE::NORMAL_MODE; }
 
 void GM::QuitGame() { rf::log::debug("QuitGame"); }
 

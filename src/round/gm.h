@@ -71,11 +71,9 @@ class GM : public rf::Component {
     // ----------------------------------------------------------------- the live game manager
     /// The live game manager, or null. A game manager whose object was removed does not count.
     [[nodiscard]] static GM* getInstance();
-    static GM* instance;
-    /// Spare balls, made from the catalogue's ball template when the game manager is created.
-    static std::unique_ptr<ObjectPool<Ball>> BallPool;
-    /// Forgets the live game manager and the ball pool; for tests that build scene after scene.
-    static void resetStatics();
+    /// Spare balls, made from the catalogue's ball template when the game manager is created; the
+    /// current run's.
+    [[nodiscard]] static std::unique_ptr<ObjectPool<Ball>>& BallPool();
 
     // ----------------------------------------------------------------- round cycle fields
     // Public are the fields that other scripts, the bot, the benchmarks or the tests read or set;
@@ -348,7 +346,9 @@ class GM : public rf::Component {
     Shot shot_;
     Grid board_;
 
-    static rf::Ref<GM> instanceHandle_;  // tells whether `instance` still stands in a scene
+    /// What the game manager keeps for one run (rf::Run): the live one and its pool.
+    struct RunState;
+    [[nodiscard]] static RunState& run();
     std::vector<Slide> slides_;
     CallId mergeCall_ = 0;
     /// A round ended while the game was over: its end (and the aim) waits for a continue.

@@ -193,7 +193,7 @@ void buildChangeBall(rf::Engine& e) {
     buildChangeBallSceneModals(modals);
     // The purchase window shows a ball in its own colours (the opener leaves the tint alone), and
     // asks about a ball rather than a booster.
-    if (rf::SceneObject* buy = e.findByName(AG::Modals::BuyConfirm)) {
+    if (rf::SceneObject* buy = e.findByName(AG::Modals::BuyConfirm())) {
         if (auto* holder = buy->get<BuyConfirmHolder>(); holder && holder->image)
             holder->image->color = rf::Color{1.0f, 1.0f, 1.0f, 1.0f};
         if (rf::SceneObject* question = buy->findChild("Question"))

@@ -275,7 +275,7 @@ void buildDailyChallenge(rf::Engine& e) {
         [&e]() -> std::string {
             const CalendarController* c = e.findFirst<CalendarController>();
             if (!c || c->getSelectedDate() > c->today) return {};
-            return c->getSelectedDate().format(AG::DayFormat);
+            return c->getSelectedDate().format(AG::DayFormat());
         },
         true);
     leaderboard.lineText = line.text;
@@ -334,8 +334,8 @@ void buildDailyChallenge(rf::Engine& e) {
         k.shortcuts.emplace_back(rf::Key::E, [&e] {
             const CalendarController* calendar = e.findFirst<CalendarController>();
             if (!calendar) return;
-            const std::string day = calendar->getSelectedDate().format(AG::DayFormat);
-            LevelEditorSession::open(LevelEditorSession::levelsFolder / day, AG::Scenes::DailyChallenge);
+            const std::string day = calendar->getSelectedDate().format(AG::DayFormat());
+            LevelEditorSession::open(LevelEditorSession::current().levelsFolder / day, AG::Scenes::DailyChallenge);
             e.loadScene(AG::Scenes::LevelEditor);
         });
     });

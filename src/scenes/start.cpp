@@ -367,7 +367,7 @@ Interface buildInterface(rf::Engine& e, rf::SceneObject& ball, DrawLine* aim) {
     rf::SceneObject& levelCaption =
         rf::createUiObject(top, "LevelCaption", rf::UiRect::anchored({0.5f, 0.5f}, {0.0f, 88.0f}, {460.0f, 40.0f}));
     // The normal game counts levels there; the daily game shows its score (its rows are counted below).
-    const bool daily = AG::GameMode == AG::GAME_MODE::DAILY_CHALLANGE_MODE;
+    const bool daily = AG::GameMode() == AG::GAME_MODE::DAILY_CHALLANGE_MODE;
     levelCaption.add<rf::UiLabel>(daily ? "SCORE" : "LEVEL", 30.0f, pal::kTextMuted, true);
     rf::SceneObject& score =
         rf::createUiObject(top, "ScoreText", rf::UiRect::anchored({0.5f, 0.5f}, {0.0f, 14.0f}, {460.0f, 110.0f}));
@@ -527,11 +527,11 @@ Interface buildInterface(rf::Engine& e, rf::SceneObject& ball, DrawLine* aim) {
     // --- the windows, on their own canvas above the game interface; Escape pauses the game
     rf::SceneObject& modals = buildModalCanvas(e);
     buildGameSceneModals(modals);
-    if (AG::GameMode == AG::GAME_MODE::DAILY_CHALLANGE_MODE) {
+    if (AG::GameMode() == AG::GAME_MODE::DAILY_CHALLANGE_MODE) {
         // A finished daily game goes to the leaderboard from its result window, if the player says so.
         addLeaderboardWindow(e, modals, {}, false);
         addSubmitResultButtons(modals, [&e] {
-            if (auto* l = e.findFirst<DailyLeaderboard>()) l->SubmitResult(AG::Day);
+            if (auto* l = e.findFirst<DailyLeaderboard>()) l->SubmitResult(AG::Day());
         });
     }
     // The collect key (C unless the player chose another) and the controller's X do what the

@@ -224,7 +224,7 @@ SceneObject& dailyPage(SceneObject& pages) {
 
 SceneObject& buildHowToPlayModal(SceneObject& canvas) {
     // Nearly the whole screen wide: the pages are the screen's width less a margin (HowtoPlayFix).
-    SceneObject& root = make(canvas, AG::Modals::HowToPlay, UiRect::stretch());
+    SceneObject& root = make(canvas, AG::Modals::HowToPlay(), UiRect::stretch());
     UiRect panelRect;
     panelRect.setAnchors({0.0f, 0.5f}, {1.0f, 0.5f});
     panelRect.sizeDelta = {-HowtoPlayFix::kMargin, 1560.0f};

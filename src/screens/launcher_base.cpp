@@ -75,17 +75,17 @@ void LauncherBase::onFirstFrame() {
     applyPlayerSettings(AG::Instance().settings, engine());
 
     const WindowEntry windows[] = {
-        {"AdLoadModal", &LauncherBase::AdLoadModal, AG::Modals::AdLoad},
-        {"ChallengeFailedModal", &LauncherBase::ChallengeFailedModal, AG::Modals::ChallengeFailed},
-        {"GameOverModal", &LauncherBase::GameOverModal, AG::Modals::GameOver},
-        {"HowToPlayModal", &LauncherBase::HowToPlayModal, AG::Modals::HowToPlay},
-        {"GetGiftModal", &LauncherBase::GetGiftModal, AG::Modals::GetGift},
-        {"BuyConfirmModal", &LauncherBase::BuyConfirmModal, AG::Modals::BuyConfirm},
-        {"FreeStarsModal", &LauncherBase::FreeStarsModal, AG::Modals::FreeStars},
-        {"OneMoreChanceModal", &LauncherBase::OneMoreChanceModal, AG::Modals::OneMoreChanceModal},
-        {"MessageModal", &LauncherBase::MessageModal, AG::Modals::MessageModal},
-        {"GrowlModal", &LauncherBase::GrowlModal, AG::Modals::GrowlModal},
-        {"PauseModal", &LauncherBase::PauseModal, AG::Modals::PauseModal},
+        {"AdLoadModal", &LauncherBase::AdLoadModal, AG::Modals::AdLoad()},
+        {"ChallengeFailedModal", &LauncherBase::ChallengeFailedModal, AG::Modals::ChallengeFailed()},
+        {"GameOverModal", &LauncherBase::GameOverModal, AG::Modals::GameOver()},
+        {"HowToPlayModal", &LauncherBase::HowToPlayModal, AG::Modals::HowToPlay()},
+        {"GetGiftModal", &LauncherBase::GetGiftModal, AG::Modals::GetGift()},
+        {"BuyConfirmModal", &LauncherBase::BuyConfirmModal, AG::Modals::BuyConfirm()},
+        {"FreeStarsModal", &LauncherBase::FreeStarsModal, AG::Modals::FreeStars()},
+        {"OneMoreChanceModal", &LauncherBase::OneMoreChanceModal, AG::Modals::OneMoreChanceModal()},
+        {"MessageModal", &LauncherBase::MessageModal, AG::Modals::MessageModal()},
+        {"GrowlModal", &LauncherBase::GrowlModal, AG::Modals::GrowlModal()},
+        {"PauseModal", &LauncherBase::PauseModal, AG::Modals::PauseModal()},
     };
     for (const WindowEntry& w : windows) this->*w.member = engine().findByName(w.name);
 
@@ -133,12 +133,12 @@ void LauncherBase::VideoClosedEarly() { ShowNotice(RewardedAdsComponent::kClosed
 // Scene navigation
 
 void LauncherBase::StartNormalGame() {
-    AG::GameMode = AG::GAME_MODE::NORMAL_MODE;
+    AG::GameMode() = AG::GAME_MODE::NORMAL_MODE;
     engine().loadScene(AG::Scenes::Start);
 }
 
 void LauncherBase::StartDailyChallenge() {
-    AG::GameMode = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
+    AG::GameMode() = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
     engine().loadScene(AG::Scenes::Start);
 }
 

@@ -39,7 +39,7 @@ SceneObject& buildModalCanvas(rf::Engine& engine, int sortingOrder) {
 }
 
 SceneObject& buildAdLoadModal(SceneObject& canvas) {
-    Card c = card(canvas, AG::Modals::AdLoad, {760.0f, 760.0f}, pal::kBlue, "Loading Video", TitleInk::Dark);
+    Card c = card(canvas, AG::Modals::AdLoad(), {760.0f, 760.0f}, pal::kBlue, "Loading Video", TitleInk::Dark);
     auto& listener = c.root.add<ModalListener>();
     // A turning arc over a faint ring; it spins on real time, over a paused game.
     SceneObject& spinner = make(c.card, "Spinner", fromTop(330.0f, {200.0f, 200.0f}));
@@ -68,7 +68,7 @@ SceneObject& watchReplayButton(SceneObject& card, ModalListener& listener, const
 }
 
 SceneObject& buildChallengeSucceededModal(SceneObject& canvas) {
-    Card c = card(canvas, AG::Modals::ChallengeSucceeded, {860.0f, 990.0f}, pal::kGreen, "Challenge Succeeded",
+    Card c = card(canvas, AG::Modals::ChallengeSucceeded(), {860.0f, 990.0f}, pal::kGreen, "Challenge Succeeded",
                   TitleInk::Dark);
     auto& listener = c.root.add<ModalListener>();
     halo(c.card, fromTop(330.0f, {360.0f, 360.0f}), pal::kYellow);
@@ -89,7 +89,7 @@ SceneObject& buildChallengeSucceededModal(SceneObject& canvas) {
 }
 
 SceneObject& buildChallengeFailedModal(SceneObject& canvas) {
-    Card c = card(canvas, AG::Modals::ChallengeFailed, {860.0f, 1010.0f}, pal::kPink, "Challenge Failed");
+    Card c = card(canvas, AG::Modals::ChallengeFailed(), {860.0f, 1010.0f}, pal::kPink, "Challenge Failed");
     auto& listener = c.root.add<ModalListener>();
     badge(c.card, "Badge", fromTop(330.0f, {200.0f, 200.0f}), pal::kPanel, SpriteShape::Calendar, pal::kPink);
     message(c.card, "Message", fromTop(540.0f, {740.0f, 140.0f}),
@@ -119,7 +119,7 @@ rf::UiLabel& statTile(SceneObject& parent, const std::string& name, const UiRect
 }
 
 SceneObject& buildGameOverModal(SceneObject& canvas) {
-    Card c = card(canvas, AG::Modals::GameOver, {900.0f, 1230.0f}, pal::kPink, "Game Over");
+    Card c = card(canvas, AG::Modals::GameOver(), {900.0f, 1230.0f}, pal::kPink, "Game Over");
     auto& listener = c.root.add<ModalListener>();
     // The run in two numbers; a new best score glows and wears a tag that pulses on real time (the
     // game's own time stands under this window).
@@ -174,7 +174,7 @@ SceneObject& buildGameOverModal(SceneObject& canvas) {
 }
 
 SceneObject& buildGetGiftModal(SceneObject& canvas) {
-    Card c = card(canvas, AG::Modals::GetGift, {800.0f, 960.0f}, pal::kViolet, "Your Gift");
+    Card c = card(canvas, AG::Modals::GetGift(), {800.0f, 960.0f}, pal::kViolet, "Your Gift");
     auto& holder = c.root.add<GetGiftModalHolder>();
     halo(c.card, fromTop(320.0f, {380.0f, 380.0f}), pal::kYellow);
     badge(c.card, "Badge", fromTop(320.0f, {210.0f, 210.0f}), pal::kYellow, SpriteShape::Gift, kInkOnLight);
@@ -200,7 +200,7 @@ SceneObject& buildGetGiftModal(SceneObject& canvas) {
 }
 
 SceneObject& buildBuyConfirmModal(SceneObject& canvas) {
-    Card c = card(canvas, AG::Modals::BuyConfirm, {800.0f, 900.0f}, pal::kViolet, "Booster");
+    Card c = card(canvas, AG::Modals::BuyConfirm(), {800.0f, 900.0f}, pal::kViolet, "Booster");
     auto& listener = c.root.add<ModalListener>();
     auto& holder = c.root.add<BuyConfirmHolder>();
     // The picture is tinted by its opener (opaque black for boosters): a light disc carries it.
@@ -236,7 +236,7 @@ SceneObject& buildBuyConfirmModal(SceneObject& canvas) {
 }
 
 SceneObject& buildFreeStarsModal(SceneObject& canvas) {
-    Card c = card(canvas, AG::Modals::FreeStars, {800.0f, 860.0f}, pal::kYellow, "Free Stars", TitleInk::Dark);
+    Card c = card(canvas, AG::Modals::FreeStars(), {800.0f, 860.0f}, pal::kYellow, "Free Stars", TitleInk::Dark);
     auto& listener = c.root.add<ModalListener>();
     auto& holder = c.root.add<FreeStarsHolder>();
     halo(c.card, fromTop(320.0f, {360.0f, 360.0f}), pal::kViolet);
@@ -256,7 +256,7 @@ SceneObject& buildFreeStarsModal(SceneObject& canvas) {
 }
 
 SceneObject& buildOneMoreChanceModal(SceneObject& canvas) {
-    Card c = card(canvas, AG::Modals::OneMoreChanceModal, {820.0f, 1000.0f}, pal::kOrange, "One More Chance",
+    Card c = card(canvas, AG::Modals::OneMoreChanceModal(), {820.0f, 1000.0f}, pal::kOrange, "One More Chance",
                   TitleInk::Dark);
     auto& listener = c.root.add<ModalListener>();
     message(c.card, "Message", fromTop(225.0f, {720.0f, 80.0f}), "Watch a video to keep playing!", 44.0f, pal::kText);
@@ -295,7 +295,7 @@ SceneObject& buildOneMoreChanceModal(SceneObject& canvas) {
 }
 
 SceneObject& buildMessageModal(SceneObject& canvas) {
-    Card c = card(canvas, AG::Modals::MessageModal, {800.0f, 640.0f}, pal::kBlue, "Message", TitleInk::Dark);
+    Card c = card(canvas, AG::Modals::MessageModal(), {800.0f, 640.0f}, pal::kBlue, "Message", TitleInk::Dark);
     auto& holder = c.root.add<MessageModalHolder>();
     auto& msg = message(c.card, "MessageText", fromTop(300.0f, {700.0f, 220.0f}), "", 44.0f, pal::kText);
     const Footer f = footer(c,
@@ -308,7 +308,7 @@ SceneObject& buildMessageModal(SceneObject& canvas) {
 }
 
 SceneObject& buildRewardVideoModal(SceneObject& canvas) {
-    Card c = card(canvas, AG::Modals::RewardVideo, {800.0f, 820.0f}, pal::kViolet, "Watch and Earn");
+    Card c = card(canvas, AG::Modals::RewardVideo(), {800.0f, 820.0f}, pal::kViolet, "Watch and Earn");
     auto& listener = c.root.add<ModalListener>();
     halo(c.card, fromTop(320.0f, {360.0f, 360.0f}), pal::kYellow);
     badge(c.card, "Badge", fromTop(320.0f, {210.0f, 210.0f}), pal::kYellow, SpriteShape::Video, kInkOnLight);
@@ -329,7 +329,7 @@ SceneObject& buildRewardVideoModal(SceneObject& canvas) {
 
 SceneObject& buildGrowlModal(SceneObject& canvas) {
     // A banner high on the screen over a light shade; it closes itself, and a tap dismisses it.
-    SceneObject& root = make(canvas, AG::Modals::GrowlModal, UiRect::stretch());
+    SceneObject& root = make(canvas, AG::Modals::GrowlModal(), UiRect::stretch());
     auto& holder = root.add<GrowlModalHolder>();
     SceneObject& banner = make(root, "Banner", UiRect::anchored({0.5f, 1.0f}, {0.0f, -350.0f}, {960.0f, 170.0f}));
     banner.add<rf::UiImage>(pal::kPanelRaised, 999.0f).shadow = kCardShadow;
@@ -347,7 +347,7 @@ SceneObject& buildGrowlModal(SceneObject& canvas) {
 }
 
 SceneObject& buildPauseModal(SceneObject& canvas, LauncherBase* launcher) {
-    Card c = card(canvas, AG::Modals::PauseModal, {820.0f, 880.0f}, pal::kViolet, "Paused", TitleInk::White, true);
+    Card c = card(canvas, AG::Modals::PauseModal(), {820.0f, 880.0f}, pal::kViolet, "Paused", TitleInk::White, true);
     auto& listener = c.root.add<ModalListener>();
     auto& controller = c.root.add<MyController>();
     controller.launcher = launcher;
@@ -484,8 +484,8 @@ SceneObject& buildLeaderboardModal(SceneObject& canvas, LeaderboardWindowActions
 
 void addSubmitResultButtons(SceneObject& modals, std::function<void()> submit) {
     // Above the window's lowest buttons: "Challenge Failed" has two rows of them, the gift one.
-    const std::pair<std::string, float> windows[] = {{AG::Modals::ChallengeFailed, 410.0f},
-                                                     {AG::Modals::GetGift, 260.0f}};
+    const std::pair<std::string, float> windows[] = {{AG::Modals::ChallengeFailed(), 410.0f},
+                                                     {AG::Modals::GetGift(), 260.0f}};
     for (const auto& [name, fromBottomEdge] : windows) {
         SceneObject* root = modals.findChild(name);
         SceneObject* panel = root ? root->findChild("Card") : nullptr;

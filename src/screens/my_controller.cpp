@@ -78,7 +78,7 @@ void MyController::Save() {
 void MyController::QuitFromGameScene() {
     LauncherBase* l = theLauncher("QuitFromGameScene");
     if (!l) return;
-    if (AG::GameMode == AG::GAME_MODE::DAILY_CHALLANGE_MODE) {
+    if (AG::GameMode() == AG::GAME_MODE::DAILY_CHALLANGE_MODE) {
         l->OpenDailyChallenge();
         return;
     }

@@ -7,7 +7,7 @@
 namespace rowfall {
 
 void PauseModalController::onFirstFrame() {
-    if (AG::GameMode != AG::GAME_MODE::DAILY_CHALLANGE_MODE) return;
+    if (AG::GameMode() != AG::GAME_MODE::DAILY_CHALLANGE_MODE) return;
     if (rf::UiLabel* label = QuitText.get()) {
         label->text = "Quit";
     } else {

@@ -17,7 +17,7 @@ void StartLauncher::onCreate() {
         rf::log::warn("There should be one gm for development purposes. Use attached one. Remove for release!");
         return;
     }
-    if (AG::GameMode == AG::GAME_MODE::DAILY_CHALLANGE_MODE) {
+    if (AG::GameMode() == AG::GAME_MODE::DAILY_CHALLANGE_MODE) {
         if (addDailyGameManager) {
             addDailyGameManager(object());
         } else {

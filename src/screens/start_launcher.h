@@ -16,7 +16,7 @@ class StartLauncher : public LauncherBase {
     /// daily mode (this folder does not).
     std::function<void(rf::SceneObject&)> addDailyGameManager;
 
-    /** at creation: the base step, then a game manager for AG::GameMode on this object unless
+    /** at creation: the base step, then a game manager for AG::GameMode() on this object unless
         one is already there; the scene must create "ResourcesObject" before this launcher */
     void onCreate() override;
     /// Resumes the current game manager (time scale 1, running), unless its game is over.

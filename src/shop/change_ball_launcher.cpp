@@ -14,12 +14,12 @@
 
 namespace rowfall {
 
-ChangeBallLauncher* ChangeBallLauncher::getInstance() { return instance.get(); }
+ChangeBallLauncher* ChangeBallLauncher::getInstance() { return instance().get(); }
 
 void ChangeBallLauncher::onCreate() {
     LauncherBase::onCreate();
     UpdateScreen();
-    instance = this;
+    instance() = this;
     // A repaired list was set aside and written back by the loader.
     std::optional<BallStock> stored = LoadBallStock();
     KeepSelectedBallOwned(stored);
@@ -33,7 +33,7 @@ void ChangeBallLauncher::onCreate() {
 }
 
 void ChangeBallLauncher::onDestroy() {
-    if (instance.get() == this) instance.reset();
+    if (instance().get() == this) instance().reset();
 }
 
 ChangeBallReferenceHolder* ChangeBallLauncher::clicked() const {

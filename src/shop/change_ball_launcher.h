@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ads/ad_event_listener.h"
+#include "foundation/run_instance.h"
 #include "platform/core/math.h"
 #include "platform/render/sprites.h"
 #include "screens/launcher_base.h"
@@ -62,7 +63,7 @@ class ChangeBallLauncher : public LauncherBase, public IChangeBallRewardReceiver
     [[nodiscard]] ChangeBallReferenceHolder* clicked() const;
     /// Marks `item` selected, stores the choice and adds it to the stock.
     void selectItem(ChangeBallReferenceHolder& item);
-    inline static rf::Ref<ChangeBallLauncher> instance;
+    static rf::Ref<ChangeBallLauncher>& instance() { return runInstance<ChangeBallLauncher>(); }
 };
 
 }  // namespace rowfall

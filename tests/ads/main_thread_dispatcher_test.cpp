@@ -34,7 +34,9 @@ TEST(MainThreadDispatcher, ManyThreadsQueueingAtOnceRunEveryActionOnceInOrderOnT
     std::atomic<bool> go{false};
     std::vector<std::thread> producers;
     for (int t = 0; t < kThreads; ++t) {
-        producers.emplace_back([t, &go, &ran] {
+        // Each thread works for the engine's run, as the video network's thread does.
+        producers.emplace_back([t, &go, &ran, &run = engine.run()] {
+            const rf::Run::Scope bound(run);
             while (!go.load()) std::this_thread::yield();
             for (int i = 0; i < kEach; ++i)
                 MainThreadDispatcher::executeInUpdate([t, i, &ran] {

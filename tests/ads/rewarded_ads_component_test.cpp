@@ -43,12 +43,12 @@ TEST(RewardedAds, AWatchedFreeStarsVideoPaysOnceAndItsSlotReloads) {
     s.frames(2);
     ASSERT_EQ(s.net->showing().size(), 1u);
     EXPECT_EQ(s.net->showing()[0], shown);
-    EXPECT_FALSE(s.isOpen(AG::Modals::AdLoad));  // loaded: shown at once, no waiting
+    EXPECT_FALSE(s.isOpen(AG::Modals::AdLoad()));  // loaded: shown at once, no waiting
 
     s.net->finishShow(shown, Reward{10.0, "Stars"});
     s.frames(3);
     EXPECT_EQ(s.stars(), 10);
-    EXPECT_EQ(s.topWindow(), AG::Modals::GetGift);
+    EXPECT_EQ(s.topWindow(), AG::Modals::GetGift());
     EXPECT_EQ(s.giftAmount(), "+10");
     // The slot holds a fresh ad that is loading; the shown one is gone from the service.
     EXPECT_NE(s.ads().freeStarsRewardedAd.get(), shown);
@@ -90,7 +90,7 @@ TEST(RewardedAds, RewardsAreTruncatedRefusedWhenNonsenseAndNeverOverflow) {
         s.net->finishShow(ad, Reward{c.amount, "Stars"});
         s.frames(3);
         EXPECT_EQ(s.stars(), c.after);
-        EXPECT_EQ(s.isOpen(AG::Modals::GetGift), c.gift);
+        EXPECT_EQ(s.isOpen(AG::Modals::GetGift()), c.gift);
         if (c.gift) {
             EXPECT_EQ(s.giftAmount(), "+10");  // the gift always announces 10
         }
@@ -176,11 +176,11 @@ TEST(RewardedAds, AVideoThatLoadsWhileThePlayerWaitsIsShownAtOnce) {
     s.open(AG::Scenes::Launcher);
     s.click("FreeStarsButton");
     s.frames(2);
-    ASSERT_TRUE(s.isOpen(AG::Modals::AdLoad));
+    ASSERT_TRUE(s.isOpen(AG::Modals::AdLoad()));
     const auto fresh = s.ads().freeStarsRewardedAd.get();
     s.net->finishLoad(fresh, true);
     s.frames(3);
-    EXPECT_FALSE(s.isOpen(AG::Modals::AdLoad));
+    EXPECT_FALSE(s.isOpen(AG::Modals::AdLoad()));
     EXPECT_FALSE(s.engine.findFirst<Launcher>()->IsWaitingForAd());
     ASSERT_EQ(s.net->showing().size(), 1u);
     EXPECT_EQ(s.net->showing()[0], fresh);
@@ -215,12 +215,12 @@ TEST(RewardedAds, AWaitingPlayerIsShownOnlyAVideoOfTheKindAskedFor) {
         s.open(AG::Scenes::Launcher);
         (s.engine.findFirst<Launcher>()->*c.request)();
         s.frames(2);
-        ASSERT_EQ(s.topWindow(), AG::Modals::AdLoad);
+        ASSERT_EQ(s.topWindow(), AG::Modals::AdLoad());
         for (Slot other : c.otherKinds) {
             s.net->finishLoad((s.ads().*other).get(), true);
             s.frames(3);
             EXPECT_TRUE(s.net->showing().empty());
-            EXPECT_EQ(s.topWindow(), AG::Modals::AdLoad);
+            EXPECT_EQ(s.topWindow(), AG::Modals::AdLoad());
         }
         const auto wanted = (s.ads().*c.shown).get();
         s.net->finishLoad(wanted, true);
@@ -252,19 +252,19 @@ TEST(RewardedAds, TheWaitGivesUpAfterFifteenSecondsOfRealTimeIntoVideoUnavailabl
         ASSERT_NE(listener, nullptr);
         listener->WatchADForFreeStars();
         s.frames(2);
-        ASSERT_EQ(s.topWindow(), AG::Modals::AdLoad);
+        ASSERT_EQ(s.topWindow(), AG::Modals::AdLoad());
         // The network finds nothing, as often as it is asked.
         s.net->finishLoad(s.ads().freeStarsRewardedAd.get(), false, "No fill");
         if (c.cancelled) s.click("AdLoadCancel");
         s.frames(60 * 15 - 30);
-        EXPECT_EQ(s.topWindow(), c.cancelled ? std::string() : std::string(AG::Modals::AdLoad));
+        EXPECT_EQ(s.topWindow(), c.cancelled ? std::string() : std::string(AG::Modals::AdLoad()));
         s.frames(40);
         EXPECT_EQ(s.ads().waiting(), RewardedAdsComponent::Waiting::Nothing);
         EXPECT_FALSE(listener->IsWaitingForAd());
         if (c.cancelled) {
             EXPECT_EQ(s.topWindow(), "");
         } else {
-            EXPECT_EQ(s.topWindow(), AG::Modals::MessageModal);
+            EXPECT_EQ(s.topWindow(), AG::Modals::MessageModal());
             EXPECT_EQ(s.messageTitle(), "Video Unavailable");
         }
         // A video that arrives after the wait ended is not thrown at the player.
@@ -293,9 +293,9 @@ TEST(RewardedAds, AVideoClosedBeforeItsEndPaysNothingAndSaysSo) {
         s.net->finishShow(s.net->showing()[0], watched ? std::optional<Reward>(Reward{10.0, "Stars"}) : std::nullopt);
         s.frames(3);
         EXPECT_EQ(s.stars(), watched ? 10 : 0);
-        EXPECT_EQ(s.topWindow(), watched ? AG::Modals::GetGift : AG::Modals::GrowlModal);
+        EXPECT_EQ(s.topWindow(), watched ? AG::Modals::GetGift() : AG::Modals::GrowlModal());
         if (!watched) {
-            rf::SceneObject* growl = s.engine.findByName(AG::Modals::GrowlModal);
+            rf::SceneObject* growl = s.engine.findByName(AG::Modals::GrowlModal());
             EXPECT_EQ(growl->get<GrowlModalHolder>()->MessageText->text, "Watch to the end to earn the reward");
             s.frames(60 * 3 + 30);  // it goes by itself
             EXPECT_EQ(s.topWindow(), "");
@@ -331,7 +331,7 @@ TEST(RewardedAds, AWatchedContinueVideoContinuesTheGameAndAnUnwatchedOneDoesNot)
         s.fillAll();
         s.gm()->GameOver();
         s.frames(2);
-        ASSERT_EQ(s.topWindow(), AG::Modals::OneMoreChanceModal);
+        ASSERT_EQ(s.topWindow(), AG::Modals::OneMoreChanceModal());
         const auto ad = s.ads().continueRewardedAd.get();
         s.click("OneMoreChanceWatch");
         s.frames(2);
@@ -339,7 +339,7 @@ TEST(RewardedAds, AWatchedContinueVideoContinuesTheGameAndAnUnwatchedOneDoesNot)
         s.net->finishShow(ad, watched ? std::optional<Reward>(Reward{1.0, "Continue"}) : std::nullopt);
         s.frames(3);
         EXPECT_EQ(s.gm()->state, watched ? GameState::RUNNING : GameState::GAMEOVER);
-        EXPECT_EQ(s.isOpen(AG::Modals::OneMoreChanceModal), !watched);
+        EXPECT_EQ(s.isOpen(AG::Modals::OneMoreChanceModal()), !watched);
         EXPECT_EQ(s.stars(), 0);  // a continue pays no stars
     }
 }
@@ -355,7 +355,7 @@ TEST(RewardedAds, TheBoostersFreeStarsOfferPaysAndTheGiftResumesTheGame) {
     AG::Instance().pref.StarCount = 9;
     s.click("LastRowKiller");  // 10 stars needed: the offer of free stars
     s.frames(2);
-    ASSERT_EQ(s.topWindow(), AG::Modals::FreeStars);
+    ASSERT_EQ(s.topWindow(), AG::Modals::FreeStars());
     s.click("FreeStarsWatch");
     s.frames(2);
     ASSERT_EQ(s.net->showing().size(), 1u);
@@ -363,7 +363,7 @@ TEST(RewardedAds, TheBoostersFreeStarsOfferPaysAndTheGiftResumesTheGame) {
     s.net->finishShow(s.net->showing()[0], rf::ads::Reward{10.0, "Stars"});
     s.frames(3);
     EXPECT_EQ(s.stars(), 19);
-    ASSERT_EQ(s.topWindow(), AG::Modals::GetGift);
+    ASSERT_EQ(s.topWindow(), AG::Modals::GetGift());
     s.click("GiftCollect");
     s.frames(20);
     EXPECT_EQ(s.timeScale(), 1.0f);

@@ -58,9 +58,9 @@ TEST(SponsorClip, ClosedEarlyItPaysNothingAndTheGameBelowGetsNoInput) {
     EXPECT_FALSE(s.clip()->playing());
     EXPECT_FALSE(s.clip()->watched());
     EXPECT_EQ(s.stars(), 0);
-    EXPECT_FALSE(s.isOpen(AG::Modals::GetGift));
-    EXPECT_EQ(s.topWindow(), AG::Modals::GrowlModal);  // "Watch to the end to earn the reward"
-    EXPECT_GT(s.engine.time().now(), gameTime);        // game time runs again
+    EXPECT_FALSE(s.isOpen(AG::Modals::GetGift()));
+    EXPECT_EQ(s.topWindow(), AG::Modals::GrowlModal());  // "Watch to the end to earn the reward"
+    EXPECT_GT(s.engine.time().now(), gameTime);          // game time runs again
     // The slot got a fresh ad, which loads again.
     EXPECT_EQ(RewardedAdsComponent::Instance()->freeStarsRewardedAd.get()->state(),
               rf::ads::RewardedAd::State::Loading);
@@ -74,12 +74,12 @@ TEST(SponsorClip, WatchedToItsEndItPaysBeforeItIsClosedAndTheGiftWaitsBelowIt) {
     s.frames(60 * 2 + 5);
     ASSERT_TRUE(s.clip()->watched());
     EXPECT_TRUE(s.clip()->playing());
-    EXPECT_EQ(s.stars(), 10);                    // paid at the clip's end
-    EXPECT_TRUE(s.isOpen(AG::Modals::GetGift));  // opened under the clip,
-    EXPECT_EQ(s.topWindow(), "Sponsor Video");   // which keeps the input until it closes
+    EXPECT_EQ(s.stars(), 10);                      // paid at the clip's end
+    EXPECT_TRUE(s.isOpen(AG::Modals::GetGift()));  // opened under the clip,
+    EXPECT_EQ(s.topWindow(), "Sponsor Video");     // which keeps the input until it closes
     s.click("VideoClose");
     s.frames(3);
-    EXPECT_EQ(s.topWindow(), AG::Modals::GetGift);
+    EXPECT_EQ(s.topWindow(), AG::Modals::GetGift());
     s.click("GiftCollect");
     s.frames(2);
     EXPECT_EQ(s.label("StarText"), "10");

@@ -37,7 +37,6 @@ using StateOnlyGM = rowfall::test::StubGM;
 class DrawLineTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        GM::resetStatics();
         engine.input().setScreenSize({1024.0f, 2048.0f});
         engine.create("Main Camera").addWith<rf::Camera>([](rf::Camera& c) { c.orthographicSize = 8.0f; });
         AG& ag = AG::Instance();
@@ -71,7 +70,6 @@ class DrawLineTest : public ::testing::Test {
         });
         engine.runFrame(kFrame);
     }
-    void TearDown() override { GM::resetStatics(); }
 
     rf::SceneObject& wall(const char* tag, rf::Vec2 pos, rf::Vec2 half) {
         auto& o = engine.create(tag);

@@ -27,12 +27,12 @@ class AdScreens : public screens_test::Screens {
     [[nodiscard]] int stars() const { return AG::Instance().pref.StarCount; }
     /// The amount the gift window shows ("+10").
     [[nodiscard]] std::string giftAmount() const {
-        rf::SceneObject* o = engine.findByName(AG::Modals::GetGift);
+        rf::SceneObject* o = engine.findByName(AG::Modals::GetGift());
         const auto* h = o ? o->get<GetGiftModalHolder>() : nullptr;
         return h && h->StarText ? h->StarText->text : std::string();
     }
     [[nodiscard]] std::string messageTitle() const {
-        rf::SceneObject* o = engine.findByName(AG::Modals::MessageModal);
+        rf::SceneObject* o = engine.findByName(AG::Modals::MessageModal());
         const auto* h = o ? o->get<MessageModalHolder>() : nullptr;
         return h && h->TitleText ? h->TitleText->text : std::string();
     }

@@ -29,6 +29,7 @@ class GameScene {
     GameScene& operator=(const GameScene&) = delete;
 
     rf::test::TempDataFolder data;
+    /// Plays in a run of its own: each test starts with a fresh mode, day and game manager.
     rf::Engine engine;
 
     /// Loads the scene "Start" again: a fresh scene with a new game manager in the same data folder.
@@ -78,13 +79,7 @@ class GameScene {
   protected:
     /// `freshInputEachFrame`: start every frame's input afresh, as the program's loop does.
     GameScene(std::uint64_t seed, bool freshInputEachFrame) : freshInputEachFrame_(freshInputEachFrame) {
-        GM::resetStatics();
-        AG::GameMode = AG::GAME_MODE::NORMAL_MODE;
         rf::rng().seed(seed);
-    }
-    ~GameScene() {
-        GM::resetStatics();
-        AG::GameMode = AG::GAME_MODE::NORMAL_MODE;
     }
 
   private:

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/write_faults.h"
 #include "platform/log/log.h"
 #include "platform/store/background_writes.h"
 #include "platform/store/files.h"
@@ -48,7 +49,7 @@ class TempDataFolder {
     }
     ~TempDataFolder() {
         rf::files::finishWrites();
-        rf::files::testing::setBeforeRename({});
+        rf::test::setBeforeRename({});
         rf::Settings::resetForRoot();
         std::error_code ec;
         std::filesystem::remove_all(base_, ec);

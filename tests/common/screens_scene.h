@@ -30,20 +30,15 @@ inline constexpr float kDt = 1.0f / 60.0f;
 class Screens {
   public:
     Screens() {
-        GM::resetStatics();
-        AG::GameMode = AG::GAME_MODE::NORMAL_MODE;
         rf::rng().seed(7);
         engine.input().setScreenSize({1080.0f, 1920.0f});
         rowfall::registerScenes(engine);
-    }
-    ~Screens() {
-        GM::resetStatics();
-        AG::GameMode = AG::GAME_MODE::NORMAL_MODE;
     }
     Screens(const Screens&) = delete;
     Screens& operator=(const Screens&) = delete;
 
     rf::test::TempDataFolder data;
+    /// Plays in a run of its own: each test starts with a fresh mode, day and game manager.
     rf::Engine engine;
 
     /// Builds `scene` at once and runs a few frames (its launcher's scene start among them).

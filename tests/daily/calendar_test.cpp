@@ -96,7 +96,7 @@ TEST(Calendar, TodayIsSelectedAndFutureDaysCannotBePlayed) {
     EXPECT_EQ(c.calendar().getSelectedDate(), rf::Date(2020, 8, 8));
     c.s.click("PlayButton");  // and PLAY plays it (Enter presses whatever has the focus now)
     c.s.settle();
-    EXPECT_EQ(AG::Day, "08082020");
+    EXPECT_EQ(AG::Day(), "08082020");
 }
 
 TEST(Calendar, ThePlayButtonLooksOffAndSaysSoWhileNoDayCanBePlayed) {

@@ -104,9 +104,9 @@ struct DailyScreen {
         s.settle();
     }
     std::string message() {
-        rf::SceneObject* w = s.engine.findByName(AG::Modals::MessageModal);
+        rf::SceneObject* w = s.engine.findByName(AG::Modals::MessageModal());
         MessageModalHolder* h = w ? w->get<MessageModalHolder>() : nullptr;
-        return s.isOpen(AG::Modals::MessageModal) && h && h->MessageText ? h->MessageText->text : std::string();
+        return s.isOpen(AG::Modals::MessageModal()) && h && h->MessageText ? h->MessageText->text : std::string();
     }
     Screens s;
     rf::test::ScopedEnv today;
@@ -114,17 +114,8 @@ struct DailyScreen {
 
 Status statusOf(const std::string& day) { return DailyChallengeObserver().GetDailyChallengeStatus(day); }
 
-class DailyFlow : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        AG::DailyGame.reset();
-        AG::Day.clear();
-    }
-    void TearDown() override {
-        AG::DailyGame.reset();
-        AG::Day.clear();
-    }
-};
+// Each test's scenes play in a run of their own: no day or level is left from another test.
+class DailyFlow : public ::testing::Test {};
 
 TEST_F(DailyFlow, FirstPlayDownloadsAndCachesThenTheCacheServesWithoutARequest) {
     LevelHost host;
@@ -133,8 +124,8 @@ TEST_F(DailyFlow, FirstPlayDownloadsAndCachesThenTheCacheServesWithoutARequest) 
     DailyScreen d(host.base());
     d.play();
     EXPECT_EQ(d.s.scene(), AG::Scenes::Start);
-    EXPECT_EQ(AG::GameMode, AG::GAME_MODE::DAILY_CHALLANGE_MODE);
-    EXPECT_EQ(AG::Day, kDay);
+    EXPECT_EQ(AG::GameMode(), AG::GAME_MODE::DAILY_CHALLANGE_MODE);
+    EXPECT_EQ(AG::Day(), kDay);
     EXPECT_NE(dynamic_cast<DailyChallengeGM*>(d.s.gm()), nullptr);
     EXPECT_EQ(rf::files::readAllText(kDay), text);  // cached as received, under the day key
     EXPECT_EQ(statusOf(kDay), Status::CHALLANGE_NOTACCEPTED_YET);
@@ -199,8 +190,8 @@ TEST_F(DailyFlow, FailedDownloadsShowTheirMessageAndChangeNothing) {
         EXPECT_EQ(d.s.scene(), AG::Scenes::DailyChallenge);
         EXPECT_EQ(d.message(), c.message);
         EXPECT_FALSE(rf::files::exists(DailyChallengeObserver::kFileName));
-        EXPECT_FALSE(AG::DailyGame.has_value());
-        EXPECT_EQ(AG::Day.size(), 8u);  // the day stays set; the screen stays usable
+        EXPECT_FALSE(AG::DailyGame().has_value());
+        EXPECT_EQ(AG::Day().size(), 8u);  // the day stays set; the screen stays usable
         d.s.click("MessageOK");
         d.s.frames(30);
         EXPECT_EQ(d.s.timeScale(), 1.0f);
@@ -220,7 +211,7 @@ TEST_F(DailyFlow, ALevelThatDoesNotParseIsNeverCachedAndADamagedCacheIsFetchedAg
         EXPECT_EQ(d.s.scene(), AG::Scenes::DailyChallenge);
         EXPECT_FALSE(rf::files::exists(kDay));
         EXPECT_FALSE(rf::files::exists(DailyChallengeObserver::kFileName));
-        EXPECT_FALSE(AG::DailyGame.has_value());
+        EXPECT_FALSE(AG::DailyGame().has_value());
         EXPECT_EQ(d.message(), "Sorry!\nMessage:the level could not be read\nPlease try again later!");
     }
     {
@@ -254,7 +245,7 @@ TEST_F(DailyFlow, ALevelOfExactlyTheLargestSizeDownloadsAndReadsBackFromTheCache
         EXPECT_EQ(d.s.scene(), AG::Scenes::Start);
         EXPECT_EQ(host.server.requests(), 1);
         EXPECT_EQ(rf::files::readAllText(kDay, Utility::kMaxFileBytes + 1).value_or("").size(), text.size());
-        AG::DailyGame.reset();
+        AG::DailyGame().reset();
     }
 }
 
@@ -324,14 +315,10 @@ TEST(DailyLevel, HostileValuesAreDroppedOrRefused) {
 
 struct DailyGame {
     explicit DailyGame(const GameSave& level) {
-        AG::DailyGame = level;
-        AG::Day = kDay;
-        AG::GameMode = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
+        AG::DailyGame() = level;
+        AG::Day() = kDay;
+        AG::GameMode() = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
         s.open(AG::Scenes::Start);
-    }
-    ~DailyGame() {
-        AG::DailyGame.reset();
-        AG::Day.clear();
     }
     DailyChallengeGM& gm() { return *dynamic_cast<DailyChallengeGM*>(s.gm()); }
     std::vector<rf::SceneObject*> bricks() {
@@ -401,7 +388,7 @@ TEST(DailyChallengeGame, WinsOnlyWithTheLastBrickAfterTheLastRowAndPaysThroughTh
 
     g.killAll();  // the board is empty but rows remain: no win
     EXPECT_EQ(g.gm().state, GameState::RUNNING);
-    EXPECT_FALSE(g.s.isOpen(AG::Modals::GetGift));
+    EXPECT_FALSE(g.s.isOpen(AG::Modals::GetGift()));
 
     g.gm().currentRoundFinished();
     g.gm().currentRoundFinished();
@@ -414,7 +401,7 @@ TEST(DailyChallengeGame, WinsOnlyWithTheLastBrickAfterTheLastRowAndPaysThroughTh
     EXPECT_EQ(g.gm().state, GameState::GAMEOVER);
     EXPECT_EQ(statusOf(kDay), Status::CHALLANGE_SUCCESSED);
     g.s.frames(60);
-    ASSERT_TRUE(g.s.isOpen(AG::Modals::GetGift));
+    ASSERT_TRUE(g.s.isOpen(AG::Modals::GetGift()));
     EXPECT_EQ(AG::Instance().pref.StarCount, stars);  // paid only on the button
     g.s.click("GiftCollect");
     g.s.settle();
@@ -428,7 +415,7 @@ TEST(DailyChallengeGame, ALossIsRecordedAtOnceAndAContinuedWinOverwritesIt) {
     g.gm().GameOver();
     EXPECT_EQ(statusOf(kDay), Status::CHALLANGE_FAILED);
     g.s.frames(30);
-    EXPECT_TRUE(g.s.isOpen(AG::Modals::OneMoreChanceModal));
+    EXPECT_TRUE(g.s.isOpen(AG::Modals::OneMoreChanceModal()));
     g.gm().ContinueAfterGameOverFromAd();
     EXPECT_EQ(g.gm().state, GameState::RUNNING);
     g.killAll();
@@ -440,7 +427,7 @@ TEST(DailyChallengeGame, AContinueThatClearsTheLastBricksWinsAndTheGameStaysWon)
     const int stars = AG::Instance().pref.StarCount;
     g.gm().GameOver();
     g.s.frames(30);
-    ASSERT_TRUE(g.s.isOpen(AG::Modals::OneMoreChanceModal));
+    ASSERT_TRUE(g.s.isOpen(AG::Modals::OneMoreChanceModal()));
     g.gm().ContinueAfterGameOverFromAd();  // the continue video's reward
     g.s.frames(1);
     EXPECT_TRUE(g.bricks().empty());
@@ -453,8 +440,8 @@ TEST(DailyChallengeGame, AContinueThatClearsTheLastBricksWinsAndTheGameStaysWon)
     g.s.frames(60);
     EXPECT_EQ(g.gm().state, GameState::GAMEOVER);
     EXPECT_EQ(g.s.timeScale(), 0.25f);
-    EXPECT_FALSE(g.s.isOpen(AG::Modals::OneMoreChanceModal));
-    ASSERT_EQ(g.s.topWindow(), AG::Modals::GetGift);
+    EXPECT_FALSE(g.s.isOpen(AG::Modals::OneMoreChanceModal()));
+    ASSERT_EQ(g.s.topWindow(), AG::Modals::GetGift());
     g.s.click("GiftCollect");
     g.s.settle();
     EXPECT_EQ(AG::Instance().pref.StarCount, stars + 30);
@@ -471,7 +458,7 @@ TEST(DailyChallengeGame, AWonDayPlayedAgainAndLostKeepsItsWinOnTheCalendar) {
     g.s.settle();
     ASSERT_EQ(g.s.scene(), AG::Scenes::DailyChallenge);
 
-    AG::GameMode = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
+    AG::GameMode() = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
     g.s.open(AG::Scenes::Start);
     g.gm().GameOver();
     g.gm().ShowRestart();
@@ -490,7 +477,7 @@ TEST(DailyChallengeGame, RestartReplaysTheDayAndLeavingKeepsNoProgress) {
     g.gm().GameOver();
     g.gm().ShowRestart();
     g.s.frames(30);
-    ASSERT_TRUE(g.s.isOpen(AG::Modals::ChallengeFailed));
+    ASSERT_TRUE(g.s.isOpen(AG::Modals::ChallengeFailed()));
     g.s.click("ChallengeFailedRestart");
     g.s.settle();
     EXPECT_EQ(g.s.scene(), AG::Scenes::Start);
@@ -505,7 +492,7 @@ TEST(DailyChallengeGame, RestartReplaysTheDayAndLeavingKeepsNoProgress) {
     g.s.settle();
     EXPECT_EQ(g.s.scene(), AG::Scenes::DailyChallenge);
 
-    AG::GameMode = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
+    AG::GameMode() = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
     g.s.open(AG::Scenes::Start);
     g.s.click("PauseButton");
     g.s.click("PauseQuit");
@@ -516,8 +503,8 @@ TEST(DailyChallengeGame, RestartReplaysTheDayAndLeavingKeepsNoProgress) {
 
 TEST(DailyChallengeGame, WithoutALevelTheGameGoesHome) {
     Screens s;
-    AG::DailyGame.reset();
-    AG::GameMode = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
+    AG::DailyGame().reset();
+    AG::GameMode() = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
     s.open(AG::Scenes::Start);
     s.settle();
     EXPECT_EQ(s.scene(), AG::Scenes::Launcher);

@@ -15,7 +15,6 @@ namespace {
 
 class AGTest : public ::testing::Test {
   protected:
-    void TearDown() override { AG::GameMode = AG::GAME_MODE::NORMAL_MODE; }
     rf::test::TempDataFolder data;
     rf::Engine engine;
 };
@@ -34,7 +33,7 @@ TEST_F(AGTest, BoardValuesFollowTheGameMode) {
     };
     AG& ag = AG::Instance();
     for (const Case& c : cases) {
-        AG::GameMode = c.mode;
+        AG::GameMode() = c.mode;
         SCOPED_TRACE(static_cast<int>(c.mode));
         EXPECT_EQ(ag.getCameraHalfWidth(), c.halfWidth);
         EXPECT_EQ(ag.getColumnCount(), c.columns);
@@ -52,7 +51,7 @@ TEST(AGDayKey, KeepsLeadingZerosAndHasNoSeparators) {
         {rf::Date(2026, 12, 17), "17122026"},
         {rf::Date(2020, 2, 29), "29022020"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.date.format(AG::DayFormat), c.key);
+    for (const Case& c : cases) EXPECT_EQ(c.date.format(AG::DayFormat()), c.key);
 }
 
 TEST_F(AGTest, FirstAccessCreatesAKeptObjectAndLoadsThePreferencesThen) {
@@ -81,7 +80,7 @@ TEST_F(AGTest, DebugLogStaysOnOnlyInDevelopmentBuilds) {
     {
         rf::test::LogCapture capture;  // switches the log on
         (void)AG::Instance();
-        EXPECT_EQ(rf::log::enabled(), rf::log::developmentBuild() || AG::KeepDebugLog);
+        EXPECT_EQ(rf::log::enabled(), rf::log::developmentBuild() || AG::KeepDebugLog());
     }
     // Both branches, whatever this build is: a players' build silences the information lines unless
     // --dev keeps them; a development build leaves them on.
@@ -90,17 +89,17 @@ TEST_F(AGTest, DebugLogStaysOnOnlyInDevelopmentBuilds) {
         bool keep;
         bool on;
     };
-    const bool keepBefore = AG::KeepDebugLog;
+    const bool keepBefore = AG::KeepDebugLog();
     for (const Case c : {Case{false, false, false}, Case{false, true, true}, Case{true, false, true}}) {
         SCOPED_TRACE(std::string(c.developmentBuild ? "development" : "release") + (c.keep ? " --dev" : ""));
         rf::test::LogCapture capture;
-        AG::KeepDebugLog = c.keep;
+        AG::KeepDebugLog() = c.keep;
         AG::applyLogPolicy(c.developmentBuild);
         EXPECT_EQ(rf::log::enabled(), c.on);
         rf::log::info("a diagnostic line");
         EXPECT_EQ(capture.lines().size(), c.on ? 1u : 0u);
     }
-    AG::KeepDebugLog = keepBefore;
+    AG::KeepDebugLog() = keepBefore;
 }
 
 TEST_F(AGTest, WhileQuittingEvenALiveInstanceGivesWayToTheStandIn) {

@@ -175,11 +175,11 @@ TEST(BoardRecordsTest, ADamagedFileIsTreatedAsMissingAndSetAside) {
 TEST(BoardRecordsTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
     rf::test::TempDataFolder data;
     ASSERT_TRUE(Utility::SaveFile(sampleSave(), AG::Files::GameSave));
-    rf::files::testing::setBeforeRename([](const std::filesystem::path&) { return false; });
+    rf::test::setBeforeRename([](const std::filesystem::path&) { return false; });
     GameSave other;
     other.ballCount = 1;
     EXPECT_FALSE(Utility::SaveFile(other, AG::Files::GameSave));
-    rf::files::testing::setBeforeRename({});
+    rf::test::setBeforeRename({});
     const auto kept = Utility::LoadFile<GameSave>(AG::Files::GameSave);
     ASSERT_TRUE(kept);
     EXPECT_EQ(*kept, sampleSave());

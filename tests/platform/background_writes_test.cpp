@@ -25,7 +25,7 @@ using rf::test::TempDataFolder;
 TEST(BackgroundWrites, EveryFileEndsWithItsLastTextAndNoTempIsLeft) {
     TempDataFolder folder;
     std::atomic<int> inRename{0}, mostAtOnce{0};
-    files::testing::setBeforeRename([&](const std::filesystem::path&) {
+    rf::test::setBeforeRename([&](const std::filesystem::path&) {
         const int now = ++inRename;
         int seen = mostAtOnce.load();
         while (now > seen && !mostAtOnce.compare_exchange_weak(seen, now)) {
@@ -55,7 +55,7 @@ TEST(BackgroundWrites, AWriteInFlightIsWaitedForAndTheOnesBehindItCollapse) {
     std::condition_variable cv;
     bool held = false, release = false;
     std::vector<std::string> renamed;
-    files::testing::setBeforeRename([&](const std::filesystem::path& temp) {
+    rf::test::setBeforeRename([&](const std::filesystem::path& temp) {
         std::unique_lock lock(m);
         renamed.push_back(files::readAllText(std::filesystem::relative(temp, folder.root()).string()).value_or("?"));
         if (renamed.size() == 1) {
@@ -91,7 +91,7 @@ TEST(BackgroundWrites, AFailedWriteKeepsTheOldFileAndIsNoted) {
     TempDataFolder folder;
     ASSERT_TRUE(files::writeAllText("GameSave", "kept"));
     (void)files::takeWriteFailure();
-    files::testing::setBeforeRename([](const std::filesystem::path&) { return false; });
+    rf::test::setBeforeRename([](const std::filesystem::path&) { return false; });
     files::writeAllTextLater("GameSave", "lost");
     files::finishWrites();
     EXPECT_EQ(files::readAllText("GameSave"), "kept");

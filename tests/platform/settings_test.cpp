@@ -185,11 +185,11 @@ TEST(SettingsTest, SaveFailureIsReportedAndKeepsTheOldFile) {
     ASSERT_TRUE(s.save());
     const std::string before = readRaw(folder.root() / "settings.json");
 
-    rf::files::testing::setBeforeRename([](const fs::path&) { return false; });
+    rf::test::setBeforeRename([](const fs::path&) { return false; });
     s.setInt("level", 4);
     rf::test::LogCapture log;
     EXPECT_FALSE(s.save());
-    rf::files::testing::setBeforeRename({});
+    rf::test::setBeforeRename({});
     EXPECT_TRUE(log.any(rf::log::Level::Error));
     EXPECT_EQ(readRaw(folder.root() / "settings.json"), before);
 }

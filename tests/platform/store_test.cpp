@@ -187,14 +187,14 @@ TEST(FilesAtomicTest, FailureBeforeRenameKeepsTheOldFileAndCleansUp) {
 
     fs::path seenTemp;
     std::string tempContent;
-    files::testing::setBeforeRename([&](const fs::path& temp) {
+    rf::test::setBeforeRename([&](const fs::path& temp) {
         seenTemp = temp;
         tempContent = readRaw(temp);
         return false;
     });
     const std::string newText = pattern(7000, 'n');
     EXPECT_FALSE(files::writeAllText("GameSave", newText));
-    files::testing::setBeforeRename({});
+    rf::test::setBeforeRename({});
 
     EXPECT_EQ(tempContent, newText) << "the temp file was complete when the rename would have happened";
     EXPECT_EQ(seenTemp.parent_path(), folder.root()) << "temp file lives beside the target";
@@ -209,12 +209,12 @@ TEST(FilesTempTest, TempNamesAreRandomAndLeftoverNamesDoNotBlockAWrite) {
     for (int i = 0; i < 64; ++i)
         writeRaw(folder.root() / (".write-" + std::to_string(::getpid()) + "-" + std::to_string(i) + ".tmp"), "x");
     std::vector<std::string> seen;
-    files::testing::setBeforeRename([&](const fs::path& temp) {
+    rf::test::setBeforeRename([&](const fs::path& temp) {
         seen.push_back(temp.filename().string());
         return true;
     });
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(files::writeAllText("GameSave", "v" + std::to_string(i)));
-    files::testing::setBeforeRename({});
+    rf::test::setBeforeRename({});
     EXPECT_EQ(*files::readAllText("GameSave"), "v4");
     ASSERT_EQ(seen.size(), 5u);
     std::sort(seen.begin(), seen.end());
@@ -254,13 +254,13 @@ TEST(FilesTempTest, TheCleanUpNeverTakesAWriteInFlight) {
     TempDataFolder folder;
     int removed = -1;
     bool tempThere = false;
-    files::testing::setBeforeRename([&](const fs::path& temp) {
+    rf::test::setBeforeRename([&](const fs::path& temp) {
         removed = files::removeStaleTemps();
         tempThere = fs::exists(temp);
         return true;
     });
     const bool written = files::writeAllText("GameSave", "the new board");
-    files::testing::setBeforeRename({});
+    rf::test::setBeforeRename({});
     EXPECT_EQ(removed, 0);
     EXPECT_TRUE(tempThere);
     EXPECT_TRUE(written);
@@ -282,19 +282,19 @@ TEST(FilesAtomicTest, ASyncedWriteSyncsTheFileBeforeTheRenameAndTheFolderAfter) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.durability == files::Durability::Synced ? "synced" : "batch");
         std::vector<std::string> events;
-        files::testing::setAfterSync([&](const fs::path& synced) {
+        rf::test::setAfterSync([&](const fs::path& synced) {
             events.push_back(synced == folder.root() ? "folder"
                              : synced.parent_path() == folder.root() && synced.filename().string().ends_with(".tmp")
                                  ? "temp"
                                  : "other:" + synced.string());
         });
-        files::testing::setBeforeRename([&](const fs::path&) {
+        rf::test::setBeforeRename([&](const fs::path&) {
             events.push_back("rename");
             return true;
         });
         ASSERT_TRUE(files::writeAllText("GameSave", "board", c.durability));
-        files::testing::setBeforeRename({});
-        files::testing::setAfterSync({});
+        rf::test::setBeforeRename({});
+        rf::test::setAfterSync({});
         EXPECT_EQ(events, c.syncs);
     }
 }
@@ -309,7 +309,7 @@ TEST(FilesAtomicTest, CrashBeforeRenameKeepsTheOldFile) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        files::testing::setBeforeRename([](const fs::path&) {
+        rf::test::setBeforeRename([](const fs::path&) {
             ::raise(SIGKILL);
             return true;
         });

@@ -24,7 +24,6 @@ using LaunchHeightGM = rowfall::test::StubGM;
 /// A game scene's pieces, placed anywhere: the fitting must move them.
 struct FitScene {
     explicit FitScene(rf::Vec2 screen, float bottomPanelUnits, float topPanelUnits, bool withGm = true) {
-        GM::resetStatics();
         engine.input().setScreenSize(screen);
         if (withGm) gm = &engine.create("Launcher").add<LaunchHeightGM>();
         camera = &engine.create("Main Camera").add<rf::Camera>();
@@ -44,7 +43,6 @@ struct FitScene {
         ball = &at("Ball", {0.7f, -9.0f, -0.2f});
         danger = &at("DangerZone", {0.6f, 0.0f, 0.1f});
     }
-    ~FitScene() { GM::resetStatics(); }
     FitScene(const FitScene&) = delete;
     FitScene& operator=(const FitScene&) = delete;
 
@@ -77,7 +75,6 @@ struct FitScene {
 
 class CameraFixerTest : public ::testing::Test {
   protected:
-    void TearDown() override { AG::GameMode = AG::GAME_MODE::NORMAL_MODE; }
     rf::test::TempDataFolder data;
 };
 
@@ -152,8 +149,8 @@ TEST_F(CameraFixerTest, FitsTheBoardBetweenThePanels) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AG::GameMode = c.mode;
         FitScene s(c.screen, c.bottomUnits, c.topUnits);
+        AG::GameMode() = c.mode;             // the scene's own run
         const CameraFixer& fixer = s.fit();  // all done at creation: no frame has run
 
         EXPECT_FLOAT_EQ(fixer.halfWidth, c.wall - 0.5f);

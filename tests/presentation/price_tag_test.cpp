@@ -50,7 +50,7 @@ TEST(PriceTag, ABoosterShowsWhenTheStarsDoNotPayForIt) {
     s.gm()->updateStarCount(-AG::Instance().pref.StarCount);
     s.click("HalfReducer");
     s.frames(20);
-    EXPECT_EQ(s.topWindow(), AG::Modals::FreeStars);
+    EXPECT_EQ(s.topWindow(), AG::Modals::FreeStars());
 }
 
 TEST(PriceTag, AShopBallAboveTheStarsIsLockedAndItsPurchaseHasNoGreenBuy) {
@@ -71,14 +71,14 @@ TEST(PriceTag, AShopBallAboveTheStarsIsLockedAndItsPurchaseHasNoGreenBuy) {
 
         s.click("Red");
         s.frames(20);
-        ASSERT_EQ(s.topWindow(), AG::Modals::BuyConfirm);
-        const BuyConfirmHolder& buy = *s.engine.findByName(AG::Modals::BuyConfirm)->get<BuyConfirmHolder>();
+        ASSERT_EQ(s.topWindow(), AG::Modals::BuyConfirm());
+        const BuyConfirmHolder& buy = *s.engine.findByName(AG::Modals::BuyConfirm())->get<BuyConfirmHolder>();
         EXPECT_EQ(buy.affordable(), affordable);
         EXPECT_EQ(buy.buyButton->color, affordable ? buy.affordableFill : buy.shortFill);
         EXPECT_NE(buy.affordableFill, buy.shortFill);
         s.click("BuyConfirmBuy");
         s.frames(20);
-        EXPECT_EQ(s.topWindow(), affordable ? std::string() : std::string(AG::Modals::FreeStars));
+        EXPECT_EQ(s.topWindow(), affordable ? std::string() : std::string(AG::Modals::FreeStars()));
         if (affordable) {
             // Bought with every star: owned now, so no price and no lock, though 0 stars are left.
             EXPECT_EQ(AG::Instance().pref.StarCount, 0);

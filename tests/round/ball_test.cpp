@@ -60,12 +60,10 @@ struct ContactLog : rf::Script<ContactLog> {
 class BallTest : public ::testing::Test {
   protected:
     BallTest() {
-        GM::resetStatics();
         gm = &engine.create("GM").add<BallRecordingGM>();
         gm->setDefaultBallPositionY(kLaunchLine);
         buildTemplate();
     }
-    ~BallTest() override { GM::resetStatics(); }
 
     // A closed box: side walls at x = +-4, ceiling at y = 10, bottom wall's top face at y = 0.
     void arena() {
@@ -326,7 +324,7 @@ TEST_F(BallTest, AZoneMakesTheBallDropWithoutBouncingAndItsMaterialStaysForTheNe
 }
 
 TEST_F(BallTest, PickUpsAndZonesAreIgnoredWhileTheRoundIsOver) {
-    GM::BallPool = std::make_unique<ObjectPool<Ball>>(*ballTemplate, rf::Vec3{0.0f, kLaunchLine, 0.0f});
+    GM::BallPool() = std::make_unique<ObjectPool<Ball>>(*ballTemplate, rf::Vec3{0.0f, kLaunchLine, 0.0f});
     arena();
     for (const bool roundOver : {false, true}) {
         SCOPED_TRACE(roundOver ? "round over" : "round running");

@@ -71,27 +71,27 @@ TEST(ContinueForStars, ThirtyStarsClearThreeBrickRowsAndResumeTwentyNineOfferFre
 
         gm.GameOver();
         EXPECT_FALSE(rf::files::exists(AG::Files::GameSave));
-        EXPECT_TRUE(s.isOpen(AG::Modals::OneMoreChanceModal));
+        EXPECT_TRUE(s.isOpen(AG::Modals::OneMoreChanceModal()));
         // Nobody watches the video: the countdown ends in the game-over window, game time stops.
-        ASSERT_TRUE(s.runUntil([&] { return s.isOpen(AG::Modals::GameOver); }, 10.0f));
+        ASSERT_TRUE(s.runUntil([&] { return s.isOpen(AG::Modals::GameOver()); }, 10.0f));
         s.frames(1);
         EXPECT_EQ(s.engine.time().scale(), 0.0f);
 
         rf::test::LogCapture log;
-        s.listener(AG::Modals::GameOver).GameOverContinueClicked();
+        s.listener(AG::Modals::GameOver()).GameOverContinueClicked();
         s.frames(1);
-        EXPECT_EQ(s.isOpen(AG::Modals::FreeStars), !enough);
-        EXPECT_EQ(s.isOpen(AG::Modals::GameOver), !enough);
+        EXPECT_EQ(s.isOpen(AG::Modals::FreeStars()), !enough);
+        EXPECT_EQ(s.isOpen(AG::Modals::GameOver()), !enough);
         EXPECT_EQ(AG::Instance().pref.StarCount, enough ? 0 : 29);
         if (!enough) {
             EXPECT_TRUE(logged(log, "Not enough star!"));
             EXPECT_EQ(gm.state, GameState::GAMEOVER);
             EXPECT_TRUE(low && second && third && third2 && kept);
             // Declining the free stars leaves the game-over window where it was.
-            s.listener(AG::Modals::FreeStars).CloseClicked();
+            s.listener(AG::Modals::FreeStars()).CloseClicked();
             s.frames(1);
             EXPECT_TRUE(logged(log, "NOOP"));
-            EXPECT_TRUE(s.isOpen(AG::Modals::GameOver));
+            EXPECT_TRUE(s.isOpen(AG::Modals::GameOver()));
             EXPECT_EQ(gm.state, GameState::GAMEOVER);
             continue;
         }
@@ -127,13 +127,13 @@ TEST(ContinueFromVideo, TheCountdownWindowClosesAndNeverEndsTheGameAfterwards) {
     s.frames(1);
     gm.GameOver();
     s.seconds(1.0f);
-    ASSERT_TRUE(s.isOpen(AG::Modals::OneMoreChanceModal));
+    ASSERT_TRUE(s.isOpen(AG::Modals::OneMoreChanceModal()));
 
     rf::test::LogCapture log;
     gm.ContinueAfterGameOverFromAd();  // the reward of the continue video
     s.frames(1);
     EXPECT_TRUE(gm.IsContinueRewardAdWatched);
-    EXPECT_FALSE(s.isOpen(AG::Modals::OneMoreChanceModal));
+    EXPECT_FALSE(s.isOpen(AG::Modals::OneMoreChanceModal()));
     EXPECT_EQ(gm.state, GameState::RUNNING);
     EXPECT_EQ(s.engine.time().scale(), 1.0f);
     EXPECT_EQ(AG::Instance().pref.StarCount, 3) << "the video paid for it";
@@ -142,7 +142,7 @@ TEST(ContinueFromVideo, TheCountdownWindowClosesAndNeverEndsTheGameAfterwards) {
 
     // Long after the countdown would have ended: no game-over window.
     s.seconds(10.0f);
-    EXPECT_FALSE(s.isOpen(AG::Modals::GameOver));
+    EXPECT_FALSE(s.isOpen(AG::Modals::GameOver()));
     EXPECT_FALSE(logged(log, "PlayGameOver"));
     EXPECT_EQ(gm.state, GameState::RUNNING);
 

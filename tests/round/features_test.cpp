@@ -239,7 +239,7 @@ TEST(FeatureMirrors, AMirrorSplitsABallAt45DegreesAndTheRoundCountsAndReturnsThe
     rf::Ref<rf::SceneObject> mirror = s.placeFeature(2, 3, AG::Features::FeatureMirror);
     s.frames(1);
     Ball& ball = *s.sceneBall->get<Ball>();
-    const int pooled = GM::BallPool->Count();
+    const int pooled = GM::BallPool()->Count();
 
     rf::test::LogCapture log;
     s.fire({0.0f, 1.0f});
@@ -248,7 +248,7 @@ TEST(FeatureMirrors, AMirrorSplitsABallAt45DegreesAndTheRoundCountsAndReturnsThe
     ASSERT_EQ(gm.smallBalls.size(), 1u);
     Ball& extra = *gm.smallBalls[0];
     EXPECT_EQ(gm.activeBallCount, 2);
-    EXPECT_EQ(GM::BallPool->Count(), pooled - 1);
+    EXPECT_EQ(GM::BallPool()->Count(), pooled - 1);
     EXPECT_TRUE(extra.object().activeSelf());
     EXPECT_TRUE(extra.isFeatureMirrorClone);
     EXPECT_FALSE(ball.isFeatureMirrorClone);
@@ -271,7 +271,7 @@ TEST(FeatureMirrors, AMirrorSplitsABallAt45DegreesAndTheRoundCountsAndReturnsThe
     EXPECT_EQ(countLogged(log, "PlayHitMirrorFeature"), 1);
     EXPECT_EQ(gm.collectedBallCount, 2);
     EXPECT_TRUE(gm.smallBalls.empty());
-    EXPECT_EQ(GM::BallPool->Count(), pooled);
+    EXPECT_EQ(GM::BallPool()->Count(), pooled);
     EXPECT_FALSE(extra.object().activeSelf());
     EXPECT_FLOAT_EQ(ball.object().localScale().x, 1.0f);
     EXPECT_EQ(ball.object().layer(), rf::kLayerBall);
@@ -308,7 +308,7 @@ TEST(FeatureMirrors, AMirrorEnteredByABallAlreadySplitChangesNothingButIsUsed) {
     s.frames(1);
     Ball& ball = *s.sceneBall->get<Ball>();
     ball.isFeatureMirrorUsedOnce = true;  // split earlier in this round
-    const int pooled = GM::BallPool->Count();
+    const int pooled = GM::BallPool()->Count();
 
     rf::test::LogCapture log;
     s.fire({0.0f, 1.0f});
@@ -317,7 +317,7 @@ TEST(FeatureMirrors, AMirrorEnteredByABallAlreadySplitChangesNothingButIsUsed) {
     EXPECT_EQ(countLogged(log, "PlayHitMirrorFeature"), 0);
     EXPECT_TRUE(gm.smallBalls.empty());
     EXPECT_EQ(gm.activeBallCount, 1);
-    EXPECT_EQ(GM::BallPool->Count(), pooled);
+    EXPECT_EQ(GM::BallPool()->Count(), pooled);
     EXPECT_FLOAT_EQ(ball.object().localScale().x, 1.0f);
     EXPECT_NEAR(velocityOf(ball).x, 0.0f, 1e-3f);
     EXPECT_GT(velocityOf(ball).y, 0.0f);
@@ -366,15 +366,15 @@ TEST(Boosters, TooFewStarsOfferFreeStarsAndChargeNothingEnoughOpenThePurchase) {
         // The game stands still behind whichever window opened.
         EXPECT_EQ(gm.state, GameState::PAUSE);
         EXPECT_EQ(s.engine.time().scale(), 0.0f);
-        EXPECT_EQ(s.isOpen(AG::Modals::BuyConfirm), c.purchase);
-        EXPECT_EQ(s.isOpen(AG::Modals::FreeStars), !c.purchase);
+        EXPECT_EQ(s.isOpen(AG::Modals::BuyConfirm()), c.purchase);
+        EXPECT_EQ(s.isOpen(AG::Modals::FreeStars()), !c.purchase);
         if (c.purchase) {
-            const BuyConfirmHolder& holder = *s.window(AG::Modals::BuyConfirm)->get<BuyConfirmHolder>();
+            const BuyConfirmHolder& holder = *s.window(AG::Modals::BuyConfirm())->get<BuyConfirmHolder>();
             EXPECT_EQ(holder.nameText->text, c.title);
             EXPECT_EQ(holder.costText->text, c.cost);
-            s.listener(AG::Modals::BuyConfirm).CloseClicked();  // declined
+            s.listener(AG::Modals::BuyConfirm()).CloseClicked();  // declined
         } else {
-            s.listener(AG::Modals::FreeStars).CloseClicked();
+            s.listener(AG::Modals::FreeStars()).CloseClicked();
         }
         s.frames(1);
         EXPECT_EQ(gm.state, GameState::RUNNING);
@@ -423,10 +423,10 @@ TEST(Boosters, ConfirmedBoostersChangeTheBoardAndChargeOnlyWhenThereWereBricks) 
 
         press(s, c.booster);
         s.frames(1);
-        ASSERT_TRUE(s.isOpen(AG::Modals::BuyConfirm));
-        s.listener(AG::Modals::BuyConfirm).OKClicked();
+        ASSERT_TRUE(s.isOpen(AG::Modals::BuyConfirm()));
+        s.listener(AG::Modals::BuyConfirm()).OKClicked();
         s.frames(1);
-        EXPECT_FALSE(s.isOpen(AG::Modals::BuyConfirm));
+        EXPECT_FALSE(s.isOpen(AG::Modals::BuyConfirm()));
         EXPECT_EQ(gm.state, GameState::RUNNING);
         EXPECT_EQ(s.engine.time().scale(), 1.0f);
         EXPECT_EQ(AG::Instance().pref.StarCount, c.starsAfter);

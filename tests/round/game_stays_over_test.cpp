@@ -23,8 +23,8 @@ void loseTheGame(AdScreens& s, int stars, bool videosLoaded) {
     if (videosLoaded) s.fillAll();
     AG::Instance().pref.StarCount = stars;
     s.gm()->GameOver();
-    for (int i = 0; i < 900 && s.topWindow() != AG::Modals::GameOver; ++i) s.frames(1);
-    ASSERT_EQ(s.topWindow(), AG::Modals::GameOver);
+    for (int i = 0; i < 900 && s.topWindow() != AG::Modals::GameOver(); ++i) s.frames(1);
+    ASSERT_EQ(s.topWindow(), AG::Modals::GameOver());
     ASSERT_EQ(s.timeScale(), 0.0f);
 }
 
@@ -48,11 +48,11 @@ TEST(GameStaysOver, EveryWindowThatClosesOverALostGameLeavesItOverAndContinuable
          [](AdScreens& s) {
              s.click("GameOverContinue");
              s.frames(2);
-             ASSERT_EQ(s.topWindow(), AG::Modals::FreeStars);
+             ASSERT_EQ(s.topWindow(), AG::Modals::FreeStars());
              s.click("FreeStarsWatch");
              s.frames(2);
              endTheVideo(s, true);
-             ASSERT_EQ(s.topWindow(), AG::Modals::GetGift);
+             ASSERT_EQ(s.topWindow(), AG::Modals::GetGift());
              s.click("GiftCollect");
          },
          10},
@@ -61,7 +61,7 @@ TEST(GameStaysOver, EveryWindowThatClosesOverALostGameLeavesItOverAndContinuable
              s.click("GameOverFreeStars");
              s.frames(2);
              endTheVideo(s, true);
-             ASSERT_EQ(s.topWindow(), AG::Modals::GetGift);
+             ASSERT_EQ(s.topWindow(), AG::Modals::GetGift());
              s.click("GiftCollect");
          },
          10},
@@ -71,8 +71,8 @@ TEST(GameStaysOver, EveryWindowThatClosesOverALostGameLeavesItOverAndContinuable
              s.frames(2);
              endTheVideo(s, false);
              // It paid nothing and says why, for a few seconds of real time over the frozen game.
-             ASSERT_EQ(s.topWindow(), AG::Modals::GrowlModal);
-             EXPECT_EQ(s.engine.findByName(AG::Modals::GrowlModal)->get<GrowlModalHolder>()->MessageText->text,
+             ASSERT_EQ(s.topWindow(), AG::Modals::GrowlModal());
+             EXPECT_EQ(s.engine.findByName(AG::Modals::GrowlModal())->get<GrowlModalHolder>()->MessageText->text,
                        "Watch to the end to earn the reward");
              s.frames(190);
          },
@@ -81,7 +81,7 @@ TEST(GameStaysOver, EveryWindowThatClosesOverALostGameLeavesItOverAndContinuable
          [](AdScreens& s) {
              s.click("GameOverFreeStars");
              s.frames(2);
-             ASSERT_EQ(s.topWindow(), AG::Modals::AdLoad);
+             ASSERT_EQ(s.topWindow(), AG::Modals::AdLoad());
              s.click("AdLoadCancel");
          },
          0},
@@ -89,7 +89,7 @@ TEST(GameStaysOver, EveryWindowThatClosesOverALostGameLeavesItOverAndContinuable
          [](AdScreens& s) {
              s.click("GameOverContinue");
              s.frames(2);
-             ASSERT_EQ(s.topWindow(), AG::Modals::FreeStars);
+             ASSERT_EQ(s.topWindow(), AG::Modals::FreeStars());
              s.click("FreeStarsClose");
          },
          0},
@@ -104,7 +104,7 @@ TEST(GameStaysOver, EveryWindowThatClosesOverALostGameLeavesItOverAndContinuable
         EXPECT_EQ(s.stars(), 20 + p.paid);
         EXPECT_EQ(gm->state, GameState::GAMEOVER);
         EXPECT_EQ(s.timeScale(), 0.0f) << "the board stands still behind the game-over window";
-        EXPECT_EQ(s.topWindow(), AG::Modals::GameOver);
+        EXPECT_EQ(s.topWindow(), AG::Modals::GameOver());
 
         // And Continue still works once the stars are there.
         AG::Instance().pref.StarCount = 30;
@@ -123,13 +123,13 @@ TEST(GameStaysOver, DuringTheCountdownAWindowClosingKeepsTheSlowMotion) {
     s.open(AG::Scenes::Start);
     s.gm()->GameOver();
     s.frames(2);
-    ASSERT_EQ(s.topWindow(), AG::Modals::OneMoreChanceModal);
+    ASSERT_EQ(s.topWindow(), AG::Modals::OneMoreChanceModal());
     s.gameAction()->AdClosed();  // a video closed over the countdown
     s.gameAction()->ResumeGame();
     s.frames(2);
     EXPECT_EQ(s.gm()->state, GameState::GAMEOVER);
     EXPECT_EQ(s.timeScale(), 0.25f);
-    EXPECT_EQ(s.topWindow(), AG::Modals::OneMoreChanceModal);
+    EXPECT_EQ(s.topWindow(), AG::Modals::OneMoreChanceModal());
 }
 
 TEST(GameStaysOver, EnterOnTheGameOverWindowContinuesOrOffersStarsAndNeverStartsANewGame) {
@@ -142,7 +142,7 @@ TEST(GameStaysOver, EnterOnTheGameOverWindowContinuesOrOffersStarsAndNeverStarts
         const int level = gm->currentLevel;
         s.key(rf::Key::Escape);  // nothing: leaving takes a click on Home
         s.frames(20);
-        EXPECT_EQ(s.topWindow(), AG::Modals::GameOver);
+        EXPECT_EQ(s.topWindow(), AG::Modals::GameOver());
 
         s.key(rf::Key::Enter);
         s.frames(20);
@@ -150,7 +150,7 @@ TEST(GameStaysOver, EnterOnTheGameOverWindowContinuesOrOffersStarsAndNeverStarts
         EXPECT_EQ(s.gm(), gm) << "the scene was not loaded again";
         EXPECT_EQ(gm->currentLevel, level);
         EXPECT_EQ(gm->state, enough ? GameState::RUNNING : GameState::GAMEOVER);
-        EXPECT_EQ(s.topWindow(), enough ? std::string() : std::string(AG::Modals::FreeStars));
+        EXPECT_EQ(s.topWindow(), enough ? std::string() : std::string(AG::Modals::FreeStars()));
     }
 }
 

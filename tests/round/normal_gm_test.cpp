@@ -205,9 +205,9 @@ TEST(NormalGMCheckpoints, ClearingTheBoardMakesACheckpointFromLevelTwoOn) {
         rf::test::LogCapture log;
         gm.KillTarget(a);
         EXPECT_FALSE(logged(log, "Congrats. Next Level. Save Checkpoint"));
-        if (c.diskFails) rf::files::testing::setBeforeRename([](const std::filesystem::path&) { return false; });
+        if (c.diskFails) rf::test::setBeforeRename([](const std::filesystem::path&) { return false; });
         gm.KillTarget(b);
-        rf::files::testing::setBeforeRename({});
+        rf::test::setBeforeRename({});
         EXPECT_TRUE(logged(log, "Congrats. Next Level. Save Checkpoint"));
         EXPECT_EQ(gm.currentCheckPoint, c.level);
         EXPECT_EQ(logged(log, "Great! New Checkpoint is 7"), c.checkpoint);

@@ -44,10 +44,10 @@ TEST(RunSummary, TheGameOverWindowShowsLevelAndScoreAndCelebratesANewBest) {
         const int level = gm.currentLevel;
         rf::test::LogCapture log;
         gm.GameOver();
-        for (int i = 0; i < 900 && s.topWindow() != AG::Modals::GameOver; ++i) s.frames(1);
-        ASSERT_EQ(s.topWindow(), AG::Modals::GameOver);
+        for (int i = 0; i < 900 && s.topWindow() != AG::Modals::GameOver(); ++i) s.frames(1);
+        ASSERT_EQ(s.topWindow(), AG::Modals::GameOver());
 
-        RunSummaryHolder& summary = summaryOn(s, AG::Modals::GameOver);
+        RunSummaryHolder& summary = summaryOn(s, AG::Modals::GameOver());
         EXPECT_EQ(summary.LevelText->text, std::to_string(level));
         EXPECT_EQ(summary.ScoreText->text, "90");
         EXPECT_EQ(summary.NewBest->activeInHierarchy(), c.newBest);
@@ -80,31 +80,29 @@ TEST(RunSummary, TheDailyChallengeShowsTheScoreWhenItIsLostAndWonAndAVideoGiftSh
     brick.score = 1;
     brick.row = 6;
     level.AddCell(brick);
-    AG::DailyGame = level;
-    AG::Day = "10082020";
-    AG::GameMode = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
+    AG::DailyGame() = level;
+    AG::Day() = "10082020";
+    AG::GameMode() = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
     s.open(AG::Scenes::Start);
     s.gm()->score = 37;
     s.gm()->GameOver();
     s.gm()->ShowRestart();
     s.frames(30);
-    ASSERT_EQ(s.topWindow(), AG::Modals::ChallengeFailed);
-    EXPECT_EQ(summaryOn(s, AG::Modals::ChallengeFailed).LineText->text, "Score 37");
+    ASSERT_EQ(s.topWindow(), AG::Modals::ChallengeFailed());
+    EXPECT_EQ(summaryOn(s, AG::Modals::ChallengeFailed()).LineText->text, "Score 37");
 
     // Played again and won: the gift says the score; a gift for a video after it says none.
-    AG::GameMode = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
+    AG::GameMode() = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
     s.open(AG::Scenes::Start);
     s.gm()->score = 12;
     for (Target* t : s.engine.findAll<Target>()) s.gm()->KillTarget(&t->object());
     s.frames(30);
-    ASSERT_EQ(s.topWindow(), AG::Modals::GetGift);
-    RunSummaryHolder& gift = summaryOn(s, AG::Modals::GetGift);
+    ASSERT_EQ(s.topWindow(), AG::Modals::GetGift());
+    RunSummaryHolder& gift = summaryOn(s, AG::Modals::GetGift());
     EXPECT_TRUE(gift.LineText->object().activeInHierarchy());
     EXPECT_EQ(gift.LineText->text, "Score 13");  // the last brick's point counts
     s.gameAction()->OpenGetGiftPopupWindow();
     EXPECT_FALSE(gift.LineText->object().activeSelf());
-    AG::DailyGame.reset();
-    AG::Day.clear();
 }
 
 }  // namespace

@@ -185,23 +185,23 @@ TEST(FailedSave, ThePlayerSeesAShortGrowlOnce) {
     s.withWindows = true;
     s.build();
     s.frames(2);
-    ASSERT_FALSE(s.isOpen(AG::Modals::GrowlModal));
+    ASSERT_FALSE(s.isOpen(AG::Modals::GrowlModal()));
 
-    rf::files::testing::setBeforeRename([](const std::filesystem::path&) { return false; });
+    rf::test::setBeforeRename([](const std::filesystem::path&) { return false; });
     s.gm().updateStarCount(1);  // the stars are saved at once, and that write fails
-    rf::files::testing::setBeforeRename({});
+    rf::test::setBeforeRename({});
     s.frames(1);
-    ASSERT_TRUE(s.isOpen(AG::Modals::GrowlModal));
-    const auto* growl = s.window(AG::Modals::GrowlModal)->get<GrowlModalHolder>();
+    ASSERT_TRUE(s.isOpen(AG::Modals::GrowlModal()));
+    const auto* growl = s.window(AG::Modals::GrowlModal())->get<GrowlModalHolder>();
     ASSERT_NE(growl, nullptr);
     EXPECT_EQ(growl->MessageText->text.rfind("Could not save your progress: ", 0), 0u) << growl->MessageText->text;
 
     // Told once: it closes by itself and stays closed while saves succeed.
     s.seconds(GrowlModalHolder::kShowSeconds + 1.0f);
-    EXPECT_FALSE(s.isOpen(AG::Modals::GrowlModal));
+    EXPECT_FALSE(s.isOpen(AG::Modals::GrowlModal()));
     s.gm().updateStarCount(1);
     s.frames(2);
-    EXPECT_FALSE(s.isOpen(AG::Modals::GrowlModal));
+    EXPECT_FALSE(s.isOpen(AG::Modals::GrowlModal()));
 }
 
 TEST(FailedSave, TheReasonIsInThePlayersWords) {

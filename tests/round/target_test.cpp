@@ -40,11 +40,9 @@ class TargetRecordingGM : public rowfall::test::StubGM {
 class TargetTest : public ::testing::Test {
   protected:
     TargetTest() {
-        GM::resetStatics();
         gm = &engine.create("GM").add<TargetRecordingGM>();
         buildTemplates();
     }
-    ~TargetTest() override { GM::resetStatics(); }
 
     // A square brick template as the catalogue holds it (inactive, counter label on a child with its
     // pulse), and the break-burst template, inactive too.

@@ -139,7 +139,7 @@ TEST_F(Controller, PlaysAGameFromTheHomeScreen) {
     // Start pauses; B closes the pause window and the game runs again.
     press(pad, SDL_CONTROLLER_BUTTON_START);
     s.frames(2);
-    EXPECT_EQ(s.topWindow(), AG::Modals::PauseModal);
+    EXPECT_EQ(s.topWindow(), AG::Modals::PauseModal());
     EXPECT_EQ(s.timeScale(), 0.0f);
     press(pad, SDL_CONTROLLER_BUTTON_B);
     s.frames(20);
@@ -151,7 +151,7 @@ TEST_F(Controller, PlaysAGameFromTheHomeScreen) {
         SCOPED_TRACE(shoulder);
         press(pad, shoulder);
         s.frames(2);
-        EXPECT_EQ(s.topWindow(), AG::Modals::BuyConfirm);
+        EXPECT_EQ(s.topWindow(), AG::Modals::BuyConfirm());
         press(pad, SDL_CONTROLLER_BUTTON_B);
         s.frames(20);
         EXPECT_EQ(s.topWindow(), "");

@@ -35,11 +35,10 @@ TEST(GameAction, AddsANormalGameManagerUnlessItsObjectAlreadyHasOne) {
 
 TEST(GameAction, InTheDailyModeItAddsNoNormalGameManager) {
     RoundScene s;
-    AG::GameMode = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
+    AG::GameMode() = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
     rf::SceneObject& o = s.engine.create("Launcher");
     o.add<GameAction>();
     EXPECT_EQ(o.get<GM>(), nullptr);
-    AG::GameMode = AG::GAME_MODE::NORMAL_MODE;
 }
 
 TEST(GameAction, ButtonsReachTheGameManager) {

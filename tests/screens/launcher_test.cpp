@@ -42,7 +42,7 @@ IAdEventListener* adListener() {
 }
 
 std::string messageTitle(const Screens& s) {
-    rf::SceneObject* o = s.engine.findByName(AG::Modals::MessageModal);
+    rf::SceneObject* o = s.engine.findByName(AG::Modals::MessageModal());
     const auto* holder = o ? o->get<MessageModalHolder>() : nullptr;
     return holder && holder->TitleText ? holder->TitleText->text : std::string();
 }
@@ -112,8 +112,8 @@ TEST(Navigation, EveryMoveOfTheGameGoesWhereItShould) {
              level.ballCount = 1;
              level.totalRowCount = 1;
              level.initialSpawnRowCount = 1;
-             AG::DailyGame = level;
-             AG::Day = "01032020";
+             AG::DailyGame() = level;
+             AG::Day() = "01032020";
              s.gameAction()->OpenChallengeFailedPopupWindow();
              s.frames(2);
              s.click("ChallengeFailedRestart");
@@ -129,8 +129,9 @@ TEST(Navigation, EveryMoveOfTheGameGoesWhereItShould) {
         // Outside the game, a different mode beforehand shows that the move sets the mode it
         // needs; the game scene itself is played in the normal mode.
         const bool fromGame = std::string(m.from) == AG::Scenes::Start;
-        AG::GameMode = fromGame || m.mode == AG::GAME_MODE::DAILY_CHALLANGE_MODE ? AG::GAME_MODE::NORMAL_MODE
-                                                                                 : AG::GAME_MODE::DAILY_CHALLANGE_MODE;
+        AG::GameMode() = fromGame || m.mode == AG::GAME_MODE::DAILY_CHALLANGE_MODE
+                             ? AG::GAME_MODE::NORMAL_MODE
+                             : AG::GAME_MODE::DAILY_CHALLANGE_MODE;
         s.open(m.from);
         // Every scene here has a "Canvas"; it survives only if the scene was not loaded again.
         const rf::Ref<rf::SceneObject> firstObject = s.engine.findByName("Canvas");
@@ -148,14 +149,14 @@ TEST(Navigation, EveryMoveOfTheGameGoesWhereItShould) {
         EXPECT_FALSE(firstObject) << "the scene was to be loaded anew";
         EXPECT_EQ(s.timeScale(), 1.0f) << "a scene starts with game time running";
         if (std::string(m.to) == AG::Scenes::Start) {
-            EXPECT_EQ(AG::GameMode, m.mode);
+            EXPECT_EQ(AG::GameMode(), m.mode);
             // The mode decides the game manager.
             EXPECT_EQ(dynamic_cast<NormalGM*>(s.gm()) != nullptr, m.mode == AG::GAME_MODE::NORMAL_MODE);
             EXPECT_EQ(dynamic_cast<DailyChallengeGM*>(s.gm()) != nullptr,
                       m.mode == AG::GAME_MODE::DAILY_CHALLANGE_MODE);
         }
-        AG::DailyGame.reset();
-        AG::Day.clear();
+        AG::DailyGame().reset();
+        AG::Day().clear();
     }
 }
 
@@ -238,12 +239,12 @@ TEST(HomeScreen, StarCountShowsAtStartAndAfterTheGiftIsConfirmed) {
     ASSERT_NE(adListener(), nullptr);
     adListener()->OpenGetGiftPopupWindow();
     s.frames(2);
-    EXPECT_EQ(s.topWindow(), AG::Modals::GetGift);
+    EXPECT_EQ(s.topWindow(), AG::Modals::GetGift());
     EXPECT_EQ(s.label("StarText"), "42");
     s.click("GiftCollect");
     s.frames(2);
     EXPECT_EQ(s.label("StarText"), "52");
-    EXPECT_FALSE(s.isOpen(AG::Modals::GetGift));
+    EXPECT_FALSE(s.isOpen(AG::Modals::GetGift()));
 }
 
 TEST(HomeScreen, TheSceneLauncherIsTheOneTheVideoServiceTalksTo) {
@@ -260,7 +261,7 @@ TEST(HomeScreen, EscapeClosesTheTopWindowFirstThenAsksBeforeItLeaves) {
     s.open(AG::Scenes::Launcher);
     s.click("HelpButton");
     s.frames(2);
-    ASSERT_EQ(s.topWindow(), AG::Modals::HowToPlay);
+    ASSERT_EQ(s.topWindow(), AG::Modals::HowToPlay());
     s.key(rf::Key::Escape);
     s.frames(20);
     EXPECT_EQ(s.topWindow(), "");
@@ -373,7 +374,7 @@ TEST(GameScene, ConfirmingAPurchaseRunsTheBoosterAndResumes) {
     AG::Instance().pref.StarCount = 10;
     s.click("LastRowKiller");
     s.frames(2);
-    ASSERT_EQ(s.topWindow(), AG::Modals::BuyConfirm);
+    ASSERT_EQ(s.topWindow(), AG::Modals::BuyConfirm());
     s.click("BuyConfirmBuy");
     s.frames(20);
     // The first row of the new game was cleared: the stars were taken.
@@ -390,7 +391,7 @@ TEST(GameScene, AskingForFreeStarsWithNothingLoadedWaitsAndCancellingResumesTheG
     s.frames(2);
     s.click("FreeStarsWatch");
     s.frames(2);
-    EXPECT_EQ(s.topWindow(), AG::Modals::AdLoad);
+    EXPECT_EQ(s.topWindow(), AG::Modals::AdLoad());
     EXPECT_EQ(s.timeScale(), 0.0f);  // the booster's pause holds while the player waits
     s.click("AdLoadCancel");
     s.frames(20);
@@ -404,10 +405,10 @@ TEST(GameScene, AskingToContinueWithoutAVideoLeavesTheGameOver) {
     s.open(AG::Scenes::Start);
     s.gm()->GameOver();
     s.frames(2);
-    ASSERT_EQ(s.topWindow(), AG::Modals::OneMoreChanceModal);
+    ASSERT_EQ(s.topWindow(), AG::Modals::OneMoreChanceModal());
     s.click("OneMoreChanceWatch");
     s.frames(2);
-    EXPECT_EQ(s.topWindow(), AG::Modals::MessageModal);
+    EXPECT_EQ(s.topWindow(), AG::Modals::MessageModal());
     EXPECT_EQ(messageTitle(s), RewardedAdsComponent::kUnavailableTitle);
     EXPECT_EQ(s.gm()->state, GameState::GAMEOVER);
 }
@@ -446,7 +447,7 @@ TEST(GameScene, EveryPathThatEndsInResumeGameResumesTheGame) {
          [](Screens& s) {
              s.key(rf::Key::Escape);
              s.frames(2);
-             EXPECT_EQ(s.topWindow(), AG::Modals::PauseModal);
+             EXPECT_EQ(s.topWindow(), AG::Modals::PauseModal());
              EXPECT_EQ(s.gm()->state, GameState::PAUSE);
              s.key(rf::Key::Escape);
          }},
@@ -522,7 +523,7 @@ TEST(MissingWindows, EachSceneReportsItsOwnListInOrder) {
          [](rf::SceneObject& c) {
              rowfall::buildGameSceneModals(c);
              // A window that is not active is not found.
-             c.engine().findByName(AG::Modals::PauseModal)->setActive(false);
+             c.engine().findByName(AG::Modals::PauseModal())->setActive(false);
          },
          {"PauseModal is null!"}},
         {"ChangeBall",
@@ -560,7 +561,7 @@ TEST(MissingWindows, AGameSceneWithoutThePauseWindowReportsItOnceAndStillPlays) 
     Screens s;
     s.engine.registerScene(AG::Scenes::Start, [](rf::Engine& e) {
         rowfall::buildStart(e);
-        e.findByName(AG::Modals::PauseModal)->destroy();
+        e.findByName(AG::Modals::PauseModal())->destroy();
     });
     rf::test::LogCapture log;
     s.open(AG::Scenes::Start);
@@ -581,7 +582,7 @@ TEST(WaitForVideo, OpeningAndClosingTracksTheWaitAndTheIndicator) {
     Screens s;
     s.open(AG::Scenes::Launcher);
     Launcher& l = *homeLauncher(s);
-    rf::SceneObject* window = s.engine.findByName(AG::Modals::AdLoad);
+    rf::SceneObject* window = s.engine.findByName(AG::Modals::AdLoad());
     ASSERT_NE(window, nullptr);
     const auto* video = window->get<WatchRewardedVideo>();
     ASSERT_NE(video, nullptr);
@@ -591,13 +592,13 @@ TEST(WaitForVideo, OpeningAndClosingTracksTheWaitAndTheIndicator) {
     l.OpenWaitPopupWindow();
     s.frames(2);
     EXPECT_TRUE(l.IsWaitingForAd());
-    EXPECT_TRUE(s.isOpen(AG::Modals::AdLoad));
+    EXPECT_TRUE(s.isOpen(AG::Modals::AdLoad()));
     EXPECT_TRUE(video->loadingAnimator->enabled());
 
     l.CloseWaitPopupWindow();
     s.frames(20);
     EXPECT_FALSE(l.IsWaitingForAd());
-    EXPECT_FALSE(s.isOpen(AG::Modals::AdLoad));
+    EXPECT_FALSE(s.isOpen(AG::Modals::AdLoad()));
     EXPECT_FALSE(video->loadingAnimator->enabled());
 
     // Its own cancel closes it but the wait stands: a video that loads later is still shown.
@@ -605,7 +606,7 @@ TEST(WaitForVideo, OpeningAndClosingTracksTheWaitAndTheIndicator) {
     s.frames(2);
     s.click("AdLoadCancel");
     s.frames(20);
-    EXPECT_FALSE(s.isOpen(AG::Modals::AdLoad));
+    EXPECT_FALSE(s.isOpen(AG::Modals::AdLoad()));
     EXPECT_TRUE(l.IsWaitingForAd());
 }
 
@@ -626,7 +627,8 @@ TEST(WaitForVideo, ClosingWithoutTheWindowOrItsIndicatorIsLogged) {
         engine.registerScene("Elsewhere", [&c](rf::Engine& e) {
             e.create("Launcher").add<LauncherBase>();
             rf::SceneObject& canvas = rowfall::buildModalCanvas(e);
-            if (c.window) rf::createUiObject(canvas, AG::Modals::AdLoad, rf::UiRect::stretch()).add<rf::ModalWindow>();
+            if (c.window)
+                rf::createUiObject(canvas, AG::Modals::AdLoad(), rf::UiRect::stretch()).add<rf::ModalWindow>();
         });
         engine.loadSceneNow("Elsewhere");
         engine.runFrame(screens_test::kDt);
@@ -645,7 +647,7 @@ TEST(WaitForVideo, ClosingWithoutTheWindowOrItsIndicatorIsLogged) {
 TEST(CountDownWindow, OpeningStartsTheBarFromZeroAndClosingStopsIt) {
     Screens s;
     s.open(AG::Scenes::Start);
-    rf::SceneObject* window = s.engine.findByName(AG::Modals::OneMoreChanceModal);
+    rf::SceneObject* window = s.engine.findByName(AG::Modals::OneMoreChanceModal());
     ASSERT_NE(window, nullptr);
     auto* bar = window->getInChildren<MyProgressBar>();
     ASSERT_NE(bar, nullptr);
@@ -655,14 +657,14 @@ TEST(CountDownWindow, OpeningStartsTheBarFromZeroAndClosingStopsIt) {
     EXPECT_TRUE(bar->isOn);
     EXPECT_EQ(bar->currentPercent, 0.0f);
     s.frames(10);
-    EXPECT_TRUE(s.isOpen(AG::Modals::OneMoreChanceModal));
+    EXPECT_TRUE(s.isOpen(AG::Modals::OneMoreChanceModal()));
     EXPECT_GT(bar->currentPercent, 0.0f);
 
     s.gameAction()->ImmediateCloseOneMoreChanceModal();
     EXPECT_FALSE(bar->isOn);
     EXPECT_EQ(bar->currentPercent, 0.0f);
     s.frames(20);
-    EXPECT_FALSE(s.isOpen(AG::Modals::OneMoreChanceModal));
+    EXPECT_FALSE(s.isOpen(AG::Modals::OneMoreChanceModal()));
     EXPECT_EQ(bar->currentPercent, 0.0f);
 }
 

@@ -67,15 +67,9 @@ class WindowRecordingGM : public rowfall::test::StubGM {
 class ModalScene {
   public:
     explicit ModalScene(Vec2 screen = {1080.0f, 1920.0f}) {
-        GM::resetStatics();
-        AG::GameMode = AG::GAME_MODE::NORMAL_MODE;
         engine.input().setScreenSize(screen);
         (void)AG::Instance();
         canvas = &rowfall::buildModalCanvas(engine);
-    }
-    ~ModalScene() {
-        GM::resetStatics();
-        AG::GameMode = AG::GAME_MODE::NORMAL_MODE;
     }
     ModalScene(const ModalScene&) = delete;
     ModalScene& operator=(const ModalScene&) = delete;
@@ -375,7 +369,7 @@ TEST(PauseModal, TheQuitButtonReadsQuitInADailyChallengeOnly) {
                          Case{AG::GAME_MODE::DAILY_CHALLANGE_MODE, "Quit", rf::SpriteShape::Close}}) {
         SCOPED_TRACE(c.label);
         ModalScene s;
-        AG::GameMode = c.mode;
+        AG::GameMode() = c.mode;
         SceneObject& pause = rowfall::buildPauseModal(*s.canvas);
         s.frames(1);
         auto& controller = *pause.get<PauseModalController>();
@@ -464,7 +458,7 @@ TEST(PauseModal, QuitSavesTheBoardAndGoesHomeInANormalGameAndGoesToTheCalendarIn
                          Case{AG::GAME_MODE::DAILY_CHALLANGE_MODE, AG::Scenes::DailyChallenge, false}}) {
         SCOPED_TRACE(c.scene);
         PauseScene s;
-        AG::GameMode = c.mode;
+        AG::GameMode() = c.mode;
         std::string loaded;
         for (const char* name : {AG::Scenes::Launcher, AG::Scenes::DailyChallenge})
             s.engine.registerScene(name, [&loaded, name](rf::Engine&) { loaded = name; });
@@ -607,16 +601,16 @@ struct WindowCase {
 
 std::vector<WindowCase> everyWindow() {
     return {
-        {AG::Modals::AdLoad, rowfall::buildAdLoadModal, {}},
-        {AG::Modals::ChallengeSucceeded, rowfall::buildChallengeSucceededModal, {}},
-        {AG::Modals::ChallengeFailed, rowfall::buildChallengeFailedModal, {}},
-        {AG::Modals::GameOver, rowfall::buildGameOverModal, {}},
-        {AG::Modals::HowToPlay, rowfall::buildHowToPlayModal, {}},
-        {AG::Modals::GetGift, rowfall::buildGetGiftModal,
+        {AG::Modals::AdLoad(), rowfall::buildAdLoadModal, {}},
+        {AG::Modals::ChallengeSucceeded(), rowfall::buildChallengeSucceededModal, {}},
+        {AG::Modals::ChallengeFailed(), rowfall::buildChallengeFailedModal, {}},
+        {AG::Modals::GameOver(), rowfall::buildGameOverModal, {}},
+        {AG::Modals::HowToPlay(), rowfall::buildHowToPlayModal, {}},
+        {AG::Modals::GetGift(), rowfall::buildGetGiftModal,
          [](SceneObject& w) {
              w.get<GetGiftModalHolder>()->OpenWindow(30, "Great!\nChallange Succeeded.\nYou earn +30 new stars!", {});
          }},
-        {AG::Modals::BuyConfirm, rowfall::buildBuyConfirmModal,
+        {AG::Modals::BuyConfirm(), rowfall::buildBuyConfirmModal,
          [](SceneObject& w) {
              auto& h = *w.get<BuyConfirmHolder>();
              h.nameText->text = "Half Bricks";
@@ -624,20 +618,20 @@ std::vector<WindowCase> everyWindow() {
              h.image->sprite = rf::SpriteShape::Lightning;
              h.image->color = rf::Color{0.0f, 0.0f, 0.0f, 1.0f};
          }},
-        {AG::Modals::FreeStars, rowfall::buildFreeStarsModal,
+        {AG::Modals::FreeStars(), rowfall::buildFreeStarsModal,
          [](SceneObject& w) {
              w.get<FreeStarsHolder>()->Message->text = "You have not enough stars!\nYou can get more stars now.";
          }},
-        {AG::Modals::OneMoreChanceModal, rowfall::buildOneMoreChanceModal, openContinueOffer},
-        {AG::Modals::MessageModal, rowfall::buildMessageModal,
+        {AG::Modals::OneMoreChanceModal(), rowfall::buildOneMoreChanceModal, openContinueOffer},
+        {AG::Modals::MessageModal(), rowfall::buildMessageModal,
          [](SceneObject& w) {
              w.get<MessageModalHolder>()->OpenWindow(
                  "Video Unavailable", "Sorry. There is no any video to show now. Please try again later.");
          }},
-        {AG::Modals::RewardVideo, rowfall::buildRewardVideoModal, {}},
-        {AG::Modals::GrowlModal, rowfall::buildGrowlModal,
+        {AG::Modals::RewardVideo(), rowfall::buildRewardVideoModal, {}},
+        {AG::Modals::GrowlModal(), rowfall::buildGrowlModal,
          [](SceneObject& w) { w.get<GrowlModalHolder>()->OpenWindow("Great! New Checkpoint is 12"); }},
-        {AG::Modals::PauseModal, [](SceneObject& c) -> SceneObject& { return rowfall::buildPauseModal(c); }, {}},
+        {AG::Modals::PauseModal(), [](SceneObject& c) -> SceneObject& { return rowfall::buildPauseModal(c); }, {}},
     };
 }
 
@@ -692,7 +686,7 @@ TEST(EveryModalWindow, IsAnActiveNamedWindowLaidOutInsideItsCardWithEveryButtonC
                 EXPECT_TRUE(inside) << o.name() << " spills out of the card";
                 if (o.get<rf::UiButton>()) buttons.push_back(o.name());
             });
-            EXPECT_FALSE(buttons.empty() && c.name != AG::Modals::GrowlModal) << "a window needs a way out";
+            EXPECT_FALSE(buttons.empty() && c.name != AG::Modals::GrowlModal()) << "a window needs a way out";
             for (const std::string& b : buttons) {
                 std::string error;
                 EXPECT_TRUE(rf::uiSystem().clickPoint(b, error).has_value()) << error;
@@ -730,7 +724,7 @@ TEST(EveryModalWindow, RendersToAPictureToJudgeByEye) {
         s.frames(1);
         if (c.fill) c.fill(root);
         if (!ModalScene::isOpen(root)) ModalScene::open(root);
-        s.engine.time().setScale(c.name == AG::Modals::OneMoreChanceModal ? 0.25f : 0.0f);
+        s.engine.time().setScale(c.name == AG::Modals::OneMoreChanceModal() ? 0.25f : 0.0f);
         s.frames(40);
         render.draw(*painter);
         EXPECT_TRUE(rf::savePng(target->renderer(), fileNameOf(c.name)));

@@ -83,7 +83,7 @@ TEST(SettingsWindow, ReducedMotionLeavesNoTweenRunning) {
     auto* tweens = s.engine.system<rf::TweenSystem>();
     ASSERT_NE(tweens, nullptr);
     EXPECT_EQ(tweens->count(), 0u);
-    EXPECT_EQ(s.window(AG::Modals::HowToPlay)->visibility(), 1.0f);
+    EXPECT_EQ(s.window(AG::Modals::HowToPlay())->visibility(), 1.0f);
 }
 
 TEST(PlayerSettings, SurviveARestartAndBadValuesFallBack) {

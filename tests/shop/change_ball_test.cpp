@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/ad_screens.h"
+#include "common/write_faults.h"
 #include "content/my_resources.h"
 #include "platform/render/sprites.h"
 #include "platform/store/files.h"
@@ -46,13 +47,13 @@ class Shop : public AdScreens {
     [[nodiscard]] ChangeBallLauncher& shop() const { return *ChangeBallLauncher::getInstance(); }
     [[nodiscard]] std::vector<std::string> stock() const { return shop().ballStock.names; }
     [[nodiscard]] std::string freeStarsMessage() const {
-        rf::SceneObject* o = engine.findByName(AG::Modals::FreeStars);
+        rf::SceneObject* o = engine.findByName(AG::Modals::FreeStars());
         return o->get<FreeStarsHolder>()->Message->text;
     }
     /// Counts the files the store writes from now on.
     int writes = 0;
     void countWrites() {
-        rf::files::testing::setBeforeRename([this](const fs::path&) {
+        rf::test::setBeforeRename([this](const fs::path&) {
             ++writes;
             return true;
         });
@@ -137,7 +138,7 @@ TEST(BallShop, ExactlyThePriceBuysTheBallAndOneStarLessOffersFreeStars) {
         AG::Instance().pref.StarCount = stars;
         s.click("Red");
         s.frames(2);
-        ASSERT_EQ(s.topWindow(), AG::Modals::BuyConfirm);
+        ASSERT_EQ(s.topWindow(), AG::Modals::BuyConfirm());
         s.click("BuyConfirmBuy");
         s.frames(2);
         if (stars == 10) {
@@ -153,14 +154,14 @@ TEST(BallShop, ExactlyThePriceBuysTheBallAndOneStarLessOffersFreeStars) {
             MyResources resources;
             EXPECT_EQ(resources.GetSelectedSprite(), *rf::SpriteId::ballSkin("Red"));
         } else {
-            EXPECT_EQ(s.topWindow(), AG::Modals::FreeStars);
+            EXPECT_EQ(s.topWindow(), AG::Modals::FreeStars());
             EXPECT_EQ(s.freeStarsMessage(), "Not enough stars. Please watch Ad!");
             EXPECT_EQ(AG::Instance().pref.StarCount, 9);
             EXPECT_EQ(AG::Instance().pref.selectedBall, "Default");
             EXPECT_EQ(s.stock(), std::vector<std::string>{"Default"});
             s.click("FreeStarsWatch");  // a free-stars video; none is loaded: the wait window
             s.frames(2);
-            EXPECT_EQ(s.topWindow(), AG::Modals::AdLoad);
+            EXPECT_EQ(s.topWindow(), AG::Modals::AdLoad());
         }
     }
 }
@@ -170,7 +171,7 @@ TEST(BallShop, AFreeBallIsUnlockedAndSelectedWhenItsVideoPays) {
     s.open(AG::Scenes::ChangeBall);
     s.click("Cyan");  // nothing loaded yet: the player waits
     s.frames(2);
-    EXPECT_EQ(s.topWindow(), AG::Modals::AdLoad);
+    EXPECT_EQ(s.topWindow(), AG::Modals::AdLoad());
     // The ball video arrives while the player waits and is shown at once (only a ball video ends
     // a wait for a ball).
     s.net->finishLoad(s.ads().changeBallRewardedAd.get(), true);
@@ -195,7 +196,7 @@ TEST(BallShop, ABallVideoUnlocksTheFreeBallItWasAskedForNeverOneClickedSince) {
     s.frames(20);
     s.click("Red");  // priced: the purchase window, declined
     s.frames(20);
-    ASSERT_EQ(s.topWindow(), AG::Modals::BuyConfirm);
+    ASSERT_EQ(s.topWindow(), AG::Modals::BuyConfirm());
     s.click("BuyConfirmCancel");
     s.frames(20);
     // The cancelled wait still takes the ball video when it comes; it pays for Pink.

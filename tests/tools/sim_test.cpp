@@ -111,8 +111,9 @@ fs::path writeTightBoard(const TestFolder& folder) {
 TEST(SimRun, GreedyOutlastsRandomOnTheSameSeeds) {
     TestFolder out("sim_greedy");
     const fs::path board = writeTightBoard(out);
-    // A level cap keeps the greedy games short; random games mostly end below it.
-    const auto run = runSim("run --games 50 --strategy random,greedy --aims 4 --max-level 17 --start-board '" +
+    // A level cap keeps the greedy games short; random games mostly end below it. Three aims a
+    // shot are enough for the margin, and each aim fewer is a fifth fewer rounds played.
+    const auto run = runSim("run --games 50 --strategy random,greedy --aims 3 --max-level 17 --start-board '" +
                             board.string() + "' --out '" + (out / "run").string() + "'");
     ASSERT_EQ(run.status, 0) << run.output;
     std::string error;

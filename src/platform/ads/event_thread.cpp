@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/core/run.h"
+
 namespace rf::ads {
 
 namespace {
@@ -14,7 +16,12 @@ double steadySeconds() {
 
 EventThread::EventThread(NetworkClock clock) : clock_(clock) {
     if (clock_ == NetworkClock::Real) stepped_ = steadySeconds();
-    thread_ = std::thread([this] { loop(); });
+    // The thread works for the run that started it: what its tasks hand to the game (through the
+    // dispatcher's queues) goes to that run.
+    thread_ = std::thread([this, &run = Run::current()] {
+        const Run::Scope bound(run);
+        loop();
+    });
 }
 
 EventThread::~EventThread() { stop(); }

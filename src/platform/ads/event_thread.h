@@ -1,6 +1,7 @@
 #pragma once
 // EventThread: the video network's own thread. Tasks posted to it run there one at a time, in the
-// order of their due time and, for equal times, in the order posted.
+// order of their due time and, for equal times, in the order posted. The thread is bound to the run
+// (rf::Run) that made it.
 //
 // Two clocks:
 //   Real     due times are seconds of the steady clock since the thread began; tasks run as soon as

@@ -5,6 +5,8 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/core/run.h"
+
 namespace rf {
 
 std::string Random::state() const {
@@ -68,9 +70,6 @@ std::uint64_t Random::entropySeed() {
     return (high | low) ^ clock;
 }
 
-Random& rng() {
-    static Random instance;
-    return instance;
-}
+Random& rng() { return Run::current().random(); }
 
 }  // namespace rf

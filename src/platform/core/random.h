@@ -39,7 +39,7 @@ class Random {
     std::mt19937_64 engine_;
 };
 
-/// The process-wide generator. Starts from Random::kDefaultSeed; the app seeds it at start-up.
+/// The generator of the current run (rf::Run). Starts from Random::kDefaultSeed; the app seeds it at start-up.
 [[nodiscard]] Random& rng();
 
 }  // namespace rf

@@ -84,10 +84,10 @@ Vec2 PhysicsWorld::Impl::sweepBall(std::uint32_t slot, float dt) {
         slotScratch.resize(2 * near.size());
     }
     // Without branches: most of the near list lies outside the reach of one step.
-    Candidate* const candidates = stepCandidates.data();
+    const Candidate** const candidates = stepCandidates.data();
     std::size_t count = 0;
     for (const Candidate& c : near) {
-        candidates[count] = c;
+        candidates[count] = &c;
         count += static_cast<std::size_t>(((c.layerBit & mask) != 0) & overlaps(reachBox, c.box));
     }
     if (count == 0) return pos + velocity * dt;
@@ -111,7 +111,7 @@ Vec2 PhysicsWorld::Impl::sweepBall(std::uint32_t slot, float dt) {
         Contact best;
         std::uint32_t bestSlot = kNoSlot;
         for (std::size_t i = 0; i < count; ++i) {
-            const Candidate& cand = candidates[i];
+            const Candidate& cand = *candidates[i];
             const std::uint32_t s = cand.slot;
             if (s == left || !overlaps(box, cand.box)) continue;
             if (cand.trigger) {

@@ -125,7 +125,7 @@ struct PhysicsWorld::Impl {
 
     // Scratch, reused so a step does not allocate.
     mutable std::vector<std::uint32_t> candidates;
-    std::vector<Candidate> stepCandidates;
+    std::vector<const Candidate*> stepCandidates;  // into the stepping ball's near list
     std::vector<std::uint32_t> slotScratch;
     std::vector<std::uint32_t> nearSlots;
     std::vector<StaticId> touchedSolids;

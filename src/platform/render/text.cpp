@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
+#include "platform/core/run.h"
 #include "platform/log/log.h"
 #include "platform/render/painter.h"
 
@@ -17,7 +19,17 @@ namespace rf {
 
 namespace {
 
-TextSystem* gActive = nullptr;
+// The active text system of a run (rf::Run): each app draws with its own.
+struct ActiveText {
+    TextSystem* system = nullptr;
+};
+
+// SDL_ttf keeps one FreeType library for the process, which is not safe to use from two threads at
+// once: every call into it is made under this lock (two apps in one process each have a system).
+std::recursive_mutex& ttfLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
 
 // Fonts bigger than this are not fonts we ship with or expect.
 constexpr std::uintmax_t kMaxFontBytes = 64u * 1024u * 1024u;
@@ -44,7 +56,8 @@ int lineCount(std::string_view text) { return 1 + int(std::count(text.begin(), t
 
 // ---------------------------------------------------------------- TextSystem
 
-TextSystem::TextSystem() {
+TextSystem::TextSystem() : run_(&Run::current()) {
+    const std::lock_guard lock(ttfLock());
     // SDL_ttf counts its initialisations, so each system takes and gives back one.
     if (TTF_Init() != 0) {
         log::error("text: SDL_ttf could not start ({}); labels will not be drawn", TTF_GetError());
@@ -68,18 +81,21 @@ TextSystem::TextSystem() {
         regularPath_ = boldPath_;
     }
     if (regular_.empty()) log::error("text: no DejaVu Sans font found; labels will not be drawn");
-    if (!gActive) gActive = this;
+    TextSystem*& active = run_->get<ActiveText>().system;
+    if (!active) active = this;
 }
 
 TextSystem::~TextSystem() {
+    const std::lock_guard lock(ttfLock());
     for (auto& [key, f] : fonts_)
         if (f) TTF_CloseFont(f);
     fonts_.clear();
     if (ownsInit_) TTF_Quit();
-    if (gActive == this) gActive = nullptr;
+    TextSystem*& active = run_->get<ActiveText>().system;
+    if (active == this) active = nullptr;
 }
 
-TextSystem* TextSystem::active() { return gActive; }
+TextSystem* TextSystem::active() { return Run::current().get<ActiveText>().system; }
 
 int TextSystem::clampSize(float sizePx) {
     if (std::isnan(sizePx)) return 4;
@@ -133,6 +149,7 @@ TTF_Font* TextSystem::font(int sizePx, bool bold) {
 }
 
 Vec2 TextSystem::measure(std::string_view text, int sizePx, bool bold) {
+    const std::lock_guard lock(ttfLock());
     TTF_Font* f = font(sizePx, bold);
     if (!f || text.empty()) return {};
     int widest = 0;
@@ -151,6 +168,7 @@ Vec2 TextSystem::measure(std::string_view text, int sizePx, bool bold) {
 }
 
 SDL_Surface* TextSystem::render(std::string_view text, int sizePx, bool bold, HAlign align) {
+    const std::lock_guard lock(ttfLock());
     TTF_Font* f = font(sizePx, bold);
     if (!f || text.empty()) return nullptr;
     const std::string s(text);

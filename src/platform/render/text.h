@@ -21,6 +21,7 @@ typedef struct _TTF_Font TTF_Font;  // same declaration as SDL_ttf.h
 namespace rf {
 
 class Painter;
+class Run;
 
 enum class HAlign { Left, Centre, Right };
 enum class VAlign { Top, Middle, Bottom };
@@ -30,8 +31,8 @@ struct TextAlignment {
     VAlign v = VAlign::Middle;
 };
 
-/// Owns SDL_ttf (initialised once) and the open fonts. At most one is active at a time;
-/// text drawn while none is active draws nothing.
+/// Owns SDL_ttf (initialised once) and the open fonts. At most one is active at a time in a run
+/// (rf::Run), the first made; text drawn while none is active draws nothing.
 class TextSystem {
   public:
     TextSystem();
@@ -39,7 +40,7 @@ class TextSystem {
     TextSystem(const TextSystem&) = delete;
     TextSystem& operator=(const TextSystem&) = delete;
 
-    /// The live text system, or null.
+    /// The current run's live text system, or null.
     [[nodiscard]] static TextSystem* active();
 
     /// A usable font file was found and opened.
@@ -68,6 +69,7 @@ class TextSystem {
     TTF_Font* font(int sizePx, bool bold);
     bool loadFile(const std::string& path, std::vector<unsigned char>& out);
 
+    Run* run_;  // the run it is active in
     bool ownsInit_ = false;
     bool warnedUnavailable_ = false;
     std::vector<unsigned char> regular_;

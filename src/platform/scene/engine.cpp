@@ -1,6 +1,7 @@
 #include "platform/scene/engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 #include "platform/log/log.h"
@@ -8,7 +9,10 @@
 namespace rf {
 
 namespace {
-Engine* g_current = nullptr;
+// The live engine of a run.
+struct CurrentEngine {
+    Engine* engine = nullptr;
+};
 }  // namespace
 
 namespace detail {
@@ -19,12 +23,17 @@ std::uint64_t frameNow() { return Engine::current().time().frame(); }
 
 Engine::Engine() : Engine(Config{}) {}
 
-Engine::Engine(Config config) : config_(config) {
-    static std::uint64_t engines = 0;
+Engine::Engine(Config config)
+    : config_(config),
+      ownRun_(config.run ? nullptr : std::make_unique<Run>()),
+      run_(config.run ? *config.run : *ownRun_),
+      bound_(run_) {
+    static std::atomic<std::uint64_t> engines{0};
     serial_ = ++engines;
     time_.fixedDelta_ = config_.fixedStep;
-    previous_ = g_current;
-    g_current = this;
+    Engine*& current = run_.get<CurrentEngine>().engine;
+    previous_ = current;
+    current = this;
 }
 
 Engine::~Engine() {
@@ -36,15 +45,16 @@ Engine::~Engine() {
     routines_.clear();
     calls_.clear();
     systems_.clear();
-    g_current = previous_;
+    run_.get<CurrentEngine>().engine = previous_;
 }
 
 Engine& Engine::current() {
-    assert(g_current && "no engine");
-    return *g_current;
+    Engine* engine = Run::current().get<CurrentEngine>().engine;
+    assert(engine && "no engine");
+    return *engine;
 }
 
-bool Engine::exists() { return g_current != nullptr; }
+bool Engine::exists() { return Run::current().get<CurrentEngine>().engine != nullptr; }
 
 // ---------------------------------------------------------------------------------------------
 // Objects

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/run.h"
 #include "platform/input/input.h"
 #include "platform/scene/object.h"
 #include "platform/scene/time.h"
@@ -55,6 +56,9 @@ class Engine {
         bool headless = true;
         float fixedStep = 1.0f / 120.0f;
         int maxStepsPerFrame = 8;
+        /// The run this engine plays in, kept by the caller (the app, across the engines it builds);
+        /// null: the engine makes a run of its own, which goes with it.
+        Run* run = nullptr;
     };
 
     Engine();
@@ -63,7 +67,8 @@ class Engine {
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    /// The engine of this process (the most recently constructed one that is still alive).
+    /// The engine of the current run (rf::Run::current()): the most recently constructed one of
+    /// that run that is still alive.
     static Engine& current();
     /// A number no earlier engine of this process had: tells one run of the app from the next,
     /// where addresses may repeat.
@@ -71,6 +76,8 @@ class Engine {
     static bool exists();
 
     [[nodiscard]] const Config& config() const { return config_; }
+    /// The run this engine plays in; bound to the thread that built the engine while it lives.
+    [[nodiscard]] Run& run() const { return run_; }
     [[nodiscard]] bool headless() const { return config_.headless; }
     Time& time() { return time_; }
     Input& input() { return input_; }
@@ -199,6 +206,9 @@ class Engine {
     };
 
     Config config_;
+    std::unique_ptr<Run> ownRun_;  // when the caller gave none
+    Run& run_;
+    Run::Scope bound_;  // unbinds before ownRun_ goes
     Time time_;
     Input input_;
     std::vector<std::shared_ptr<SceneObject>> objects_;

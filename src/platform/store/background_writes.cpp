@@ -3,7 +3,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -12,9 +14,6 @@
 namespace rf::files {
 
 namespace {
-
-// Set on the writer thread, whose own writeAllText must not wait for itself.
-thread_local bool onWriterThread = false;
 
 class Writer {
   public:
@@ -27,28 +26,26 @@ class Writer {
         if (thread_.joinable()) thread_.join();  // the queue is written out first
     }
 
-    void queue(std::string name, std::string text) {
+    void queue(std::filesystem::path target, std::string name, std::string text) {
         {
             std::lock_guard lock(mutex_);
             bool replaced = false;
             for (Job& job : jobs_)
-                if (job.name == name) {
+                if (job.target == target) {
                     job.text = std::move(text);
                     replaced = true;
                     break;
                 }
-            if (!replaced) jobs_.push_back({std::move(name), std::move(text)});
-            if (!thread_.joinable())
-                thread_ = std::thread([this] {
-                    onWriterThread = true;
-                    work();
-                });
+            if (!replaced) jobs_.push_back({std::move(target), std::move(name), std::move(text)});
+            if (!thread_.joinable()) thread_ = std::thread([this] { work(); });
         }
         wake_.notify_all();
     }
 
     void finish() {
         std::unique_lock lock(mutex_);
+        // The writer itself (a read made while it writes) does not wait for its own work.
+        if (thread_.get_id() == std::this_thread::get_id()) return;
         done_.wait(lock, [this] { return jobs_.empty() && !busy_; });
     }
 
@@ -58,7 +55,9 @@ class Writer {
     }
 
   private:
+    // The name is resolved when the write is queued: the data folder is the queuing run's.
     struct Job {
+        std::filesystem::path target;
         std::string name;
         std::string text;
     };
@@ -72,7 +71,7 @@ class Writer {
             jobs_.pop_front();
             busy_ = true;
             lock.unlock();
-            (void)writeAllText(job.name, job.text);  // logs and notes its own failure
+            (void)writeResolved(job.target, job.name, job.text);  // logs and notes its own failure
             lock.lock();
             busy_ = false;
             if (jobs_.empty()) done_.notify_all();
@@ -105,10 +104,13 @@ void writeAllTextLater(std::string name, std::string text) {
         (void)writeAllText(name, text);
         return;
     }
-    writer().queue(std::move(name), std::move(text));
+    // Resolved now, in the run that writes: the writer thread works for every run.
+    const std::optional<std::filesystem::path> target = resolve(name);
+    if (!target) return;
+    writer().queue(*target, std::move(name), std::move(text));
 }
 void finishWrites() {
-    if (!onWriterThread && !g_inline.load()) writer().finish();
+    if (!g_inline.load()) writer().finish();
 }
 std::size_t unfinishedWrites() { return g_inline.load() ? 0 : writer().unfinished(); }
 void writeOnThisThreadForChildProcess() { g_inline.store(true); }

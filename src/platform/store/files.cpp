@@ -15,8 +15,10 @@
 #include <system_error>
 
 #include "platform/core/date.h"
+#include "platform/core/run.h"
 #include "platform/log/log.h"
 #include "platform/store/background_writes.h"
+#include "platform/store/write_steps.h"
 
 namespace rf::files {
 
@@ -24,16 +26,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct State {
+// The data folder of a run (rf::Run); a run that set none uses the process's.
+struct Root {
     std::mutex mutex;
-    std::optional<fs::path> root;
-    testing::BeforeRename beforeRename;
-    testing::AfterSync afterSync;
+    std::optional<fs::path> path;
 };
 
-State& state() {
-    static State s;
-    return s;
+Root& runRoot() { return Run::current().get<Root>(); }
+Root& processRoot() { return Run::process().get<Root>(); }
+
+std::optional<fs::path> rootOf(Root& r) {
+    std::lock_guard lock(r.mutex);
+    return r.path;
 }
 
 std::string errnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
@@ -66,20 +70,11 @@ bool writeFully(int fd, std::string_view text) {
     return true;
 }
 
-void noteSync(const fs::path& synced) {
-    testing::AfterSync hook;
-    {
-        std::lock_guard lock(state().mutex);
-        hook = state().afterSync;
-    }
-    if (hook) hook(synced);
-}
-
 // The rename is only durable once the folder entry itself reaches the disk; best effort.
 void syncFolder(const fs::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    if (::fsync(fd) == 0) noteSync(folder);
+    if (::fsync(fd) == 0) write_steps::afterSync(folder);
     ::close(fd);
 }
 
@@ -154,15 +149,9 @@ bool replaceAtomically(const fs::path& target, std::string_view text, Durability
     if (!writeFully(fd, text)) return fail("write", errno);
     if (durability == Durability::Synced) {
         if (::fsync(fd) != 0) return fail("fsync", errno);
-        noteSync(temp);
+        write_steps::afterSync(temp);
     }
-
-    testing::BeforeRename hook;
-    {
-        std::lock_guard lock(state().mutex);
-        hook = state().beforeRename;
-    }
-    if (hook && !hook(temp)) return fail("interrupted before rename", EIO);
+    if (!write_steps::beforeRename(temp)) return fail("interrupted before rename", EIO);
 
     // Without an fsync, the close is the last place a write error can show: check it first.
     if (durability == Durability::Batch) {
@@ -184,8 +173,9 @@ bool replaceAtomically(const fs::path& target, std::string_view text, Durability
 
 void setRoot(fs::path newRoot) {
     finishWrites();  // what was queued belongs under the old root
-    std::lock_guard lock(state().mutex);
-    state().root = std::move(newRoot);
+    Root& r = runRoot();
+    std::lock_guard lock(r.mutex);
+    r.path = std::move(newRoot);
     // A failure under the old root is no news about the new one.
     lastWriteFailure().store(0);
 }
@@ -217,14 +207,13 @@ bool checkRootUsable(std::string& why) {
 }
 
 fs::path root() {
-    {
-        std::lock_guard lock(state().mutex);
-        if (state().root) return *state().root;
-    }
+    if (std::optional<fs::path> own = rootOf(runRoot())) return *own;
+    Root& process = processRoot();
+    if (std::optional<fs::path> shared = rootOf(process)) return *shared;
     fs::path chosen = defaultRoot();
-    std::lock_guard lock(state().mutex);
-    if (!state().root) state().root = std::move(chosen);
-    return *state().root;
+    std::lock_guard lock(process.mutex);
+    if (!process.path) process.path = std::move(chosen);
+    return *process.path;
 }
 
 fs::path defaultRoot() {
@@ -325,11 +314,15 @@ std::atomic<bool> g_batchOnly{false};
 void setBatchWritesOnly(bool on) { g_batchOnly.store(on); }
 
 bool writeAllText(std::string_view name, std::string_view text, Durability durability) {
-    if (g_batchOnly.load()) durability = Durability::Batch;
     finishWrites();  // what the writer thread still holds comes first
     const auto target = resolve(name);
     if (!target) return false;
-    const fs::path folder = target->parent_path();
+    return writeResolved(*target, name, text, durability);
+}
+
+bool writeResolved(const fs::path& target, std::string_view name, std::string_view text, Durability durability) {
+    if (g_batchOnly.load()) durability = Durability::Batch;
+    const fs::path folder = target.parent_path();
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {
@@ -337,14 +330,14 @@ bool writeAllText(std::string_view name, std::string_view text, Durability durab
         noteWriteFailure(ec.value());
         return false;
     }
-    if (fs::is_directory(*target, ec)) {
+    if (fs::is_directory(target, ec)) {
         log::error("cannot write data file '{}': a folder has that name", printable(name));
         noteWriteFailure(EISDIR);
         return false;
     }
 
     std::string error;
-    if (!replaceAtomically(*target, text, durability, /*playerData=*/true, error)) {
+    if (!replaceAtomically(target, text, durability, /*playerData=*/true, error)) {
         log::error("cannot write data file '{}': {}; old file kept", printable(name), error);
         return false;
     }
@@ -482,16 +475,5 @@ std::string saveFailureText(int err) {
             return "Could not save your progress: " + errnoText(err);
     }
 }
-
-namespace testing {
-void setBeforeRename(BeforeRename hook) {
-    std::lock_guard lock(state().mutex);
-    state().beforeRename = std::move(hook);
-}
-void setAfterSync(AfterSync hook) {
-    std::lock_guard lock(state().mutex);
-    state().afterSync = std::move(hook);
-}
-}  // namespace testing
 
 }  // namespace rf::files

@@ -6,7 +6,6 @@
 // or the new one, never half of one.
 #include <cstddef>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,9 +15,10 @@ namespace rf::files {
 /// Files bigger than this are refused by readAllText unless the caller passes its own cap.
 inline constexpr std::size_t kDefaultMaxReadBytes = std::size_t{8} * 1024 * 1024;
 
-/// Root used by every operation from now on. It need not exist yet; writes create it.
+/// Root used by every operation of the current run (rf::Run) from now on. It need not exist yet;
+/// writes create it. Set on the process's own run, it is the root of every run that sets none.
 void setRoot(std::filesystem::path root);
-/// The current root; defaultRoot() until setRoot is called.
+/// The current run's root, else the process's; defaultRoot() until setRoot is called.
 [[nodiscard]] std::filesystem::path root();
 /// Env ROWFALL_DATA_DIR, else SDL's per-user preference folder, else $HOME/.local/share/rowfall.
 [[nodiscard]] std::filesystem::path defaultRoot();
@@ -45,6 +45,10 @@ enum class Durability {
 /// folders as needed. On any failure the old file is untouched and false is returned.
 [[nodiscard]] bool writeAllText(std::string_view name, std::string_view text,
                                 Durability durability = Durability::Synced);
+/// The same for a name already resolved to `target` (the writer thread's queued writes); waits for
+/// nothing queued.
+[[nodiscard]] bool writeResolved(const std::filesystem::path& target, std::string_view name, std::string_view text,
+                                 Durability durability = Durability::Synced);
 /// Every writeAllText of this process as Batch: for a process whose data folder is scratch (a
 /// bot's game, its trial copies), where waiting for the disk buys nothing.
 void setBatchWritesOnly(bool on);
@@ -76,16 +80,5 @@ int removeStaleTemps();
 [[nodiscard]] std::optional<int> takeWriteFailure();
 /// A short notice for the player: "Could not save your progress: disk full".
 [[nodiscard]] std::string saveFailureText(int err);
-
-namespace testing {
-/// Called by writeAllText after the temp file is complete and synced, just before the rename.
-/// Returning false makes the write fail there, as a crash or an I/O error would. Empty to remove.
-using BeforeRename = std::function<bool(const std::filesystem::path& tempFile)>;
-void setBeforeRename(BeforeRename hook);
-/// Called after each fsync an atomic write made succeed: the temp file's (before the rename) and
-/// its folder's (after it), with the path that was synced. Empty to remove.
-using AfterSync = std::function<void(const std::filesystem::path& synced)>;
-void setAfterSync(AfterSync hook);
-}  // namespace testing
 
 }  // namespace rf::files

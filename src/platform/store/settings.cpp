@@ -3,6 +3,7 @@
 #include <limits>
 #include <optional>
 
+#include "platform/core/run.h"
 #include "platform/log/log.h"
 #include "platform/store/files.h"
 
@@ -13,10 +14,8 @@ namespace {
 // Settings are flat; a deeply nested file is damaged or hostile.
 constexpr int kMaxDepth = 16;
 
-Settings& globalStore() {
-    static Settings store;
-    return store;
-}
+// Each run (rf::Run) has its store, read from its own data folder.
+Settings& globalStore() { return Run::current().get<Settings>(); }
 
 }  // namespace
 

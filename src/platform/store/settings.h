@@ -43,8 +43,8 @@ class Settings {
     void remove(std::string_view key);
     void clear();
 
-    /// Empties the process-wide store and makes the next rf::settings() call load it again from the
-    /// current data folder (after files::setRoot in tests, or a --data-dir at start-up).
+    /// Empties the current run's store and makes the next rf::settings() call load it again from
+    /// the current data folder (after files::setRoot in tests, or a --data-dir at start-up).
     static void resetForRoot();
 
   private:
@@ -53,10 +53,10 @@ class Settings {
     std::string fileName_;
     mutable std::mutex mutex_;
     nlohmann::json values_ = nlohmann::json::object();
-    bool loaded_ = false;  // only the process-wide store loads lazily
+    bool loaded_ = false;  // only a run's store loads lazily
 };
 
-/// The process-wide store, loaded from the data folder on first use.
+/// The current run's store (rf::Run), loaded from its data folder on first use.
 [[nodiscard]] Settings& settings();
 
 }  // namespace rf
