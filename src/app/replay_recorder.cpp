@@ -137,7 +137,8 @@ void ReplayRecorder::sceneLoaded() {
 }
 
 void ReplayRecorder::lookAtSlots() {
-    auto* service = engine_.findFirst<RewardedAdsComponent>();
+    if (!adsService_) adsService_ = engine_.findFirst<RewardedAdsComponent>();
+    RewardedAdsComponent* service = adsService_.get();
     if (!service) return;
     std::lock_guard lock(adMutex_);
     if (!adsListening_) return;
