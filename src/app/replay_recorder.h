@@ -73,6 +73,7 @@ class ReplayRecorder : public rf::EngineSystem {
     bool writing_ = true;
     Replay replay_;
     std::string fileName_;
+    bool shelved_ = false;  // fileName_ was written once: the trimmed shelf already holds it
     GameWatch watch_;
     std::shared_ptr<rf::ads::VideoNetwork> network_;
     // The video network's events arrive on its thread.
