@@ -6,6 +6,10 @@
 //   process       the rowfall program beside this benchmark, --headless with a one-frame script,
 //                 from spawn to exit (dynamic loading, SDL, the scene and quitting included)
 //
+//   window        with a display ($DISPLAY, a virtual one will do: Xvfb), the program from its spawn
+//                 to its first frame in a window (its --dev line "first frame shown") beside the same
+//                 headless ("first frame run"), in pairs, and their ratio
+//
 //   startup_bench [--runs N]     medians of N runs (default 7)
 #include <spawn.h>
 #include <sys/wait.h>
@@ -115,6 +119,52 @@ double wholeProgram(const fs::path& program, const char* scene) {
     return ms;
 }
 
+/// The program with --dev on the home screen for one frame, windowed or not: milliseconds from its
+/// spawn to the moment its "first frame run" (headless) or "first frame shown" line arrives, or -1.
+double firstFrameOf(const fs::path& program, bool windowed) {
+    const fs::path dir = fs::temp_directory_path() / ("rowfall_startup_w" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "one-frame.txt") << "wait 1\nquit\n";
+    const std::string prog = program.string(), data = dir.string(), scr = (dir / "one-frame.txt").string();
+    std::vector<std::string> args{prog,       "--dev",      "--seed", "5",        "--scene",
+                                  "Launcher", "--data-dir", data,     "--script", scr};
+    if (!windowed) args.push_back("--headless");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int fds[2];
+    double ms = -1.0;
+    if (::pipe(fds) == 0) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        const auto t0 = Clock::now();
+        pid_t pid = 0;
+        const bool spawned = ::posix_spawn(&pid, prog.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        if (spawned) {
+            const char* marker = windowed ? "first frame shown " : "first frame run ";
+            std::string pending;
+            char buf[4096];
+            for (ssize_t n; ms < 0.0 && (n = ::read(fds[0], buf, sizeof buf)) > 0;) {
+                pending.append(buf, static_cast<std::size_t>(n));
+                if (pending.find(marker) != std::string::npos) ms = msSince(t0);
+            }
+            while (::read(fds[0], buf, sizeof buf) > 0) {
+            }
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ms = -1.0;
+        }
+        ::close(fds[0]);
+    }
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+    return ms;
+}
+
 double median(std::vector<double> v) {
     if (v.empty()) return -1.0;
     std::sort(v.begin(), v.end());
@@ -148,6 +198,20 @@ int main(int argc, char** argv) {
         }
         std::printf("%-10s %14.1f %14.1f %14.1f\n", scene, median(frame), median(draw), median(process));
         std::fflush(stdout);
+    }
+    if (haveProgram && std::getenv("DISPLAY") != nullptr) {
+        std::vector<double> shown, run, ratio;
+        for (int i = 0; i < runs; ++i) {
+            const double h = firstFrameOf(program, false), w = firstFrameOf(program, true);
+            if (h <= 0.0 || w <= 0.0) continue;
+            run.push_back(h);
+            shown.push_back(w);
+            ratio.push_back(w / h);
+        }
+        std::printf(
+            "home screen, program start to first frame: in a window %.1f ms, headless %.1f ms; window / "
+            "headless %.2fx (medians of %zu pairs)\n",
+            median(shown), median(run), median(ratio), ratio.size());
     }
     return 0;
 }

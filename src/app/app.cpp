@@ -5,6 +5,7 @@
 #include <any>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -44,6 +45,8 @@ namespace rowfall {
 
 namespace {
 std::atomic<bool> g_signalQuit{false};
+// When the program began (before main), for the first frame's log line that startup_bench reads.
+const std::chrono::steady_clock::time_point g_programStart = std::chrono::steady_clock::now();
 
 /// The played-back game's video slots, where a recorded event names its ad by slot and generation.
 /// The network asks on its thread while the frame loop waits for it.
@@ -90,7 +93,9 @@ void installEngineSystems(rf::Engine& engine, bool withSound) {
     // In the order they tick.
     engine.addSystem<rf::PhysicsSystem>();
     engine.addSystem<rf::TweenSystem>();
-    engine.addSystem<rf::AudioSystem>(rf::openAudio(withSound));
+    // The sound device opens on a worker while the window opens and draws its first frame.
+    engine.addSystem<rf::AudioSystem>(withSound ? rf::openAudioInBackground([] { return rf::openAudio(true); })
+                                                : rf::openAudio(false));
     engine.addSystem<rf::UiSystem>(engine);
     engine.addSystem<rf::RenderSystem>();
 }
@@ -100,6 +105,7 @@ App::App(AppOptions options) : options_(std::move(options)) {
     if (options_.verbose) options_.dev = true;
     if (options_.dev) rf::log::setEnabled(true);
     rf::log::setDebugEnabled(options_.verbose);
+    if (options_.noSave) rf::files::setWritesDiscarded(true);
     // A bot never plays in the player's own folder unless told to: its games are not the player's.
     if (!options_.autoplay.empty() && options_.dataDir.empty()) {
         std::string folder = (rf::files::scratchBase() / "rowfall-autoplay-XXXXXX").string();
@@ -312,6 +318,11 @@ void App::runFrame() {
     if (!scripted_) engine_->input().beginFrame();
     if (pendingWatch_) return switchToPendingWatch();
     present();
+    if (!firstFrameReported_) {
+        firstFrameReported_ = true;
+        const std::chrono::duration<double, std::milli> since = std::chrono::steady_clock::now() - g_programStart;
+        rf::log::info("first frame {} {:.1f} ms after the start", window_->headless() ? "run" : "shown", since.count());
+    }
 }
 
 void App::startPlayback() {

@@ -132,6 +132,7 @@ class App : public ScriptHost, public ReplayDesk, private rf::WindowListener {
     bool watchingFromGame_ = false;
     std::string savedRandom_;  // the player's generator while a replay borrows it
     bool fullscreen_ = false;  // as last remembered
+    bool firstFrameReported_ = false;
 };
 
 }  // namespace rowfall

@@ -104,6 +104,7 @@ std::variant<AppOptions, int> parseOptions(int argc, const char* const* argv, st
         ->type_name("FILE")
         ->check(CLI::Validator(CLI::ExistingFile).description(""));
     app.add_flag("--dev", options.dev, "Write diagnostic log lines to stderr");
+    app.add_flag("--no-save", options.noSave, "Write nothing to the data folder (for timing and throwaway runs)");
     app.add_flag("--verbose", options.verbose, "Also write the debug lines that trace single calls (implies --dev)");
     app.add_option("--today", options.today, "Play as if today were this day (for tests and scripts)")
         ->type_name("ddMMyyyy")

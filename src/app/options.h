@@ -28,6 +28,7 @@ struct AppOptions {
     std::string scene;                  // start in this scene; empty = the usual first scene
     std::string script;                 // script file to run; empty = none
     bool dev = false;                   // log output on
+    bool noSave = false;                // nothing written to the data folder
     bool verbose = false;               // --verbose: the debug lines too (implies --dev)
     std::string exportSoundsDir;        // --export-sounds: write every sound as WAV there, then exit
     std::string exportIconsDir;         // --export-icons: write the program's icons there, then exit

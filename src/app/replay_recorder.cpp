@@ -13,6 +13,7 @@
 #include "platform/core/date.h"
 #include "platform/core/random.h"
 #include "platform/log/log.h"
+#include "platform/store/background_writes.h"
 #include "platform/store/files.h"
 #include "platform/store/settings.h"
 
@@ -91,6 +92,7 @@ void ReplayRecorder::begin() {
     info.played = localNow();
     info.result = "cut";
     fileName_ = ReplayShelf::fileNameFor(start.mode);
+    shelved_ = false;
     watch_ = GameWatch{};
     begunThisFrame_ = inFrame_;
     recording_ = true;
@@ -137,7 +139,8 @@ void ReplayRecorder::sceneLoaded() {
 }
 
 void ReplayRecorder::lookAtSlots() {
-    auto* service = engine_.findFirst<RewardedAdsComponent>();
+    if (!adsService_) adsService_ = engine_.findFirst<RewardedAdsComponent>();
+    RewardedAdsComponent* service = adsService_.get();
     if (!service) return;
     std::lock_guard lock(adMutex_);
     if (!adsListening_) return;
@@ -257,7 +260,12 @@ void ReplayRecorder::write(bool finished) {
         std::lock_guard lock(adMutex_);
         replay_.adEvents = adEventsUpTo(replay_.frames.size());
     }
-    ReplayShelf::keep(fileName_, replay_, finished);
+    if (!finished && shelved_) {
+        // A round's cut of a game already on the shelf: the newer version goes on the writer thread.
+        ReplayShelf::keepLater(fileName_, replay_);
+    } else {
+        shelved_ = ReplayShelf::keep(fileName_, replay_, finished);
+    }
     if (finished && replay_.start.mode == "daily") offerToLeaderboard();
 }
 
@@ -282,6 +290,7 @@ void ReplayRecorder::finish() {
 std::optional<std::filesystem::path> ReplayRecorder::finishForWatching() {
     if (!recording_) return lastPath();
     end(true, false);
+    rf::files::finishWrites();  // the file is read at once, so its last version must be there
     return lastPath();
 }
 

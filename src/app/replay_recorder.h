@@ -23,6 +23,8 @@
 
 namespace rowfall {
 
+class RewardedAdsComponent;
+
 class ReplayRecorder : public rf::EngineSystem {
   public:
     /// `seed`: the run's; `videoSeconds`: the video network's clip length, a setting that changes play.
@@ -71,6 +73,7 @@ class ReplayRecorder : public rf::EngineSystem {
     bool writing_ = true;
     Replay replay_;
     std::string fileName_;
+    bool shelved_ = false;  // fileName_ was written once: the trimmed shelf already holds it
     GameWatch watch_;
     std::shared_ptr<rf::ads::VideoNetwork> network_;
     // The video network's events arrive on its thread.
@@ -87,6 +90,9 @@ class ReplayRecorder : public rf::EngineSystem {
     /// Notes which ad each slot holds now (main thread, the network idle); a slot that got a new
     /// ad is recorded for the next frame.
     void lookAtSlots();
+    /// The ad service lookAtSlots reads, found once: a search of every component each frame cost
+    /// more instructions than the frame's physics.
+    rf::Ref<RewardedAdsComponent> adsService_;
     [[nodiscard]] std::vector<rf::ads::ScheduledAdEvent> adEventsUpTo(std::size_t frames) const;
     std::uint64_t runningFrame_ = 0;
     bool adsListening_ = false;

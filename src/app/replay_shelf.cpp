@@ -5,10 +5,12 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <system_error>
 
 #include "app/options.h"
 #include "platform/log/log.h"
+#include "platform/store/background_writes.h"
 #include "platform/store/files.h"
 
 namespace rowfall {
@@ -72,6 +74,13 @@ bool ReplayShelf::keep(const std::string& name, const Replay& replay, bool finis
         }
     }
     return true;
+}
+
+void ReplayShelf::keepLater(const std::string& name, Replay replay) {
+    // Atomic like every save, without the wait for the disk, as keep() writes it.
+    rf::files::writeAllTextLater(
+        relative(name), [replay = std::make_shared<const Replay>(std::move(replay))] { return encodeReplay(*replay); },
+        rf::files::Durability::Batch);
 }
 
 std::vector<ShelvedReplay> ReplayShelf::list() {

@@ -28,6 +28,9 @@ class ReplayShelf {
     /// drops the oldest beyond kReplaysKept. With `finished`, it also becomes the mode's best if it
     /// scored more. False (and a log line) if it could not be written.
     static bool keep(const std::string& name, const Replay& replay, bool finished);
+    /// Writes a newer version of a replay that keep() already wrote, on the writer thread (encoding
+    /// included), so a round's end does not wait for the disk. A failure is logged there.
+    static void keepLater(const std::string& name, Replay replay);
     /// "20261225-140312-normal.rowfall-replay" for a game of `mode` that began now; a number is
     /// added if a file of that name exists.
     [[nodiscard]] static std::string fileNameFor(const std::string& mode);

@@ -109,7 +109,8 @@ void Preferences::Save() const {
     store.setInt(STAR_COUNT, StarCount);
     store.setInt(BEST_SCORE, BestScore);
     store.setInt(BEST_LEVEL, BestLevel);
-    if (!store.save()) rf::log::error("Preferences.Save: the settings store could not be written");
+    // Saved often in play (stars, best score): the writer thread writes it, so no frame waits for the disk.
+    store.saveLater();
 }
 
 }  // namespace rowfall

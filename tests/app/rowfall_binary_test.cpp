@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -82,3 +83,45 @@ TEST_F(RowfallBinaryTest, UnknownSceneIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+/// The names of the files under `root`, relative to it, with each file's text.
+std::map<std::string, std::string> filesUnder(const fs::path& root) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file()) out[fs::relative(e.path(), root).string()] = rowfall::test::readText(e.path());
+    return out;
+}
+
+}  // namespace
+
+// A game played to its first round's end writes the settings, the board and its replay; with
+// --no-save the same game leaves the data folder exactly as it was, and the script's own output
+// (the dump) is still written.
+TEST_F(RowfallBinaryTest, NoSaveLeavesTheDataFolderAsItWas) {
+    for (const bool noSave : {false, true}) {
+        SCOPED_TRACE(noSave ? "--no-save" : "saving");
+        const fs::path data = dir / (noSave ? "quiet" : "saved");
+        fs::create_directories(data);
+        std::ofstream(data / "settings.json") << "{\"STAR_COUNT\": 5}\n";
+        const auto before = filesUnder(data);
+        rowfall::test::ProgramOptions options;
+        options.dataDir = data;
+        options.scene = "Start";
+        options.extra = noSave ? "--no-save" : "";
+        const fs::path dump = dir / (noSave ? "quiet.json" : "saved.json");
+        const auto r =
+            rowfall::test::runProgram(dir / "no-save.txt",
+                                      "wait 30\ndrag 270 650 40 600 12\nwait 600\nexpect game.currentLevel > 1\ndump " +
+                                          dump.string() + "\nquit\n",
+                                      options);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_TRUE(fs::exists(dump));
+        if (noSave) {
+            EXPECT_EQ(filesUnder(data), before);
+        } else {
+            EXPECT_NE(filesUnder(data), before) << "the game saved nothing: the comparison above proves nothing";
+        }
+    }
+}

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "common/platform_test_support.h"
+#include "platform/store/background_writes.h"
 #include "platform/store/settings.h"
 
 using namespace rowfall;
@@ -20,6 +21,7 @@ using namespace rowfall;
 namespace {
 
 nlohmann::json settingsFile(const rf::test::TempDataFolder& data) {
+    rf::files::finishWrites();  // Preferences save on the writer thread
     std::ifstream in(data.root() / std::string(rf::Settings::kFileName));
     std::stringstream text;
     text << in.rdbuf();

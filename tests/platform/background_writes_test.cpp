@@ -1,6 +1,7 @@
 // Writes on the store's writer thread, against real files in a temporary data folder: every file
 // ends with its last text, one file is never written twice at once, a write waiting behind one in
-// flight takes the newer text, finishWrites waits for the write in flight, and a failure is noted.
+// flight takes the newer text (made on the writer, only for the newest), finishWrites waits for the
+// write in flight, a failure is noted, and a run that discards its writes leaves the folder alone.
 #include "platform/store/background_writes.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,73 @@ TEST(BackgroundWrites, AWriteInFlightIsWaitedForAndTheOnesBehindItCollapse) {
     finished.get();
     EXPECT_EQ(renamed, (std::vector<std::string>{"first", "third"}));
     EXPECT_EQ(files::readAllText("GameSave"), "third");
+}
+
+// Text that is costly to make is made on the writer thread, only for the newest version waiting,
+// and written with the durability asked for (a replay is not synced).
+TEST(BackgroundWrites, MadeTextIsMadeOnTheWriterOnlyForTheNewestVersion) {
+    TempDataFolder folder;
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false, release = false;
+    rf::test::setBeforeRename([&](const std::filesystem::path&) {
+        std::unique_lock lock(m);
+        if (!held) {
+            held = true;
+            cv.notify_all();
+            cv.wait(lock, [&] { return release; });
+        }
+        return true;
+    });
+    std::atomic<int> syncs{0};
+    rf::test::setAfterSync([&](const std::filesystem::path&) { ++syncs; });
+    std::vector<std::string> made;
+    std::vector<std::thread::id> madeOn;
+    const auto maker = [&](std::string text) {
+        return [&, text] {
+            std::lock_guard lock(m);
+            made.push_back(text);
+            madeOn.push_back(std::this_thread::get_id());
+            return text;
+        };
+    };
+    files::writeAllTextLater("replays/game", maker("v1"), files::Durability::Batch);
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return held; });
+    }
+    files::writeAllTextLater("replays/game", maker("v2"), files::Durability::Batch);
+    files::writeAllTextLater("replays/game", maker("v3"), files::Durability::Batch);
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    files::finishWrites();
+    EXPECT_EQ(made, (std::vector<std::string>{"v1", "v3"})) << "the replaced version is never made";
+    for (const std::thread::id id : madeOn) EXPECT_NE(id, std::this_thread::get_id());
+    EXPECT_EQ(files::readAllText("replays/game"), "v3");
+    EXPECT_EQ(syncs.load(), 0) << "written as a batch write, without waiting for the disk";
+    rf::test::setAfterSync({});
+}
+
+TEST(BackgroundWrites, DiscardedWritesTouchNothingButScriptOutputIsStillWritten) {
+    TempDataFolder folder;
+    ASSERT_TRUE(files::writeAllText("GameSave", "kept"));
+    files::setWritesDiscarded(true);
+    EXPECT_TRUE(files::writeAllText("GameSave", "dropped"));
+    EXPECT_TRUE(files::writeAllText("Checkpoint", "dropped"));
+    files::writeAllTextLater("GameSave", "dropped later");
+    files::writeAllTextLater(
+        "replays/game", [] { return std::string("dropped"); }, files::Durability::Batch);
+    std::string error;
+    EXPECT_TRUE(files::writeFileAtomically(folder.root() / "dump.json", "{}", error)) << error;
+    files::finishWrites();
+    files::setWritesDiscarded(false);
+    EXPECT_EQ(files::readAllText("GameSave"), "kept");
+    EXPECT_FALSE(files::exists("Checkpoint"));
+    EXPECT_FALSE(files::exists("replays/game"));
+    EXPECT_TRUE(std::filesystem::exists(folder.root() / "dump.json"));
 }
 
 TEST(BackgroundWrites, AFailedWriteKeepsTheOldFileAndIsNoted) {

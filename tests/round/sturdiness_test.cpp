@@ -12,6 +12,7 @@
 
 #include "common/round_scene.h"
 #include "foundation/utility.h"
+#include "platform/store/background_writes.h"
 #include "platform/store/files.h"
 #include "platform/store/settings.h"
 #include "screens/modal_holders.h"
@@ -188,7 +189,8 @@ TEST(FailedSave, ThePlayerSeesAShortGrowlOnce) {
     ASSERT_FALSE(s.isOpen(AG::Modals::GrowlModal()));
 
     rf::test::setBeforeRename([](const std::filesystem::path&) { return false; });
-    s.gm().updateStarCount(1);  // the stars are saved at once, and that write fails
+    s.gm().updateStarCount(1);  // the stars are saved (on the writer thread), and that write fails
+    rf::files::finishWrites();
     rf::test::setBeforeRename({});
     s.frames(1);
     ASSERT_TRUE(s.isOpen(AG::Modals::GrowlModal()));

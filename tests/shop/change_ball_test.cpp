@@ -3,6 +3,7 @@
 // and that a drag over the grid scrolls instead of buying.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include "common/write_faults.h"
 #include "content/my_resources.h"
 #include "platform/render/sprites.h"
+#include "platform/store/background_writes.h"
 #include "platform/store/files.h"
 #include "platform/store/settings.h"
 #include "shop/ball_stock.h"
@@ -51,7 +53,7 @@ class Shop : public AdScreens {
         return o->get<FreeStarsHolder>()->Message->text;
     }
     /// Counts the files the store writes from now on.
-    int writes = 0;
+    std::atomic<int> writes{0};  // counted on the writer thread
     void countWrites() {
         rf::test::setBeforeRename([this](const fs::path&) {
             ++writes;
@@ -127,7 +129,8 @@ TEST(BallShop, ClickingTheSelectedBallKeepsItSelectedAndWritesNothing) {
     s.frames(2);
     EXPECT_TRUE(s.selected("Default"));
     EXPECT_EQ(s.stockText(), before);
-    EXPECT_EQ(s.writes, 1);  // the preferences only; the stock is left as it is
+    rf::files::finishWrites();  // the preferences are written on the writer thread
+    EXPECT_EQ(s.writes, 1);     // the preferences only; the stock is left as it is
 }
 
 TEST(BallShop, ExactlyThePriceBuysTheBallAndOneStarLessOffersFreeStars) {

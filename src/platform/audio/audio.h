@@ -102,6 +102,15 @@ inline constexpr std::uintmax_t kAudioMaxFileBytes = 64u * 1024u * 1024u;
  * backend. Each failure is logged. Only one SDL_mixer backend can be open at a time.
  */
 [[nodiscard]] std::unique_ptr<AudioBackend> openAudio(bool wantSound);
+/**
+ * A backend that is usable at once while `open` (openAudio(true), say) runs on a worker thread, so
+ * a window's first frame does not wait for the sound device (probing drivers can take a tenth of a
+ * second, more when none answers). Until it is open: clips made with loadClipRendered are noted and
+ * handed over when it opens (their samples made by its workers then); a loop started meanwhile
+ * starts then; a one-shot is let go (invalid voice). loadClip and loadClipFromSamples wait for the
+ * device. The destructor waits for `open` to end. A null result of `open` means the silent backend.
+ */
+[[nodiscard]] std::unique_ptr<AudioBackend> openAudioInBackground(std::function<std::unique_ptr<AudioBackend>()> open);
 /// What openAudio() prints to stderr, once, when there is no sound device to play on.
 inline constexpr const char* kNoSoundDeviceLine = "No sound device found; playing without sound";
 

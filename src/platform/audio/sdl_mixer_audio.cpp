@@ -6,6 +6,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "platform/audio/master_bus.h"
 #include "platform/audio/sound_file.h"
 #include "platform/audio/voice_pool.h"
+#include "platform/core/sdl_init_lock.h"
 #include "platform/log/log.h"
 
 namespace rf {
@@ -28,7 +30,7 @@ constexpr int kDeviceChannels = 2;
 constexpr int kDeviceBufferFrames = 1024;
 
 // SDL_mixer's channels are process-wide, so two backends would fight over them.
-bool gDeviceOpen = false;
+std::atomic<bool> gDeviceOpen{false};
 
 // ---- the device and its master stage
 
@@ -436,13 +438,17 @@ std::unique_ptr<AudioBackend> openSdlMixerAudio(std::string_view forcedDriver) {
         return nullptr;
     }
     const std::string driver(forcedDriver);
-    if (!driver.empty()) {
-        // Override beats an SDL_AUDIODRIVER variable that named the driver which just failed.
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+    bool subsystemUp = false;
+    {
+        const std::lock_guard lock(sdlInitLock());  // the window may be starting SDL on another thread
+        if (!driver.empty()) {
+            // Override beats an SDL_AUDIODRIVER variable that named the driver which just failed.
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+        }
+        subsystemUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        // The hint is only read while the subsystem starts; later attempts see the environment again.
+        if (!driver.empty()) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     }
-    const bool subsystemUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    // The hint is only read while the subsystem starts; later attempts see the environment again.
-    if (!driver.empty()) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     const std::string label = driver.empty() ? "default" : driver;
     // A machine without a sound card is common: the caller tells the player in one plain line, so
     // the default driver's failure is a detail for the log; a forced driver failing is not.

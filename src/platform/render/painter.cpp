@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/log/log.h"
 
@@ -58,6 +59,7 @@ void Painter::clear(Color color) {
         return true;
     });
     if (!renderer_) return;
+    if (recording_) return note({Op::Kind::Clear, {}, {color.r, color.g, color.b, color.a}});
     flush();
     const SDL_Color c = toSdl(color);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
@@ -209,6 +211,11 @@ void Painter::flush() {
 void Painter::sprite(SpriteId id, Vec2 centrePx, Vec2 sizePx, float rotationDeg, Color tint) {
     if (!renderer_ || tint.a <= 0.0f || sizePx.x == 0.0f || sizePx.y == 0.0f || !finite(centrePx) || !finite(sizePx))
         return;
+    if (recording_)
+        return note({Op::Kind::Sprite,
+                     id,
+                     {centrePx.x, centrePx.y, sizePx.x, sizePx.y, rotationDeg, tint.r, tint.g, tint.b, tint.a},
+                     kBatchedOp * std::uint64_t(batchDepth_ > 0)});
     const SDL_Color c = toSdl(tint);
     const float w = std::fabs(sizePx.x), h = std::fabs(sizePx.y);
     const SDL_FRect dst{centrePx.x - w * 0.5f, centrePx.y - h * 0.5f, w, h};
@@ -244,6 +251,12 @@ void Painter::sprite(SpriteId id, Vec2 centrePx, Vec2 sizePx, float rotationDeg,
 void Painter::spriteFilled(SpriteId id, Vec2 centrePx, Vec2 sizePx, float rotationDeg, Color tint, float fillAmount,
                            FillMode mode) {
     if (!(fillAmount > 0.0f)) return;
+    if (recording_)
+        return note(
+            {Op::Kind::Filled,
+             id,
+             {centrePx.x, centrePx.y, sizePx.x, sizePx.y, rotationDeg, tint.r, tint.g, tint.b, tint.a, fillAmount},
+             std::uint64_t(mode) | kBatchedOp * std::uint64_t(batchDepth_ > 0)});
     if (fillAmount >= 1.0f) {
         sprite(id, centrePx, sizePx, rotationDeg, tint);
         return;
@@ -309,6 +322,11 @@ void Painter::submit(SDL_Texture* tex) {
 
 void Painter::convexPolygon(const std::vector<Vec2>& points, Color color) {
     if (!renderer_ || color.a <= 0.0f) return;
+    if (recording_) {
+        Op op{Op::Kind::Polygon, {}, {color.r, color.g, color.b, color.a}};
+        op.points = points;
+        return note(std::move(op));
+    }
     // Drop repeated points; they have no edge direction.
     outline_.clear();
     for (const Vec2& p : points) {
@@ -382,6 +400,10 @@ void Painter::outlineRoundedRect(Vec2 centre, Vec2 half, float radius) {
 void Painter::roundedRect(Vec2 centrePx, Vec2 sizePx, float cornerRadiusPx, Color color) {
     const Vec2 half{std::fabs(sizePx.x) * 0.5f, std::fabs(sizePx.y) * 0.5f};
     if (half.x < 0.25f || half.y < 0.25f || !finite(centrePx) || !finite(sizePx)) return;
+    if (recording_)
+        return note({Op::Kind::RoundedRect,
+                     {},
+                     {centrePx.x, centrePx.y, sizePx.x, sizePx.y, cornerRadiusPx, color.r, color.g, color.b, color.a}});
     const float radius = std::clamp(cornerRadiusPx, 0.0f, std::min(half.x, half.y));
     outlineRoundedRect(centrePx, half, radius);
     convexPolygon(shape_, color);
@@ -389,6 +411,8 @@ void Painter::roundedRect(Vec2 centrePx, Vec2 sizePx, float cornerRadiusPx, Colo
 
 void Painter::circle(Vec2 centrePx, float radiusPx, Color color) {
     if (!(radiusPx > 0.1f) || !finite(centrePx)) return;
+    if (recording_)
+        return note({Op::Kind::Circle, {}, {centrePx.x, centrePx.y, radiusPx, color.r, color.g, color.b, color.a}});
     const int segments = std::clamp(int(radiusPx * 0.8f) + 12, 12, 128);
     shape_.clear();
     for (int i = 0; i < segments; ++i) {
@@ -400,6 +424,11 @@ void Painter::circle(Vec2 centrePx, float radiusPx, Color color) {
 
 void Painter::line(Vec2 a, Vec2 b, float widthPx, Color color, bool roundCaps) {
     if (!(widthPx > 0.0f) || !finite(a) || !finite(b)) return;
+    if (recording_)
+        return note({Op::Kind::Line,
+                     {},
+                     {a.x, a.y, b.x, b.y, widthPx, color.r, color.g, color.b, color.a},
+                     std::uint64_t(roundCaps)});
     if (widthPx < 1.0f) {  // keep hairlines visible: one pixel wide, fainter
         color.a *= widthPx;
         widthPx = 1.0f;
@@ -432,6 +461,14 @@ void Painter::line(Vec2 a, Vec2 b, float widthPx, Color color, bool roundCaps) {
 void Painter::text(std::string_view text, float sizePx, Vec2 anchorPx, TextAlignment alignment, Color color, bool bold,
                    float scale) {
     if (!renderer_ || text.empty() || color.a <= 0.0f || !(scale > 0.0f) || !finite(anchorPx)) return;
+    if (recording_) {
+        Op op{Op::Kind::Text,
+              {},
+              {sizePx, anchorPx.x, anchorPx.y, color.r, color.g, color.b, color.a, scale},
+              std::uint64_t(bold) | std::uint64_t(alignment.h) << 1 | std::uint64_t(alignment.v) << 3};
+        op.text = std::string(text);
+        return note(std::move(op));
+    }
     const TextTexture* t = textCache_.get(text, TextSystem::clampSize(sizePx), bold, alignment.h);
     if (!t) return;
     const float w = float(t->w) * scale, h = float(t->h) * scale;
@@ -454,6 +491,7 @@ void Painter::text(std::string_view text, float sizePx, Vec2 anchorPx, TextAlign
 
 void Painter::clip(Vec2 topLeftPx, Vec2 sizePx) {
     if (!renderer_) return;
+    if (recording_) return note({Op::Kind::Clip, {}, {topLeftPx.x, topLeftPx.y, sizePx.x, sizePx.y}});
     flush();
     const SDL_Rect r{int(std::floor(topLeftPx.x)), int(std::floor(topLeftPx.y)), std::max(0, int(std::ceil(sizePx.x))),
                      std::max(0, int(std::ceil(sizePx.y)))};
@@ -462,6 +500,7 @@ void Painter::clip(Vec2 topLeftPx, Vec2 sizePx) {
 
 void Painter::unclip() {
     if (!renderer_) return;
+    if (recording_) return note({Op::Kind::Unclip});
     flush();
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
@@ -469,6 +508,19 @@ void Painter::unclip() {
 // ---------------------------------------------------------------------------------------------
 bool Painter::cachedPicture(std::uint64_t key, PixelBox where, Color ground,
                             const std::function<void(Painter&)>& paint) {
+    if (!preparePicture(key, where, ground, paint)) return false;
+    if (recording_) {
+        // `paint` may hold references to the caller's locals: the picture is made now, only its
+        // copy waits for the end of the frame.
+        note({Op::Kind::Picture, {}, {float(where.x), float(where.y), float(where.w), float(where.h)}, key});
+        return true;
+    }
+    showPicture(key, where);
+    return true;
+}
+
+bool Painter::preparePicture(std::uint64_t key, PixelBox where, Color ground,
+                             const std::function<void(Painter&)>& paint) {
     constexpr int kMaxSide = 4096;
     if (!renderer_ || !targetsWork_ || where.w <= 0 || where.h <= 0 || where.w > kMaxSide || where.h > kMaxSide)
         return false;
@@ -503,18 +555,26 @@ bool Painter::cachedPicture(std::uint64_t key, PixelBox where, Color ground,
         const SDL_Color g = toSdl(ground);
         SDL_SetRenderDrawColor(renderer_, g.r, g.g, g.b, 0);
         SDL_RenderClear(renderer_);
+        const bool recording = std::exchange(recording_, false);  // the picture's own drawing is drawn
         paint(*this);
         flush();
+        recording_ = recording;
         SDL_SetRenderTarget(renderer_, previous);
         if (clipped) SDL_RenderSetClipRect(renderer_, &clipRect);
         it = pictures_.emplace(key, Picture{tex, where.w, where.h, frame_}).first;
     }
     it->second.lastUsed = frame_;
+    return true;
+}
+
+void Painter::showPicture(std::uint64_t key, PixelBox where) {
+    const auto it = pictures_.find(key);
+    if (it == pictures_.end()) return;
+    it->second.lastUsed = frame_;
     const SDL_Rect dst{where.x, where.y, where.w, where.h};
     SDL_SetTextureColorMod(it->second.texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(it->second.texture, 255);
     SDL_RenderCopy(renderer_, it->second.texture, nullptr, &dst);
-    return true;
 }
 
 }  // namespace rf

@@ -8,8 +8,12 @@
 //   - inside a Painter::Batch, consecutive sprites from one atlas page go to the renderer as one
 //     geometry call (the software renderer turns it back into plain copies)
 //   - cachedPicture() keeps something expensive to rasterise (a soft shadow) as a texture
+//   - on a target whose pixels stay from one frame to the next, a retained frame draws again only
+//     where this frame's drawing differs from the last one's (painter_retained.cpp)
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -101,6 +105,21 @@ class Painter {
     /// then draws directly.
     bool cachedPicture(std::uint64_t key, PixelBox where, Color ground, const std::function<void(Painter&)>& paint);
 
+    /// Retained drawing, for a target whose pixels stay from one frame to the next (the software
+    /// renderer's window): between beginRetainedFrame() and endRetainedFrame() the drawing calls
+    /// are noted instead of drawn; the end compares them with the last frame's and draws again,
+    /// clipped to where they differ, every call that touches those places. The pixels come out as
+    /// a full draw would make them. True if anything was drawn (the frame must be shown).
+    void beginRetainedFrame();
+    bool endRetainedFrame();
+    /// The target's pixels no longer hold the last frame (a resize, a screenshot drawn into it):
+    /// the next retained frame draws everything.
+    void forgetRetainedFrame() { retainedValid_ = false; }
+    /// Between beginRetainedFrame() and endRetainedFrame().
+    [[nodiscard]] bool retaining() const { return recording_; }
+    /// Pixels drawn again by the last retained frame (the whole target for a full draw).
+    [[nodiscard]] long retainedPixelsDrawn() const { return retainedPixels_; }
+
     [[nodiscard]] TextCache& textCache() { return textCache_; }
     /// Textures made for sprites: scaled levels, plus the atlas pages.
     [[nodiscard]] std::size_t spriteTextureCount() const { return textures_.size() + pages_.size(); }
@@ -131,6 +150,45 @@ class Painter {
         int h = 0;
         std::uint64_t lastUsed = 0;
     };
+
+    /// One noted drawing call of a retained frame, with the pixels it may touch.
+    struct Op {
+        enum class Kind : std::uint8_t {
+            Clear,
+            Sprite,
+            Filled,
+            RoundedRect,
+            Circle,
+            Line,
+            Polygon,
+            Text,
+            Clip,
+            Unclip,
+            Picture
+        };
+        Op(Kind k, SpriteId s = {}, std::array<float, 10> args = {}, std::uint64_t extra = 0)
+            : kind(k), sprite(s), f(args), key(extra) {}
+        Kind kind = Kind::Clear;
+        SpriteId sprite{};
+        std::array<float, 10> f{};
+        std::uint64_t key = 0;  // picture key; text: bold, alignment
+        std::string text;
+        std::vector<Vec2> points;
+        PixelBox box{};
+        bool operator==(const Op& o) const {
+            return kind == o.kind && sprite == o.sprite && f == o.f && key == o.key && text == o.text &&
+                   points == o.points;
+        }
+    };
+    // Sprites drawn inside a Batch go out as one geometry call, which rounds a little differently
+    // from a plain copy: a noted sprite keeps which it was, so drawing it again gives the same pixels.
+    static constexpr std::uint64_t kBatchedOp = 1u << 8;
+    void note(Op op);
+    void replay(const Op& op);
+    void replayWithin(const PixelBox& area);
+    /// Makes the picture's texture if it is missing (drawing `paint` now), without showing it.
+    bool preparePicture(std::uint64_t key, PixelBox where, Color ground, const std::function<void(Painter&)>& paint);
+    void showPicture(std::uint64_t key, PixelBox where);
 
     SDL_Texture* texture(SpriteId id, Vec2 sizePx, bool exact = false);
     /// The atlas place of `id` drawn `w` x `h` pixels (made from the level that covers `sizePx`),
@@ -167,6 +225,14 @@ class Painter {
     std::vector<int> indices_;
     std::vector<Vec2> shape_;    // outline being built by roundedRect/circle/line
     std::vector<Vec2> outline_;  // cleaned copy used by convexPolygon
+    // retained frames
+    bool recording_ = false;
+    bool retainedValid_ = false;
+    std::vector<Op> ops_;
+    std::vector<Op> lastOps_;
+    Vec2 lastOutput_{};
+    Vec2 recordingOutput_{};
+    long retainedPixels_ = 0;
 };
 
 }  // namespace rf

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -26,17 +27,19 @@ class Writer {
         if (thread_.joinable()) thread_.join();  // the queue is written out first
     }
 
-    void queue(std::filesystem::path target, std::string name, std::string text) {
+    void queue(std::filesystem::path target, std::string name, std::function<std::string()> make,
+               Durability durability) {
         {
             std::lock_guard lock(mutex_);
             bool replaced = false;
             for (Job& job : jobs_)
                 if (job.target == target) {
-                    job.text = std::move(text);
+                    job.make = std::move(make);
+                    job.durability = durability;
                     replaced = true;
                     break;
                 }
-            if (!replaced) jobs_.push_back({std::move(target), std::move(name), std::move(text)});
+            if (!replaced) jobs_.push_back({std::move(target), std::move(name), std::move(make), durability});
             if (!thread_.joinable()) thread_ = std::thread([this] { work(); });
         }
         wake_.notify_all();
@@ -59,7 +62,8 @@ class Writer {
     struct Job {
         std::filesystem::path target;
         std::string name;
-        std::string text;
+        std::function<std::string()> make;  // the text, made on the writer thread
+        Durability durability = Durability::Synced;
     };
 
     void work() {
@@ -71,7 +75,7 @@ class Writer {
             jobs_.pop_front();
             busy_ = true;
             lock.unlock();
-            (void)writeResolved(job.target, job.name, job.text);  // logs and notes its own failure
+            (void)writeResolved(job.target, job.name, job.make(), job.durability);  // logs and notes its own failure
             lock.lock();
             busy_ = false;
             if (jobs_.empty()) done_.notify_all();
@@ -100,14 +104,19 @@ std::atomic<bool> g_inline{false};
 }  // namespace
 
 void writeAllTextLater(std::string name, std::string text) {
+    writeAllTextLater(
+        std::move(name), [text = std::move(text)] { return text; }, Durability::Synced);
+}
+void writeAllTextLater(std::string name, std::function<std::string()> make, Durability durability) {
+    if (writesDiscarded()) return;
     if (g_inline.load()) {
-        (void)writeAllText(name, text);
+        (void)writeAllText(name, make(), durability);
         return;
     }
     // Resolved now, in the run that writes: the writer thread works for every run.
     const std::optional<std::filesystem::path> target = resolve(name);
     if (!target) return;
-    writer().queue(*target, std::move(name), std::move(text));
+    writer().queue(*target, std::move(name), std::move(make), durability);
 }
 void finishWrites() {
     if (!g_inline.load()) writer().finish();

@@ -4,7 +4,10 @@
 // file is never written twice at once and a later version never lands before an earlier one. A
 // kill therefore leaves the last write that finished, or the one before, never half a file.
 #include <cstddef>
+#include <functional>
 #include <string>
+
+#include "platform/store/files.h"
 
 namespace rf::files {
 
@@ -12,6 +15,11 @@ namespace rf::files {
 /// still waiting (not started) takes the new text instead of writing twice. A failure is logged
 /// and noted for takeWriteFailure(), as writeAllText does.
 void writeAllTextLater(std::string name, std::string text);
+
+/// The same for text that is costly to make (a long replay, encoded and compressed): `make` runs on
+/// the writer thread just before the write, so it must own everything it reads. A write of the same
+/// name still waiting takes the newer maker. `durability` as writeAllText's.
+void writeAllTextLater(std::string name, std::function<std::string()> make, Durability durability);
 
 /// Returns once every write queued so far has finished (written or failed). Every read, removal
 /// and direct write of rf::files calls it first, so what was queued is what they see; a quit and a

@@ -309,9 +309,12 @@ std::optional<std::string> readAllText(std::string_view name, std::size_t maxByt
 
 namespace {
 std::atomic<bool> g_batchOnly{false};
+std::atomic<bool> g_discard{false};
 }  // namespace
 
 void setBatchWritesOnly(bool on) { g_batchOnly.store(on); }
+void setWritesDiscarded(bool on) { g_discard.store(on); }
+bool writesDiscarded() { return g_discard.load(); }
 
 bool writeAllText(std::string_view name, std::string_view text, Durability durability) {
     finishWrites();  // what the writer thread still holds comes first
@@ -321,6 +324,7 @@ bool writeAllText(std::string_view name, std::string_view text, Durability durab
 }
 
 bool writeResolved(const fs::path& target, std::string_view name, std::string_view text, Durability durability) {
+    if (g_discard.load()) return true;
     if (g_batchOnly.load()) durability = Durability::Batch;
     const fs::path folder = target.parent_path();
     std::error_code ec;

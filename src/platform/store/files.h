@@ -52,6 +52,11 @@ enum class Durability {
 /// Every writeAllText of this process as Batch: for a process whose data folder is scratch (a
 /// bot's game, its trial copies), where waiting for the disk buys nothing.
 void setBatchWritesOnly(bool on);
+/// Every writeAllText of this process (queued ones too) succeeds without writing anything: for a run
+/// that keeps nothing (rowfall --no-save, the baseline that times play without the disk). Reads,
+/// removals and writeFileAtomically (screenshots, dumps) work as before.
+void setWritesDiscarded(bool on);
+[[nodiscard]] bool writesDiscarded();
 /// The same atomic replacement for any path (screenshots, state dumps, exported files): every write
 /// checked, flushed, renamed over the old file. False with `error` set ("write: No space left on
 /// device") on failure; the old file is then untouched and no temp file is left.

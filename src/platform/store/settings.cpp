@@ -5,6 +5,7 @@
 
 #include "platform/core/run.h"
 #include "platform/log/log.h"
+#include "platform/store/background_writes.h"
 #include "platform/store/files.h"
 
 namespace rf {
@@ -91,7 +92,7 @@ std::optional<nlohmann::json> Settings::value(std::string_view key) const {
     return *it;
 }
 
-bool Settings::save() const {
+std::string Settings::fileText() const {
     std::string text;
     {
         std::lock_guard lock(mutex_);
@@ -99,7 +100,13 @@ bool Settings::save() const {
         text = values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     }
     text += '\n';
-    if (!files::writeAllText(fileName_, text)) {
+    return text;
+}
+
+void Settings::saveLater() const { files::writeAllTextLater(fileName_, fileText()); }
+
+bool Settings::save() const {
+    if (!files::writeAllText(fileName_, fileText())) {
         log::error("settings not saved");
         return false;
     }

@@ -31,6 +31,10 @@ class Settings {
     std::optional<std::string> setAsideFile() const;
     /// Writes the whole store atomically. False (and a log line) if it could not be written.
     [[nodiscard]] bool save() const;
+    /// The same write on the writer thread (background_writes.h): in order, synced, never two at
+    /// once; a failure is logged and noted for takeWriteFailure() there. For saves in the middle of
+    /// play, which must not wait for the disk.
+    void saveLater() const;
 
     [[nodiscard]] std::string getString(std::string_view key, std::string_view fallback = {}) const;
     [[nodiscard]] int getInt(std::string_view key, int fallback = 0) const;
@@ -49,6 +53,7 @@ class Settings {
 
   private:
     friend Settings& settings();
+    [[nodiscard]] std::string fileText() const;
 
     std::string fileName_;
     mutable std::mutex mutex_;

@@ -174,6 +174,12 @@ void UiSystem::updateFocus() {
     const bool nav = in.anyNavPressed();
     const bool confirm = in.confirmPressed();
     if (nav || confirm || in.backPressed() || in.firstPadPressed() != PadButton::None) ringShown_ = true;
+    // Finding the focus walks every button on screen: a frame without a key for it, and no ring to
+    // draw, only follows the windows opening and closing (the focus is checked when it is next needed).
+    if (!nav && !confirm && !ringShown_) {
+        syncFocusScope();
+        return;
+    }
     SceneObject* f = focused();
     if (!f || keysClaimedFrame_ == engine_.time().frame()) return;
     if (nav && navClaimedFrame_ != engine_.time().frame()) {

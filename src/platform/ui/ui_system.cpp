@@ -263,6 +263,10 @@ void UiSystem::updateFeedback() {
             b->pressBlend_ = approach(b->pressBlend_, pressTarget, pressStep);
             b->fadeBlend_ = approach(b->fadeBlend_, fadeTarget, dt / kFadeSeconds);
         }
+        const UiButton::AppliedFeedback now{b->pressBlend_, b->fadeBlend_, b->pressedScale, b->pressedDarken,
+                                            b->disabledAlpha};
+        if (now == b->applied_) continue;
+        b->applied_ = now;
         if (UiRect* r = b->object().get<UiRect>()) {
             const float p = smooth(b->pressBlend_);
             r->feedbackScale_ = lerp(1.0f, b->pressedScale, p);

@@ -161,6 +161,12 @@ class UiButton : public Script<UiButton> {
     bool feedbackStarted_ = false;  // the first update snaps instead of easing
     float pressBlend_ = 0.0f;       // 0 released .. 1 pressed
     float fadeBlend_ = 0.0f;        // 0 normal .. 1 faded
+    // What the UiRect was last given, so a button at rest costs nothing a frame.
+    struct AppliedFeedback {
+        float press = -1.0f, fade = -1.0f, scale = 0.0f, darken = 0.0f, alpha = 0.0f;
+        bool operator==(const AppliedFeedback&) const = default;
+    };
+    AppliedFeedback applied_{};
 };
 
 // ---------------------------------------------------------------------------------------------

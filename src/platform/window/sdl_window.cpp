@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -7,8 +8,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
+#include "platform/core/sdl_init_lock.h"
 #include "platform/input/gamepads.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
@@ -80,6 +83,32 @@ std::optional<Key> keyOf(SDL_Keycode sym) {
     return std::nullopt;
 }
 
+/// True on an X server without direct rendering (a virtual or remote display: no DRI3, DRI2 or the
+/// proprietary driver's GLX), where OpenGL can only be a software rasteriser. One short connection
+/// of its own to the server, through the Xlib SDL has loaded, so the program neither links Xlib nor
+/// takes in its headers (whose macros would clash with the names of the files built with this one).
+bool displayWithoutGpu() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::string_view(driver) != "x11") return false;
+    void* xlib = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (xlib == nullptr) return false;
+    using OpenDisplay = void* (*)(const char*);
+    using QueryExtension = int (*)(void*, const char*, int*, int*, int*);
+    using CloseDisplay = int (*)(void*);
+    const auto open = reinterpret_cast<OpenDisplay>(::dlsym(xlib, "XOpenDisplay"));
+    const auto query = reinterpret_cast<QueryExtension>(::dlsym(xlib, "XQueryExtension"));
+    const auto close = reinterpret_cast<CloseDisplay>(::dlsym(xlib, "XCloseDisplay"));
+    void* display = open && query && close ? open(nullptr) : nullptr;
+    bool direct = display == nullptr;  // cannot tell: leave it to SDL
+    for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
+        int opcode = 0, event = 0, error = 0;
+        if (display != nullptr && query(display, extension, &opcode, &event, &error) != 0) direct = true;
+    }
+    if (display != nullptr) close(display);
+    ::dlclose(xlib);
+    return !direct;
+}
+
 class SdlWindow final : public Window {
   public:
     SdlWindow() = default;
@@ -93,12 +122,15 @@ class SdlWindow final : public Window {
     }
 
     bool open(const WindowConfig& config, std::string& error) {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            error = std::string("cannot open a window: ") + SDL_GetError();
-            return false;
+        {
+            const std::lock_guard lock(sdlInitLock());  // the sound device may be opening on a worker
+            if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+                error = std::string("cannot open a window: ") + SDL_GetError();
+                return false;
+            }
+            SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
         }
         sdlStarted_ = true;
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
         // High-DPI: the renderer draws at the display's pixel density (its output size is the
         // drawable's), so text and shapes are sharp rather than an upscaled low-density picture.
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -110,7 +142,16 @@ class SdlWindow final : public Window {
             return false;
         }
         SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && displayWithoutGpu()) {
+            // OpenGL there is a software rasteriser: its context takes a fifth of a second to make
+            // and every frame goes through its shader compiler. SDL's software renderer draws the
+            // same picture straight into the window's shared-memory image.
+            log::info("the display has no direct rendering: drawing with the software renderer");
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        }
+        if (!renderer_)
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!renderer_) {
             log::warn("no accelerated renderer ({}), drawing in software", SDL_GetError());
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -127,6 +168,10 @@ class SdlWindow final : public Window {
         // driver it never does), so only an accelerated renderer's word is taken.
         vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
                  (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+        // The software renderer draws into the window's own image, which keeps its pixels from one
+        // frame to the next: a frame draws again only what changed, and one where nothing did
+        // shows nothing new (an idle screen then costs little more than its game frame).
+        retained_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         SDL_DisplayMode mode{};
         const int display = SDL_GetWindowDisplayIndex(window_);
         const int rate = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
@@ -184,6 +229,8 @@ class SdlWindow final : public Window {
                     if (const std::optional<Key> key = keyOf(e.key.keysym.sym)) in.keyUp(*key);
                     break;
                 case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_EXPOSED) exposed_ = true;
+                    if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && painter_) painter_->forgetRetainedFrame();
                     if (const std::optional<WindowEvent> w = windowEventOf(e.window.event))
                         if (const std::optional<bool> background = background_.apply(*w))
                             listener.onWindowPause(*background);
@@ -217,10 +264,15 @@ class SdlWindow final : public Window {
         return std::clamp(dt, 0.0f, kMaxFrameSeconds);
     }
 
-    [[nodiscard]] Painter* painter() override { return painter_.get(); }
+    [[nodiscard]] Painter* painter() override {
+        if (retained_ && !painter_->retaining()) painter_->beginRetainedFrame();
+        return painter_.get();
+    }
 
     void present() override {
-        SDL_RenderPresent(renderer_);
+        const bool drew = !painter_->retaining() || painter_->endRetainedFrame();
+        if (drew || exposed_) SDL_RenderPresent(renderer_);
+        exposed_ = false;
         if (!vsync_) pace();
     }
 
@@ -247,6 +299,7 @@ class SdlWindow final : public Window {
     bool screenshot(Vec2, const std::function<void(Painter&)>& draw, const std::string& path,
                     std::string& error) override {
         draw(*painter_);
+        painter_->forgetRetainedFrame();  // drawn over the window's pixels outside a frame
         if (!savePng(renderer_, path, &error)) {
             return false;
         }
@@ -285,6 +338,8 @@ class SdlWindow final : public Window {
     std::uint64_t lastCounter_ = 0;
     BackgroundTracker background_;
     bool vsync_ = false;
+    bool retained_ = false;  // frames draw only what changed (painter_retained.cpp)
+    bool exposed_ = false;   // the window was uncovered: shown again even if nothing changed
     std::chrono::nanoseconds framePeriod_{1'000'000'000 / kPacedRate};
     std::chrono::steady_clock::time_point nextFrame_{};
 };
