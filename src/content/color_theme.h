@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "content/brick_look.h"
 #include "foundation/singleton.h"
 #include "platform/core/math.h"
 
@@ -53,6 +54,10 @@ class ColorTheme : public Singleton<ColorTheme> {
     static constexpr rf::Color kCounterDark = rf::Color::hex(0x161A2B);
 
     static constexpr int kDoubleUpStep = 5;
+
+    /// How bricks show (the player's palette and contrast settings); the colours above stay the
+    /// bricks' own.
+    BrickLook look;
 
     std::vector<Group> colors;                   // in group order
     std::vector<rf::Color> materialColorGroup;   // fixed once built

@@ -40,6 +40,17 @@ bool readSwitch(const rf::Settings& store, const char* key, bool fallback, std::
     return fallback;
 }
 
+bool readTextSize(const rf::Settings& store, std::vector<std::string>& problems) {
+    const std::optional<nlohmann::json> v = store.value(PlayerSettings::TEXT_SIZE);
+    if (!v) return false;
+    if (v->is_string() &&
+        (v->get<std::string>() == PlayerSettings::kTextNormal || v->get<std::string>() == PlayerSettings::kTextLarge))
+        return v->get<std::string>() == PlayerSettings::kTextLarge;
+    problems.push_back(std::string(PlayerSettings::TEXT_SIZE) + " is " + shown(*v) +
+                       ", not the text \"Normal\" or \"Large\"");
+    return false;
+}
+
 std::string upper(const char* s) {
     std::string out(s);
     for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -57,6 +68,9 @@ void PlayerSettings::readFrom(const rf::Settings& store, std::vector<std::string
     aimSensitivity = readRange(store, AIM_SENSITIVITY, kMinSensitivity, kMaxSensitivity, 100, problems);
     reducedMotion = readSwitch(store, REDUCED_MOTION, false, problems);
     fullscreen = readSwitch(store, FULLSCREEN, false, problems);
+    largeText = readTextSize(store, problems);
+    highContrast = readSwitch(store, HIGH_CONTRAST, false, problems);
+    colourBlind = readSwitch(store, COLOUR_BLIND, false, problems);
 
     // Bindings: each named key or button must exist and be free; one that is not leaves the whole
     // table at its defaults, since a half-applied table could bind one key twice.
@@ -98,6 +112,9 @@ void PlayerSettings::Save() const {
     store.setInt(AIM_SENSITIVITY, aimSensitivity);
     store.setString(REDUCED_MOTION, reducedMotion ? kOn : kOff);
     store.setString(FULLSCREEN, fullscreen ? kOn : kOff);
+    store.setString(TEXT_SIZE, largeText ? kTextLarge : kTextNormal);
+    store.setString(HIGH_CONTRAST, highContrast ? kOn : kOff);
+    store.setString(COLOUR_BLIND, colourBlind ? kOn : kOff);
     for (std::size_t i = 0; i < rf::kActionCount; ++i) {
         const auto action = static_cast<rf::Action>(i);
         store.setString(keySetting(action), rf::keyName(bindings.key(action)));

@@ -1,7 +1,8 @@
 #pragma once
 // PlayerSettings: what the settings window changes, kept in the same settings store as the
 // preferences, under keys of its own beside theirs: the two volumes, the aim sensitivity, reduced
-// motion, fullscreen and the keys and controller buttons of the bound actions. A missing key gives
+// motion, fullscreen, the text size, high-contrast bricks, the colour-blind-safe palette and the keys
+// and controller buttons of the bound actions. A missing key gives
 // its default; a bad value (wrong type, out of range, an unknown key name, a key bound twice) gives
 // the default too, with a log line, as the preferences do.
 #include <string>
@@ -22,6 +23,11 @@ class PlayerSettings {
     static constexpr const char* AIM_SENSITIVITY = "AIM_SENSITIVITY";
     static constexpr const char* REDUCED_MOTION = "REDUCED_MOTION";
     static constexpr const char* FULLSCREEN = "FULLSCREEN";
+    static constexpr const char* TEXT_SIZE = "TEXT_SIZE";  // "Normal" or "Large"
+    static constexpr const char* HIGH_CONTRAST = "HIGH_CONTRAST";
+    static constexpr const char* COLOUR_BLIND = "COLOUR_BLIND";
+    static constexpr const char* kTextNormal = "Normal";
+    static constexpr const char* kTextLarge = "Large";
     /// "KEY_FIRE", "PAD_FIRE", ... one of each per action (rf::actionName in upper case).
     static std::string keySetting(rf::Action a);
     static std::string padSetting(rf::Action a);
@@ -35,6 +41,9 @@ class PlayerSettings {
     int aimSensitivity = 100;  // per cent
     bool reducedMotion = false;
     bool fullscreen = false;
+    bool largeText = false;
+    bool highContrast = false;  // bricks drawn dark with a light edge, numbers in white
+    bool colourBlind = false;   // bricks take the colour-blind-safe colours, one per counter range
     rf::Bindings bindings = rf::Bindings::defaults();
 
     /// Reads every value from `store`; each bad one gets its default and a line in `problems`.

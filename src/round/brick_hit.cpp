@@ -98,7 +98,7 @@ void Target::PlayParticles() {
     // The copy must not be taken for the template by a later brick: it is gone in 2 s.
     burst.setTag("Untagged");
     if (rf::ParticleEmitter* emitter = burst.getInChildren<rf::ParticleEmitter>()) {
-        emitter->startColor = color;
+        emitter->startColor = shownColor();
         emitter->play();
     } else {
         rf::log::warn("Target: the particle template has no ParticleEmitter");

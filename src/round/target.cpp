@@ -43,9 +43,20 @@ rf::SceneObject* Target::findParticleTemplate() const {
     return nullptr;
 }
 
+namespace {
+
+BrickLook currentLook() {
+    const My::ColorTheme* theme = My::ColorTheme::Instance();
+    return theme ? theme->look : BrickLook{};
+}
+
+}  // namespace
+
+rf::Color Target::shownColor() const { return currentLook().fill(color, score); }
+
 void Target::showScore() {
     if (rf::TextRenderer* label = text.get()) {
-        label->color = My::ColorTheme::CounterColorOn(color);
+        label->color = currentLook().ink(shownColor());
         label->text = std::to_string(score);
     }
 }
@@ -55,7 +66,7 @@ rf::Routine Target::textChange() {
     if (My::ColorTheme* theme = My::ColorTheme::Instance()) color = theme->GetRandomDifferentColor();
     SetMaterialColor();
     co_await rf::nextFrame();
-    if (rf::TextRenderer* label = text.get()) label->color = My::ColorTheme::CounterColorOn(color);
+    if (rf::TextRenderer* label = text.get()) label->color = currentLook().ink(shownColor());
 }
 
 void Target::PerformHalfReducer() {
@@ -70,10 +81,13 @@ void Target::ChangeColor() {
 }
 
 void Target::SetMaterialColor() {
+    const BrickLook look = currentLook();
+    const rf::Color shown = look.fill(color, score);
     if (!renderer) renderer = object().get<rf::SpriteRenderer>();
-    if (rf::SpriteRenderer* r = renderer.get()) r->color = color;
-    // The number stays readable on whatever colour the brick now has.
-    if (rf::TextRenderer* label = text.get()) label->color = My::ColorTheme::CounterColorOn(color);
+    if (rf::SpriteRenderer* r = renderer.get()) r->color = shown;
+    // The number stays readable on whatever colour the brick now shows.
+    if (rf::TextRenderer* label = text.get()) label->color = look.ink(shown);
+    if (rf::SceneObject* edge = object().findChild(kEdgeName)) edge->setActive(look.highContrast);
 }
 
 void Target::onTriggerBegin(const rf::Contact& contact) {

@@ -53,8 +53,13 @@ class Target : public rf::Script<Target> {
     void PlayParticles();
     /// The double-up colour of the current colour; does not redraw (used before the first frame).
     void ChangeColor();
-    /// Shows `color` on the brick.
+    /// Shows the brick as the current look has it: `color` (or its counter range's colour), the
+    /// number's ink, and the high-contrast edge on or off.
     void SetMaterialColor();
+    /// The colour the brick is drawn in now.
+    [[nodiscard]] rf::Color shownColor() const;
+    /// The child object that draws the high-contrast edge, when the template has one.
+    static constexpr const char* kEdgeName = "Edge";
     /// Ends the game through the game manager (which ignores repeats once it is over).
     void GameOver();
 

@@ -28,6 +28,7 @@
 #include "screens/modal_holders.h"
 #include "screens/modal_windows.h"
 #include "screens/screen_keys.h"
+#include "screens/settings_window.h"
 
 namespace rowfall {
 
@@ -123,9 +124,9 @@ MonthPanel buildMonthPanel(rf::Engine& e, rf::SceneObject& canvas) {
             .add<rf::UiImage>(rf::SpriteShape::ArrowRight, pal::kText);
         b.add<rf::UiButton>().onClick = to(e, &CalendarController::MonthNext);
     }
-    out.monthName = &make(header, "MonthName", UiRect::anchored({0.5f, 0.5f}, {0, 16}, {600, 80}))
-                         .add<rf::UiLabel>("", 68.0f, pal::kText, true);
-    out.year = &make(header, "YearText", UiRect::anchored({0.5f, 0.5f}, {0, -42}, {600, 44}))
+    out.monthName = &make(header, "MonthName", UiRect::anchored({0.5f, 0.5f}, {0, 26}, {600, 66}))
+                         .add<rf::UiLabel>("", 56.0f, pal::kText, true);
+    out.year = &make(header, "YearText", UiRect::anchored({0.5f, 0.5f}, {0, -38}, {600, 56}))
                     .add<rf::UiLabel>("", 38.0f, pal::kTextMuted, true);
 
     // Weekday initials, Sunday first as the grid is.
@@ -228,6 +229,10 @@ LeaderboardLine buildLeaderboardLine(rf::Engine& e, rf::SceneObject& canvas) {
 }  // namespace
 
 void buildDailyChallenge(rf::Engine& e) {
+    // The calendar's launcher is not one of the screens' launchers, which put the player's settings
+    // to work as their scene starts: the text size, keys and volumes hold here too.
+    applyPlayerSettings(AG::Instance().settings, e);
+
     // 1. Camera and screen canvas
     e.create("Main Camera").add<rf::Camera>().background = pal::kBackground;
     rf::SceneObject& canvas = e.create("Canvas");

@@ -151,12 +151,12 @@ rf::UiLabel& buildTitle(rf::SceneObject& canvas) {
         if (Starter* s = titleObject.get<Starter>()) s->StartGame();
     };
 
-    rf::SceneObject& tagline = make(canvas, "Tagline", UiRect::anchored({0.5f, 0.72f}, {0, -290}, {900, 60}));
+    rf::SceneObject& tagline = make(canvas, "Tagline", UiRect::anchored({0.5f, 0.72f}, {0, -310}, {900, 60}));
     tagline.add<rf::UiLabel>("Aim. Bounce. Clear the rows.", 44.0f, pal::kTextMuted);
     tagline.add<AnimatedText>();  // typed in letter by letter
 
     // Both records, each named: the game's "Best" is the level, the score is kept at game over.
-    rf::SceneObject& best = make(canvas, "BestPill", UiRect::anchored({0.5f, 0.72f}, {0, -395}, {800, 96}));
+    rf::SceneObject& best = make(canvas, "BestPill", UiRect::anchored({0.5f, 0.72f}, {0, -400}, {960, 96}));
     best.add<rf::UiImage>(pal::kPanel, 48.0f);
     make(best, "Crown", UiRect::anchored({0, 0.5f}, {62, 0}, {54, 54}))
         .add<rf::UiImage>(rf::SpriteShape::Crown, pal::kYellow);
@@ -175,32 +175,32 @@ rf::UiLabel& buildTitle(rf::SceneObject& canvas) {
 // 4. Buttons, low on the screen where thumbs reach
 
 void buildButtons(rf::Engine& e, rf::SceneObject& canvas) {
-    rf::SceneObject& column = make(canvas, "Buttons", UiRect::anchored({0.5f, 0.0f}, {0, 470}, {760, 620}));
+    rf::SceneObject& column = make(canvas, "Buttons", UiRect::anchored({0.5f, 0.0f}, {0, 470}, {900, 620}));
     auto& layout = column.add<rf::UiVerticalLayout>();
     layout.spacing = 40;
     layout.fillAcross = true;
 
     rf::UiButton& play =
-        pill(column, "PlayButton", "PLAY", rf::SpriteShape::Play, pal::kGreen, pal::kInk, {760, 190}, 80.0f);
+        pill(column, "PlayButton", "PLAY", rf::SpriteShape::Play, pal::kGreen, pal::kInk, {900, 190}, 80.0f);
     play.focusFirst = true;  // Enter or A starts a game at once
     play.onClick = toLauncher(e, &LauncherBase::StartNormalGame);
     play.object().add<rf::UiAnimation>(rf::UiAnimationKind::Pulse, 0.03f, 1.6f).unscaledTime = true;
 
     rf::UiButton& daily = pill(column, "DailyButton", "DAILY CHALLENGE", rf::SpriteShape::Calendar, pal::kViolet,
-                               pal::kText, {760, 150}, 54.0f);
+                               pal::kText, {900, 150}, 54.0f);
     daily.onClick = toSceneOrSoon(e, AG::Scenes::DailyChallenge, &LauncherBase::OpenDailyChallenge, "Daily challenge");
     if (!e.hasScene(AG::Scenes::DailyChallenge)) soonTag(daily.object(), {-40, 0});
 
-    rf::SceneObject& row = make(column, "SmallButtons", UiRect::anchored({0.5f, 0.5f}, {0, 0}, {760, 150}));
+    rf::SceneObject& row = make(column, "SmallButtons", UiRect::anchored({0.5f, 0.5f}, {0, 0}, {900, 150}));
     auto& rowLayout = row.add<rf::UiHorizontalLayout>();
     rowLayout.spacing = 40;
     rowLayout.fillAcross = true;
     rf::UiButton& shop =
-        pill(row, "ShopButton", "BALLS", rf::SpriteShape::Ball, pal::kBlue, pal::kInk, {360, 150}, 54.0f);
+        pill(row, "ShopButton", "BALLS", rf::SpriteShape::Ball, pal::kBlue, pal::kInk, {430, 150}, 54.0f);
     shop.onClick = toSceneOrSoon(e, AG::Scenes::ChangeBall, &LauncherBase::OpenChangeBallScene, "Ball shop");
     if (!e.hasScene(AG::Scenes::ChangeBall)) soonTag(shop.object(), {-30, 0});
     rf::UiButton& free =
-        pill(row, "FreeStarsButton", "FREE", rf::SpriteShape::Video, pal::kYellow, pal::kInk, {360, 150}, 54.0f);
+        pill(row, "FreeStarsButton", "FREE", rf::SpriteShape::Video, pal::kYellow, pal::kInk, {430, 150}, 54.0f);
     free.onClick = toLauncher(e, &LauncherBase::WatchADForFreeStars);
 }
 

@@ -16,6 +16,7 @@
 #include "aiming/aim_clearance.h"
 #include "aiming/dotted_line.h"
 #include "aiming/draw_line.h"
+#include "content/brick_look.h"
 #include "content/my_resources.h"
 #include "content/palette.h"
 #include "daily/daily_challenge_gm.h"
@@ -91,6 +92,11 @@ rf::SceneObject& brickTemplate(rf::Engine& e, rf::SceneObject& holder, const Bri
     rf::SceneObject& t = inactive(e, std::string(shape.type) + "Template", "Target", &holder);
     t.add<rf::Collider>(shape.collider);
     t.add<rf::SpriteRenderer>(rf::SpriteId(shape.sprite), rf::Color{}, rf::Vec2{kBrickSize, kBrickSize}, 0);
+    // The high-contrast edge: the same shape a little larger, behind the brick, shown by the look.
+    rf::SceneObject& edge = e.create(Target::kEdgeName, &t);
+    const float edgeSize = kBrickSize + 2.0f * kHighContrastEdgeWidth;
+    edge.add<rf::SpriteRenderer>(rf::SpriteId(shape.sprite), kHighContrastEdge, rf::Vec2{edgeSize, edgeSize}, -1);
+    edge.setActive(false);
     rf::SceneObject& label = e.create("Counter", &t);
     label.setLocalPosition({shape.labelOffset.x, shape.labelOffset.y, 0.0f});
     auto& text = label.add<rf::TextRenderer>();
@@ -327,7 +333,7 @@ rf::UiButton& iconButton(rf::SceneObject& parent, const char* name, rf::Vec2 anc
     iconObject.add<rf::UiImage>(rf::SpriteId(icon), pal::kInk);
     if (caption) {
         rf::SceneObject& c = rf::createUiObject(
-            o, "Caption", rf::UiRect::anchored({0.5f, 0.0f}, {0.0f, 34.0f}, {size.x - 16.0f, 44.0f}));
+            o, "Caption", rf::UiRect::anchored({0.5f, 0.0f}, {0.0f, 34.0f}, {size.x - 16.0f, 52.0f}));
         c.add<rf::UiLabel>(caption, 34.0f, pal::kInk, true);
     }
     return o.add<rf::UiButton>();
@@ -365,7 +371,7 @@ Interface buildInterface(rf::Engine& e, rf::SceneObject& ball, DrawLine* aim) {
 
     // The big number is the level; a caption says so, and so what "Best" under it counts.
     rf::SceneObject& levelCaption =
-        rf::createUiObject(top, "LevelCaption", rf::UiRect::anchored({0.5f, 0.5f}, {0.0f, 88.0f}, {460.0f, 40.0f}));
+        rf::createUiObject(top, "LevelCaption", rf::UiRect::anchored({0.5f, 0.5f}, {0.0f, 92.0f}, {460.0f, 46.0f}));
     // The normal game counts levels there; the daily game shows its score (its rows are counted below).
     const bool daily = AG::GameMode() == AG::GAME_MODE::DAILY_CHALLANGE_MODE;
     levelCaption.add<rf::UiLabel>(daily ? "SCORE" : "LEVEL", 30.0f, pal::kTextMuted, true);

@@ -68,7 +68,7 @@ HelpPage helpPage(SceneObject& pages, const std::string& name, const std::string
     SceneObject& picture = make(page, "Picture", fromTop(310.0f, {900.0f, 580.0f}));
     picture.add<rf::UiImage>(pal::kTrack, 44.0f);
     text(page, "Heading", fromTop(680.0f, {900.0f, 90.0f}), heading, 64.0f, pal::kYellow, true).shadow = kTextShadow;
-    auto& b = text(page, "Body", fromTop(920.0f, {940.0f, 360.0f}), body, 44.0f, pal::kText);
+    auto& b = text(page, "Body", fromTop(920.0f, {1000.0f, 360.0f}), body, 44.0f, pal::kText);
     b.alignment = {rf::HAlign::Centre, rf::VAlign::Top};
     return {page, picture};
 }
@@ -279,7 +279,7 @@ SceneObject& buildHowToPlayModal(SceneObject& canvas) {
             if (auto* w = r->get<rf::ModalWindow>()) w->close();
     };
     SceneObject& done =
-        pill(footerBar, "HowToPlayDone", UiRect::anchored({1.0f, 0.5f}, {-160.0f, 0.0f}, {320.0f, 124.0f}), "Got it!",
+        pill(footerBar, "HowToPlayDone", UiRect::anchored({1.0f, 0.5f}, {-190.0f, 0.0f}, {380.0f, 124.0f}), "Got it!",
              SpriteShape::Check, pal::kYellow, kInkOnLight, closeWindow, 48.0f);
     SceneObject& cross = closeCross(bar, "HowToPlayClose", closeWindow);
     pager.backButton = &back;

@@ -29,6 +29,10 @@ namespace rowfall {
 // Compiled on its own (not in a unity batch), so the pieces' short names stay in this file.
 using namespace modal_pieces;
 
+// Two footer buttons as wide as an 800-wide card allows, so their captions have room to grow with
+// large text.
+constexpr FooterSize kWideFooter{360.0f, kButtonHeight, 20.0f};
+
 // ---------------------------------------------------------------------------------------------
 // The windows
 
@@ -112,7 +116,7 @@ rf::UiLabel& statTile(SceneObject& parent, const std::string& name, const UiRect
     SceneObject& tile = make(parent, name, r);
     tile.add<rf::UiImage>(pal::kPanel, 40.0f);
     // Named after the tile, so the dump tells the two numbers apart ("GameOverScoreValue").
-    text(tile, name + "Caption", UiRect::horizontalBand(1.0f, -40.0f, 50.0f), caption, 34.0f, pal::kTextMuted, true);
+    text(tile, name + "Caption", UiRect::horizontalBand(1.0f, -36.0f, 48.0f), caption, 34.0f, pal::kTextMuted, true);
     rf::UiLabel& value = text(tile, name + "Value", UiRect::stretch({10, 10, 62, 8}), "0", 84.0f, kWhite, true);
     value.shadow = kTextShadow;
     return value;
@@ -145,7 +149,7 @@ SceneObject& buildGameOverModal(SceneObject& canvas) {
     summary.NewBestGlow = &glow;
     best.setActive(false);
     glow.setActive(false);
-    message(c.card, "Message", fromTop(455.0f, {760.0f, 80.0f}), "Keep your board and play on?", 46.0f, pal::kText);
+    message(c.card, "Message", fromTop(455.0f, {820.0f, 80.0f}), "Keep your board and play on?", 46.0f, pal::kText);
 
     // Continue for stars: the price sits in a chip at the right of the button.
     SceneObject& cont =
@@ -163,9 +167,9 @@ SceneObject& buildGameOverModal(SceneObject& canvas) {
 
     pill(c.card, "GameOverFreeStars", fromTop(770.0f, {780.0f, kButtonHeight}), "Free Stars", SpriteShape::Video,
          pal::kViolet, kWhite, call(listener, &ModalListener::GameOverFreeStarsClicked));
-    pill(c.card, "GameOverHome", fromTop(940.0f, {380.0f, kButtonHeight}, -200.0f), "Home", SpriteShape::Home,
+    pill(c.card, "GameOverHome", fromTop(940.0f, {420.0f, kButtonHeight}, -220.0f), "Home", SpriteShape::Home,
          pal::kPanel, pal::kText, call(listener, &ModalListener::GameOverBackHomeClicked), 46.0f);
-    pill(c.card, "GameOverTryAgain", fromTop(940.0f, {380.0f, kButtonHeight}, 200.0f), "Try Again", SpriteShape::Replay,
+    pill(c.card, "GameOverTryAgain", fromTop(940.0f, {420.0f, kButtonHeight}, 220.0f), "Try Again", SpriteShape::Replay,
          pal::kGreen, kInkOnLight, call(listener, &ModalListener::GameOverTryAgainClicked), 44.0f);
     watchReplayButton(c.card, listener, fromTop(1110.0f, {780.0f, kButtonHeight}));
     // A key never throws the board away: Enter continues (or offers free stars when the stars are
@@ -221,7 +225,8 @@ SceneObject& buildBuyConfirmModal(SceneObject& canvas) {
                             {"BuyConfirmCancel", "Cancel", SpriteShape::Close, pal::kPanel, pal::kText,
                              call(listener, &ModalListener::CloseClicked), 48.0f},
                             {"BuyConfirmBuy", "Buy", SpriteShape::Check, pal::kGreen, kInkOnLight,
-                             call(listener, &ModalListener::OKClicked), 50.0f});
+                             call(listener, &ModalListener::OKClicked), 50.0f},
+                            kWideFooter);
     holder.nameText = &c.title;
     holder.image = &picture;
     holder.costText = &cost;
@@ -243,13 +248,14 @@ SceneObject& buildFreeStarsModal(SceneObject& canvas) {
     badge(c.card, "Badge", fromTop(320.0f, {210.0f, 210.0f}), pal::kViolet, SpriteShape::Video, kWhite);
     make(c.card, "Star", fromTop(255.0f, {90.0f, 90.0f}, 95.0f))
         .add<rf::UiImage>(rf::SpriteId(SpriteShape::Star), pal::kYellow);
-    auto& msg = message(c.card, "Message", fromTop(540.0f, {700.0f, 150.0f}),
+    auto& msg = message(c.card, "Message", fromTop(540.0f, {740.0f, 170.0f}),
                         "Watch a short video\nand earn free stars!", 44.0f, pal::kText);
     const Footer f = footer(c,
                             {"FreeStarsClose", "Not Now", std::nullopt, pal::kPanel, pal::kText,
                              call(listener, &ModalListener::CloseClicked), 46.0f},
                             {"FreeStarsWatch", "Watch", SpriteShape::Video, pal::kGreen, kInkOnLight,
-                             call(listener, &ModalListener::OKClicked), 48.0f});
+                             call(listener, &ModalListener::OKClicked), 48.0f},
+                            kWideFooter);
     holder.Title = &c.title;
     holder.Message = &msg;
     return finishWindow(c, f);

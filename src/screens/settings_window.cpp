@@ -7,6 +7,7 @@
 #include <string>
 
 #include "audio/audio_center.h"
+#include "content/color_theme.h"
 #include "content/palette.h"
 #include "foundation/ag.h"
 #include "foundation/player_settings.h"
@@ -15,6 +16,7 @@
 #include "platform/scene/engine.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
+#include "round/target.h"
 #include "screens/launcher_base.h"
 
 namespace rowfall {
@@ -28,6 +30,7 @@ using rf::UiRect;
 
 constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr float kRowHeight = 104.0f;
+constexpr float kRowStep = 104.0f;
 constexpr float kLabelSize = 44.0f;
 
 SceneObject& make(SceneObject& parent, const std::string& name, const UiRect& r) {
@@ -84,6 +87,12 @@ void applyPlayerSettings(const PlayerSettings& settings, rf::Engine& engine) {
     if (AudioCenter* audio = AudioCenter::Instance())
         audio->SetVolumes(float(settings.effectsVolume) / 100.0f, float(settings.musicVolume) / 100.0f);
     if (auto* tweens = engine.system<rf::TweenSystem>()) tweens->reducedMotion = settings.reducedMotion;
+    rf::UiSystem::of(engine).textScale = settings.largeText ? rf::UiSystem::kLargeText : 1.0f;
+    const BrickLook look{settings.colourBlind, settings.highContrast};
+    if (My::ColorTheme* theme = My::ColorTheme::Instance(); theme && theme->look != look) {
+        theme->look = look;
+        for (Target* brick : engine.findAll<Target>()) brick->SetMaterialColor();  // the board in play
+    }
 }
 
 void SettingsWindow::onFirstFrame() { Refresh(); }
@@ -131,6 +140,24 @@ void SettingsWindow::ChangeSensitivity(int by) {
 void SettingsWindow::ToggleReducedMotion() {
     AG& ag = AG::Instance();
     ag.settings.reducedMotion = !ag.settings.reducedMotion;
+    changed();
+}
+
+void SettingsWindow::ToggleTextSize() {
+    AG& ag = AG::Instance();
+    ag.settings.largeText = !ag.settings.largeText;
+    changed();
+}
+
+void SettingsWindow::ToggleHighContrast() {
+    AG& ag = AG::Instance();
+    ag.settings.highContrast = !ag.settings.highContrast;
+    changed();
+}
+
+void SettingsWindow::ToggleColourBlind() {
+    AG& ag = AG::Instance();
+    ag.settings.colourBlind = !ag.settings.colourBlind;
     changed();
 }
 
@@ -199,6 +226,9 @@ void SettingsWindow::Refresh() {
     setLabel(root, "SettingsMusicValue", std::to_string(s.musicVolume));
     setLabel(root, "SettingsAimValue", std::to_string(s.aimSensitivity) + "%");
     setLabel(root, "SettingsMotion", s.reducedMotion ? "On" : "Off");
+    setLabel(root, "SettingsTextSize", s.largeText ? PlayerSettings::kTextLarge : PlayerSettings::kTextNormal);
+    setLabel(root, "SettingsContrast", s.highContrast ? "High" : "Normal");
+    setLabel(root, "SettingsColours", s.colourBlind ? "Colour-blind" : "Standard");
     const rf::PadFamily family = engine().input().padFamily();
     for (std::size_t i = 0; i < rf::kActionCount; ++i) {
         const auto a = static_cast<rf::Action>(i);
@@ -222,7 +252,7 @@ void openSettingsWindow(SceneObject& canvas) {
 
 SceneObject& buildSettingsModal(SceneObject& canvas) {
     SceneObject& root = make(canvas, kSettingsWindowName, UiRect::stretch());
-    SceneObject& card = make(root, "Card", UiRect::anchored({0.5f, 0.5f}, {0.0f, 20.0f}, {980.0f, 1660.0f}));
+    SceneObject& card = make(root, "Card", UiRect::anchored({0.5f, 0.5f}, {0.0f, 20.0f}, {980.0f, 1820.0f}));
     card.add<rf::UiImage>(pal::kPanelRaised, 56.0f).shadow =
         rf::UiShadow{{0.0f, -18.0f}, Color{0.0f, 0.0f, 0.0f, 0.45f}, 30.0f};
     SceneObject& bar = make(card, "TitleBar", UiRect::horizontalBand(1.0f, -70.0f, 140.0f));
@@ -231,17 +261,25 @@ SceneObject& buildSettingsModal(SceneObject& canvas) {
     title.fontSize = 64.0f;
     auto& window = root.add<SettingsWindow>();
 
-    // Volumes, aim speed, motion: a name, then - value + (or one switch).
-    float y = 210.0f;
-    const auto stepper = [&](const std::string& key, const std::string& name, std::function<void()> down,
+    // Volumes, aim speed: a name, then - value +. The look: a name and one switch each.
+    float y = 200.0f;
+    const auto name = [&](const std::string& key, const std::string& text) {
+        label(card, "Settings" + key + "Name", at(y, -245.0f, 470.0f), text, pal::kText, false, rf::HAlign::Left);
+    };
+    const auto stepper = [&](const std::string& key, const std::string& text, std::function<void()> down,
                              std::function<void()> up) {
-        label(card, "Settings" + key + "Name", at(y, -230.0f, 420.0f), name, pal::kText, false, rf::HAlign::Left);
-        button(card, "Settings" + key + "Down", at(y, 110.0f, 110.0f, 96.0f), "-", pal::kPanel, pal::kText,
+        name(key, text);
+        button(card, "Settings" + key + "Down", at(y, 100.0f, 110.0f, 96.0f), "-", pal::kPanel, pal::kText,
                std::move(down));
-        label(card, "Settings" + key + "Value", at(y, 250.0f, 150.0f), "", pal::kText, true);
-        button(card, "Settings" + key + "Up", at(y, 390.0f, 110.0f, 96.0f), "+", pal::kPanel, pal::kText,
+        label(card, "Settings" + key + "Value", at(y, 250.0f, 170.0f), "", pal::kText, true);
+        button(card, "Settings" + key + "Up", at(y, 400.0f, 110.0f, 96.0f), "+", pal::kPanel, pal::kText,
                std::move(up));
-        y += 120.0f;
+        y += kRowStep;
+    };
+    const auto toggle = [&](const std::string& key, const std::string& text, std::function<void()> click) {
+        name(key, text);
+        button(card, "Settings" + key, at(y, 250.0f, 410.0f, 96.0f), "", pal::kPanel, pal::kText, std::move(click));
+        y += kRowStep;
     };
     stepper("Effects", "Effects volume", on(window, &SettingsWindow::ChangeEffects, -SettingsWindow::kVolumeStep),
             on(window, &SettingsWindow::ChangeEffects, +SettingsWindow::kVolumeStep));
@@ -249,32 +287,33 @@ SceneObject& buildSettingsModal(SceneObject& canvas) {
             on(window, &SettingsWindow::ChangeMusic, +SettingsWindow::kVolumeStep));
     stepper("Aim", "Aim speed", on(window, &SettingsWindow::ChangeSensitivity, -SettingsWindow::kSensitivityStep),
             on(window, &SettingsWindow::ChangeSensitivity, +SettingsWindow::kSensitivityStep));
-    label(card, "SettingsMotionName", at(y, -230.0f, 420.0f), "Reduced motion", pal::kText, false, rf::HAlign::Left);
-    button(card, "SettingsMotion", at(y, 250.0f, 390.0f, 96.0f), "Off", pal::kPanel, pal::kText,
-           on(window, &SettingsWindow::ToggleReducedMotion));
-    y += 140.0f;
+    toggle("Motion", "Reduced motion", on(window, &SettingsWindow::ToggleReducedMotion));
+    toggle("TextSize", "Text size", on(window, &SettingsWindow::ToggleTextSize));
+    toggle("Contrast", "Brick contrast", on(window, &SettingsWindow::ToggleHighContrast));
+    toggle("Colours", "Brick colours", on(window, &SettingsWindow::ToggleColourBlind));
+    y += 12.0f;
 
     // The controls: an action, its key, its controller button.
-    label(card, "SettingsControlsHead", at(y, -230.0f, 420.0f), "Controls", pal::kTextMuted, true, rf::HAlign::Left);
-    label(card, "SettingsKeysHead", at(y, 110.0f, 240.0f), "Keyboard", pal::kTextMuted, true);
-    label(card, "SettingsPadsHead", at(y, 360.0f, 240.0f), "Controller", pal::kTextMuted, true);
-    y += 110.0f;
+    label(card, "SettingsControlsHead", at(y, -245.0f, 470.0f), "Controls", pal::kTextMuted, true, rf::HAlign::Left);
+    label(card, "SettingsKeysHead", at(y, 115.0f, 210.0f), "Key", pal::kTextMuted, true);
+    label(card, "SettingsPadsHead", at(y, 360.0f, 230.0f), "Button", pal::kTextMuted, true);
+    y += kRowStep;
     for (std::size_t i = 0; i < rf::kActionCount; ++i) {
         const auto a = static_cast<rf::Action>(i);
-        label(card, std::string("SettingsName") + rf::actionName(a), at(y, -230.0f, 420.0f), rf::actionLabel(a),
+        label(card, std::string("SettingsName") + rf::actionName(a), at(y, -245.0f, 470.0f), rf::actionLabel(a),
               pal::kText, false, rf::HAlign::Left);
-        button(card, actionKey(a), at(y, 110.0f, 230.0f, 92.0f), "", pal::kPanel, pal::kText,
+        button(card, actionKey(a), at(y, 115.0f, 210.0f, 92.0f), "", pal::kPanel, pal::kText,
                on(window, &SettingsWindow::StartRemap, a, false));
         button(card, actionPad(a), at(y, 360.0f, 230.0f, 92.0f), "", pal::kPanel, pal::kText,
                on(window, &SettingsWindow::StartRemap, a, true));
-        y += 110.0f;
+        y += kRowStep;
     }
     auto& note = label(card, "SettingsNote", at(y, 0.0f, 900.0f, 80.0f), "", pal::kTextMuted);
     note.fontSize = 38.0f;
 
-    button(card, "SettingsReset", UiRect::anchored({0.5f, 0.0f}, {-220.0f, 110.0f}, {400.0f, 130.0f}), "Reset controls",
+    button(card, "SettingsReset", UiRect::anchored({0.5f, 0.0f}, {-230.0f, 100.0f}, {440.0f, 130.0f}), "Reset controls",
            pal::kPanel, pal::kText, on(window, &SettingsWindow::ResetControls));
-    SceneObject& done = button(card, "SettingsDone", UiRect::anchored({0.5f, 0.0f}, {220.0f, 110.0f}, {400.0f, 130.0f}),
+    SceneObject& done = button(card, "SettingsDone", UiRect::anchored({0.5f, 0.0f}, {230.0f, 100.0f}, {440.0f, 130.0f}),
                                "Done", pal::kGreen, pal::kInk, on(window, &SettingsWindow::Close));
     done.get<rf::UiButton>()->focusFirst = true;  // the safe choice: nothing changes
     root.add<rf::ModalWindow>();

@@ -1,7 +1,8 @@
 #pragma once
 // The "Settings" window, opened from the gear on the home screen and from the pause window: the
 // effects and music volumes (0 to 100; the sound and music switches stay as they were and mute
-// without losing the volume), the aim speed of keys and stick, reduced motion, and the keys and
+// without losing the volume), the aim speed of keys and stick, reduced motion, the text size,
+// high-contrast bricks, the colour-blind-safe brick colours, and the keys and
 // controller buttons of fire, collect, pause and the two boosters, with a reset. Each change is
 // applied at once and saved with the settings (PlayerSettings).
 //
@@ -38,6 +39,9 @@ class SettingsWindow : public rf::Script<SettingsWindow> {
     void ChangeMusic(int by);
     void ChangeSensitivity(int by);
     void ToggleReducedMotion();
+    void ToggleTextSize();
+    void ToggleHighContrast();
+    void ToggleColourBlind();
     /// Waits for the next key (or controller button) for `action`.
     void StartRemap(rf::Action action, bool controller);
     void ResetControls();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/every_screen.h"
 #include "common/platform_test_support.h"
 #include "common/screens_scene.h"
 #include "foundation/ag.h"
@@ -20,25 +21,6 @@
 
 namespace rowfall::screens_test {
 namespace {
-
-using Open = std::function<void(Screens&)>;
-
-struct Case {
-    const char* what;
-    const char* scene;
-    Open open;          // brings up the window under test; empty for the screen itself
-    const char* first;  // where the focus starts; empty: on the window's confirm button (its page turner)
-    bool openedByKey = false;
-};
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
-
-void openWith(Screens& s, const std::function<void(GameAction&)>& call) {
-    GameAction* g = s.gameAction();
-    ASSERT_NE(g, nullptr);
-    call(*g);
-    s.frames(30);
-}
 
 /// Every button a click could press now: clickable, in the top window (or in none when none is open).
 std::set<std::string> clickableNow(Screens& s) {
@@ -148,59 +130,7 @@ TEST_P(FocusWalk, ReachesAndPressesEveryClickableButton) {
     EXPECT_FALSE(rf::uiSystem().focusRingShown());
 }
 
-const Case kCases[] = {
-    {"home", AG::Scenes::Launcher, nullptr, "PlayButton"},
-    {"home_help", AG::Scenes::Launcher,
-     [](Screens& s) {
-         s.click("HelpButton");
-         s.frames(30);
-     },
-     ""},
-    {"home_quit", AG::Scenes::Launcher,
-     [](Screens& s) {
-         s.key(rf::Key::Escape);
-         s.frames(30);
-     },
-     "", true},
-    {"home_settings", AG::Scenes::Launcher,
-     [](Screens& s) {
-         s.click("SettingsButton");
-         s.frames(30);
-     },
-     "SettingsDone"},
-    {"calendar", AG::Scenes::DailyChallenge, nullptr, "PlayButton"},
-    {"shop", AG::Scenes::ChangeBall, nullptr, "BackButton"},
-    {"game_pause", AG::Scenes::Start,
-     [](Screens& s) {
-         s.key(rf::Key::Escape);
-         s.frames(30);
-     },
-     "", true},
-    {"game_pause_settings", AG::Scenes::Start,
-     [](Screens& s) {
-         s.key(rf::Key::Escape);
-         s.frames(30);
-         s.click("PauseSettings");
-         s.frames(30);
-     },
-     "SettingsDone"},
-    {"game_buy", AG::Scenes::Start,
-     [](Screens& s) {
-         s.click("LastRowKiller");
-         s.frames(30);
-     },
-     ""},
-    {"game_over", AG::Scenes::Start,
-     [](Screens& s) { openWith(s, [](GameAction& g) { g.OpenGameOverPopupWindow(); }); }, ""},
-    {"game_gift", AG::Scenes::Start,
-     [](Screens& s) { openWith(s, [](GameAction& g) { g.ConfigureAndOpenGetGiftModal(10, "Gift", nullptr); }); }, ""},
-    {"game_message", AG::Scenes::Start,
-     [](Screens& s) { openWith(s, [](GameAction& g) { g.OpenMessageModal("Title", "Text"); }); }, ""},
-    {"game_free_stars", AG::Scenes::Start,
-     [](Screens& s) { openWith(s, [](GameAction& g) { g.ShowNotEnoughStarModal(nullptr); }); }, ""},
-};
-
-INSTANTIATE_TEST_SUITE_P(EveryScreenAndWindow, FocusWalk, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(EveryScreenAndWindow, FocusWalk, ::testing::ValuesIn(kEveryScreenAndWindow),
                          [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -86,6 +86,39 @@ TEST(SettingsWindow, ReducedMotionLeavesNoTweenRunning) {
     EXPECT_EQ(s.window(AG::Modals::HowToPlay())->visibility(), 1.0f);
 }
 
+std::string caption(Screens& s, const std::string& button) {
+    rf::SceneObject* b = s.engine.findByName(button);
+    rf::SceneObject* l = b ? b->findChild("Label") : nullptr;
+    return l && l->get<rf::UiLabel>() ? l->get<rf::UiLabel>()->text : std::string("(no button ") + button + ")";
+}
+
+TEST(SettingsWindow, TheLookSwitchesShowTheirStateAndTakeEffect) {
+    Screens s;
+    s.open(AG::Scenes::Launcher);
+    openSettings(s);
+    const PlayerSettings& settings = AG::Instance().settings;
+    struct Switch {
+        const char* button;
+        const bool* value;
+        const char* off;
+        const char* on;
+    };
+    const Switch switches[] = {{"SettingsTextSize", &settings.largeText, "Normal", "Large"},
+                               {"SettingsContrast", &settings.highContrast, "Normal", "High"},
+                               {"SettingsColours", &settings.colourBlind, "Standard", "Colour-blind"}};
+    for (const Switch& sw : switches) {
+        SCOPED_TRACE(sw.button);
+        EXPECT_FALSE(*sw.value);
+        EXPECT_EQ(caption(s, sw.button), sw.off);
+        s.click(sw.button);
+        EXPECT_TRUE(*sw.value);
+        EXPECT_EQ(caption(s, sw.button), sw.on);
+    }
+    EXPECT_EQ(rf::uiSystem().textScale, rf::UiSystem::kLargeText);
+    s.click("SettingsTextSize");
+    EXPECT_EQ(rf::uiSystem().textScale, 1.0f);
+}
+
 TEST(PlayerSettings, SurviveARestartAndBadValuesFallBack) {
     rf::test::TempDataFolder folder;
     {
@@ -95,6 +128,9 @@ TEST(PlayerSettings, SurviveARestartAndBadValuesFallBack) {
         out.aimSensitivity = 150;
         out.reducedMotion = true;
         out.fullscreen = true;
+        out.largeText = true;
+        out.highContrast = true;
+        out.colourBlind = true;
         std::string why;
         ASSERT_TRUE(out.bindings.bindKey(rf::Action::Collect, rf::Key::X, why));
         ASSERT_TRUE(out.bindings.bindButton(rf::Action::Pause, rf::PadButton::Back, why));
@@ -108,6 +144,10 @@ TEST(PlayerSettings, SurviveARestartAndBadValuesFallBack) {
         EXPECT_EQ(in.aimSensitivity, 150);
         EXPECT_TRUE(in.reducedMotion);
         EXPECT_TRUE(in.fullscreen);
+        EXPECT_TRUE(in.largeText);
+        EXPECT_TRUE(in.highContrast);
+        EXPECT_TRUE(in.colourBlind);
+        EXPECT_EQ(rf::settings().getString(PlayerSettings::TEXT_SIZE), "Large");
         EXPECT_EQ(in.bindings, out.bindings);
         EXPECT_EQ(rf::settings().getString("SOUND_ON"), "True");  // the old keys stay beside
     }
@@ -120,6 +160,9 @@ TEST(PlayerSettings, SurviveARestartAndBadValuesFallBack) {
         {R"({"MUSIC_VOLUME": "loud"})", "MUSIC_VOLUME is \"loud\", not a whole number from 0 to 100"},
         {R"({"AIM_SENSITIVITY": 10})", "AIM_SENSITIVITY is 10, not a whole number from 25 to 300"},
         {R"({"REDUCED_MOTION": "yes"})", "REDUCED_MOTION is \"yes\", not the text \"True\" or \"False\""},
+        {R"({"TEXT_SIZE": "Huge"})", "TEXT_SIZE is \"Huge\", not the text \"Normal\" or \"Large\""},
+        {R"({"HIGH_CONTRAST": 1})", "HIGH_CONTRAST is 1, not the text \"True\" or \"False\""},
+        {R"({"COLOUR_BLIND": "true"})", "COLOUR_BLIND is \"true\", not the text \"True\" or \"False\""},
         {R"({"KEY_FIRE": "Hyper"})", "KEY_FIRE is \"Hyper\", not a free key"},
         {R"({"KEY_FIRE": "C"})", "KEY_FIRE is \"C\", not a free key (C already does COLLECT)"},
         {R"({"KEY_PAUSE": "Escape"})", "KEY_PAUSE is \"Escape\", not a free key (Escape is kept for moving around)"},
@@ -139,6 +182,9 @@ TEST(PlayerSettings, SurviveARestartAndBadValuesFallBack) {
         EXPECT_EQ(read.musicVolume, defaults.musicVolume);
         EXPECT_EQ(read.aimSensitivity, defaults.aimSensitivity);
         EXPECT_EQ(read.reducedMotion, defaults.reducedMotion);
+        EXPECT_EQ(read.largeText, defaults.largeText);
+        EXPECT_EQ(read.highContrast, defaults.highContrast);
+        EXPECT_EQ(read.colourBlind, defaults.colourBlind);
         EXPECT_EQ(read.bindings, rf::Bindings::defaults());
     }
 }

@@ -486,7 +486,9 @@ void Painter::text(std::string_view text, float sizePx, Vec2 anchorPx, TextAlign
     SDL_SetTextureColorMod(t->texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(t->texture, c.a);
     const SDL_FRect dst{x, y, w, h};
-    SDL_RenderCopyF(renderer_, t->texture, nullptr, &dst);
+    if (!textsHidden_) SDL_RenderCopyF(renderer_, t->texture, nullptr, &dst);
+    if (textLog_)
+        textLog_->push_back({std::string(text), {x, y}, {w, h}, float(TextSystem::clampSize(sizePx)) * scale, color});
 }
 
 void Painter::clip(Vec2 topLeftPx, Vec2 sizePx) {

@@ -37,6 +37,16 @@ struct PixelBox {
     int h = 0;
 };
 
+/// One piece of text as it was drawn: its block in output pixels (origin top-left, y down), the
+/// type size it showed at (the font's pixel size times any scale) and its colour.
+struct DrawnText {
+    std::string text;
+    Vec2 topLeft{};
+    Vec2 size{};
+    float sizePx = 0.0f;
+    Color color{};
+};
+
 enum class FillMode {
     Horizontal,  // left to right
     Radial360,   // clockwise from twelve o'clock
@@ -92,6 +102,13 @@ class Painter {
     /// Text through the painter's cache (see CachedText for labels that keep their text).
     void text(std::string_view text, float sizePx, Vec2 anchorPx, TextAlignment alignment, Color color,
               bool bold = false, float scale = 1.0f);
+
+    /// From now on every text drawn is also added to `log` (null stops it): checks of what a frame
+    /// showed (type sizes, contrast) read it.
+    void logTexts(std::vector<DrawnText>* log) { textLog_ = log; }
+    [[nodiscard]] std::vector<DrawnText>* textLog() const { return textLog_; }
+    /// Texts are logged but not drawn while hidden: a picture of what lies behind them.
+    void hideTexts(bool hidden) { textsHidden_ = hidden; }
 
     /// Restricts drawing to a rectangle until unclip().
     void clip(Vec2 topLeftPx, Vec2 sizePx);
@@ -210,6 +227,8 @@ class Painter {
     bool software_ = false;         // the renderer draws whole pixels: copies snap to them
     bool targetsWork_ = true;       // the renderer can draw into textures
     std::uint64_t frame_ = 0;
+    std::vector<DrawnText>* textLog_ = nullptr;
+    bool textsHidden_ = false;
     // atlas
     std::unordered_map<std::uint64_t, AtlasEntry> atlas_;  // key: sprite, drawn width and height
     std::vector<AtlasPage> pages_;

@@ -280,7 +280,8 @@ void UiSystem::updateFeedback() {
 void UiSystem::drawOverlay(const DrawContext& ctx) {
     const ui_tree::Metrics m = ui_tree::metricsFor(engine_.input().screenSize());
     if (!(ctx.outputPx.x > 0.0f) || !(ctx.outputPx.y > 0.0f)) return;
-    const UiDrawContext dc{ctx.painter, {ctx.outputPx.x / m.size.x, ctx.outputPx.y / m.size.y}, ctx.outputPx.y};
+    const UiDrawContext dc{
+        ctx.painter, {ctx.outputPx.x / m.size.x, ctx.outputPx.y / m.size.y}, ctx.outputPx.y, textScale};
     for (UiCanvas* canvas : sortedCanvases()) {
         if (!canvas->activeAndEnabled()) continue;
         walkCanvas(

@@ -57,6 +57,10 @@ class UiSystem : public EngineSystem, public OverlayPass {
     /// The UI system of an engine, added on first use.
     static UiSystem& of(Engine& engine);
 
+    /// Every label's type grows by this (the player's text size: 1 normal, kLargeText large).
+    float textScale = 1.0f;
+    static constexpr float kLargeText = 1.25f;
+
     // EngineSystem
     void frameTick() override;
     void componentAdded(Component& c) override;

@@ -187,11 +187,12 @@ void UiImage::report(StateReport& r) const { r.object["fillAmount"] = fillAmount
 
 // ---------------------------------------------------------------------------------------------
 void UiLabel::drawUi(const UiDrawContext& ctx, const UiPlacement& at) {
+    shown_.reset();
     if (text.empty()) return;
     const Color tint = shade(color, 1.0f, at.alpha);
     if (!(tint.a > 0.0f)) return;
     // The texture is made at the canvas size; animated scales stretch it instead of rendering again.
-    cache_.set(text, ctx.pixels(fontSize), bold);
+    cache_.set(text, ctx.pixels(fontSize * ctx.textScale), bold);
     float scale = at.toCanvas.scale().y;
     if (!(scale > 0.0f)) return;
 
@@ -203,16 +204,31 @@ void UiLabel::drawUi(const UiDrawContext& ctx, const UiPlacement& at) {
     if (alignment.v == VAlign::Bottom) anchor.y = r.min.y;
     const Vec2 anchorPx = ctx.toPixels(at.toCanvas.apply(anchor));
 
+    const Vec2 block = cache_.measure();
     if (shrinkToFit) {
-        const Vec2 block = cache_.measure();
-        const float room = r.width() * ctx.unitPx.x;
-        if (block.x > room && room > 0.0f) scale *= room / block.x;
+        const Vec2 room{r.width() * ctx.unitPx.x, r.height() * ctx.unitPx.y};
+        float fit = 1.0f;
+        if (block.x > room.x && room.x > 0.0f) fit = room.x / block.x;
+        if (block.y > room.y && room.y > 0.0f) fit = std::min(fit, room.y / block.y);
+        scale *= fit;
     }
     if (shadow) {
+        // A shadow is not text to read: checks of the texts a frame showed leave it out.
+        std::vector<DrawnText>* log = ctx.painter.textLog();
+        ctx.painter.logTexts(nullptr);
         const Vec2 off{shadow->offset.x * ctx.unitPx.x * scale, -shadow->offset.y * ctx.unitPx.y * scale};
         cache_.draw(ctx.painter, anchorPx + off, alignment, shadow->color.withAlpha(shadow->color.a * at.alpha), scale);
+        ctx.painter.logTexts(log);
     }
     cache_.draw(ctx.painter, anchorPx, alignment, tint, scale);
+
+    const Vec2 size = block * scale;
+    Vec2 topLeft = anchorPx;
+    if (alignment.h == HAlign::Centre) topLeft.x -= size.x * 0.5f;
+    if (alignment.h == HAlign::Right) topLeft.x -= size.x;
+    if (alignment.v == VAlign::Middle) topLeft.y -= size.y * 0.5f;
+    if (alignment.v == VAlign::Bottom) topLeft.y -= size.y;
+    shown_ = Shown{{topLeft, topLeft + size}, float(TextSystem::clampSize(cache_.sizePx())) * scale};
 }
 
 void UiLabel::report(StateReport& r) const { r.object["text"] = text; }

@@ -37,8 +37,9 @@ struct UiPixelBox {
 
 struct UiDrawContext {
     Painter& painter;
-    Vec2 unitPx;         // output pixels per canvas unit, per axis
-    float outputHeight;  // pixels
+    Vec2 unitPx;             // output pixels per canvas unit, per axis
+    float outputHeight;      // pixels
+    float textScale = 1.0f;  // the player's text size: labels grow by it
 
     /// A canvas point (y up) to an output pixel (y down).
     [[nodiscard]] Vec2 toPixels(Vec2 canvasPoint) const {
@@ -119,15 +120,24 @@ class UiLabel : public Script<UiLabel, UiGraphic> {
     /// Which edge or centre of the rect the text block sits on.
     TextAlignment alignment{};
     bool bold = false;
-    /// Shrinks the text to fit the rect rather than spill over it.
+    /// Shrinks the text to fit the rect (its width and its height) rather than spill over it.
     bool shrinkToFit = true;
     std::optional<UiShadow> shadow;
 
     void drawUi(const UiDrawContext& ctx, const UiPlacement& at) override;
     void report(StateReport& r) const override;
 
+    /// The text block as last drawn, in output pixels (origin top-left, y down), and the type size
+    /// it showed at; empty when the last draw showed nothing.
+    struct Shown {
+        UiBox box;
+        float sizePx = 0.0f;
+    };
+    [[nodiscard]] const std::optional<Shown>& shown() const { return shown_; }
+
   private:
     CachedText cache_;
+    std::optional<Shown> shown_;
 };
 
 // ---------------------------------------------------------------------------------------------
