@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <any>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -328,17 +329,23 @@ void App::startPlayback() {
     const ReplayStart& start = replay_->start;
     AG::GameMode() = start.mode == "daily" ? AG::GAME_MODE::DAILY_CHALLANGE_MODE : AG::GAME_MODE::NORMAL_MODE;
     AG::Day() = start.day;
-    AG::DailyGame().reset();
+    // A daily game's level is the argument its scene is loaded with.
+    std::any level;
     if (start.mode == "daily") {
-        const auto level = start.files.find(start.day);
+        const auto file = start.files.find(start.day);
         std::string problem;
-        if (level != start.files.end()) AG::DailyGame() = ReadDailyLevel(level->second, &problem);
-        if (!AG::DailyGame()) rf::log::error("replay: the daily level of {} does not read ({})", start.day, problem);
+        std::optional<GameSave> read;
+        if (file != start.files.end()) read = ReadDailyLevel(file->second, &problem);
+        if (read) {
+            level = std::move(*read);
+        } else {
+            rf::log::error("replay: the daily level of {} does not read ({})", start.day, problem);
+        }
     }
     engine_->restoreClock(start.clock);
     engine_->input().restore(start.input);
     rf::rng().restore(start.random);
-    engine_->loadSceneNow(AG::Scenes::Start);
+    engine_->loadSceneNow(AG::Scenes::Start, std::move(level));
     // The video slots as the recorded game found them.
     if (auto* ads = engine_->system<rf::ads::VideoAdSystem>())
         if (auto* network = dynamic_cast<rf::ads::ReplayedVideoNetwork*>(&ads->network())) {
