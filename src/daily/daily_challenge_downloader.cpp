@@ -69,8 +69,7 @@ bool DailyChallengeDownloader::openFromCache() {
         return false;
     }
     rf::log::debug("{}", *text);
-    AG::DailyGame() = std::move(level);
-    if (DailyLauncher* launcher = object().get<DailyLauncher>()) launcher->OpenDailyChallenge();
+    if (DailyLauncher* launcher = object().get<DailyLauncher>()) launcher->OpenDailyChallenge(std::move(*level));
     return true;
 }
 
@@ -106,14 +105,13 @@ rf::Routine DailyChallengeDownloader::GetText() {
             launcher->OpenMessageModal("Error", sorryMessage(kUnreadableLevel));
             co_return;
         }
-        AG::DailyGame() = std::move(level);
         if (rf::files::writeAllText(day, result.body)) {
             rf::log::info("cache daily challenge:{}", day);
         } else {
             rf::log::error("GetText: the level of {} could not be cached; playing it anyway", day);
         }
         launcher->UpdateDailyChallengeStatus(day, AG::DAILY_CHALLENGE_STATUS::CHALLANGE_NOTACCEPTED_YET);
-        launcher->OpenDailyChallenge();
+        launcher->OpenDailyChallenge(std::move(*level));
         co_return;
     }
 

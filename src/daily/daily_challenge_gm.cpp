@@ -29,14 +29,15 @@ rf::Color nextRowColor() {
 // Starting the level
 
 void DailyChallengeGM::ConfigureGame() {
-    if (!AG::DailyGame()) {
+    const GameSave* level = AG::DailyGame();
+    if (!level) {
         rf::log::info("DailyGame can NOT loaded!");
         MoveToHomeScene();
         return;
     }
     rf::log::debug("Load Daily");
     DailyChallenge challenge;
-    challenge.game = *AG::DailyGame();
+    challenge.game = *level;
     challenge.nextSpawnCellIndex = 0;
     challenge.remainingRowCount = challenge.game.totalRowCount;
     dailyChallengeGame = std::move(challenge);

@@ -1,6 +1,6 @@
 #pragma once
 // DailyChallengeGM: the game manager of the daily challenge. It plays the day's fixed level (the
-// GameSave that the download left in AG::DailyGame()) on the 10-column board: the first rows are on
+// GameSave its scene was loaded with, AG::DailyGame()) on the 10-column board: the first rows are on
 // the board at the start, every finished volley brings in the next row, and the level is won when
 // every row has come in and the last brick is destroyed. A brick at the bottom loses. Both
 // outcomes are recorded in the history under AG::Day(); a win pays 30 stars through the gift window.

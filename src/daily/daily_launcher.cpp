@@ -39,10 +39,10 @@ void DailyLauncher::PlayDailyChallenge() {
     downloader->fetchFromUrl(key);
 }
 
-void DailyLauncher::OpenDailyChallenge() {
+void DailyLauncher::OpenDailyChallenge(GameSave level) {
     rf::log::debug("OpenDailyChallenge");
     AG::GameMode() = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
-    engine().loadScene(AG::Scenes::Start);
+    engine().loadScene(AG::Scenes::Start, std::move(level));
 }
 
 void DailyLauncher::OpenNormalGame() {

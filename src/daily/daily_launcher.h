@@ -10,6 +10,7 @@
 #include <string>
 
 #include "daily/daily_challenge_observer.h"
+#include "foundation/board_records.h"
 #include "platform/scene/object.h"
 namespace rf {
 class UiLabel;
@@ -34,8 +35,8 @@ class DailyLauncher : public rf::Script<DailyLauncher> {
 
     /// Fetches the calendar's selected day and plays it; ignored while a fetch runs.
     void PlayDailyChallenge();
-    /// Daily mode, then the game scene "Start".
-    void OpenDailyChallenge();
+    /// Daily mode, then the game scene "Start" with the day's `level` as its load argument.
+    void OpenDailyChallenge(GameSave level);
     void OpenNormalGame();
     void OpenLauncherScene();
     /// This screen again, afresh.

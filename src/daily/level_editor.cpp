@@ -373,12 +373,11 @@ void LevelEditor::Play() {
     s.realRoot = rf::files::root();
     rf::files::setRoot(s.trialRoot);
     rf::Settings::resetForRoot();
-    AG::DailyGame() = *check.level;
     AG::GameMode() = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
     const std::string stem = s.file.filename().string();
     AG::Day() = rf::Date::parse(stem) ? stem : rf::Date::now().format(AG::DayFormat());
     AG::DailyReturnScene() = AG::Scenes::LevelEditor;
-    engine().loadScene(AG::Scenes::Start);
+    engine().loadScene(AG::Scenes::Start, *check.level);
 }
 
 void LevelEditor::Back() {

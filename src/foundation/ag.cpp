@@ -16,6 +16,11 @@ AG& AG::Instance() {
 
 AG::RunState& AG::run() { return rf::Run::current().get<RunState>(); }
 
+const GameSave* AG::DailyGame() {
+    if (!rf::Engine::exists()) return nullptr;
+    return std::any_cast<GameSave>(&rf::Engine::current().sceneArgument());
+}
+
 void AG::onCreate() {
     // Debug lines are diagnostics for developers; players' builds stay silent.
     applyLogPolicy(rf::log::developmentBuild());

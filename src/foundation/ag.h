@@ -186,7 +186,6 @@ class AG : public Singleton<AG> {
     /// What AG keeps for one run of the game (rf::Run): two runs in one process keep their own.
     struct RunState {
         GAME_MODE gameMode = GAME_MODE::NORMAL_MODE;
-        std::optional<GameSave> dailyGame;
         std::string dayFormat = "ddMMyyyy";
         std::string day;
         std::string dailyReturnScene;
@@ -199,8 +198,9 @@ class AG : public Singleton<AG> {
     // The class-wide names of the game forward to the current run's state.
     /// The mode of the game scene about to be played; keeps its last value.
     static GAME_MODE& GameMode() { return run().gameMode; }
-    /// The daily level about to be played; empty until a day's level was fetched.
-    static std::optional<GameSave>& DailyGame() { return run().dailyGame; }
+    /// The daily level being played: the game scene's load argument, handed over by whoever loads
+    /// the scene for a day (the fetch, the level editor, a replay); null when the scene got none.
+    [[nodiscard]] static const GameSave* DailyGame();
     /// Day keys: two-digit day, two-digit month, four-digit year (5 March 2027 -> "05032027").
     static std::string& DayFormat() { return run().dayFormat; }
     /// The day key of the daily level being played; empty until a day is started.

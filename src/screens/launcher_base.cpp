@@ -139,7 +139,8 @@ void LauncherBase::StartNormalGame() {
 
 void LauncherBase::StartDailyChallenge() {
     AG::GameMode() = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
-    engine().loadScene(AG::Scenes::Start);
+    // From the game scene, the day being played comes along: it is what the scene was loaded with.
+    engine().loadScene(AG::Scenes::Start, engine().sceneArgument());
 }
 
 void LauncherBase::RestartDailyChallenge() { StartDailyChallenge(); }

@@ -9,6 +9,7 @@
 //   s.settle();                     // frames until a requested scene load has happened
 #include <gtest/gtest.h>
 
+#include <any>
 #include <functional>
 #include <string>
 
@@ -42,9 +43,10 @@ class Screens {
     rf::Engine engine;
 
     /// Builds `scene` at once and runs a few frames (its launcher's scene start among them).
-    void open(const std::string& scene) {
+    /// `argument`: what the scene is loaded with (a daily game's level).
+    void open(const std::string& scene, std::any argument = {}) {
         (void)AG::Instance();  // the preferences, from this test's data folder
-        engine.loadSceneNow(scene);
+        engine.loadSceneNow(scene, std::move(argument));
         frames(3);
     }
 

@@ -190,7 +190,7 @@ TEST_F(DailyFlow, FailedDownloadsShowTheirMessageAndChangeNothing) {
         EXPECT_EQ(d.s.scene(), AG::Scenes::DailyChallenge);
         EXPECT_EQ(d.message(), c.message);
         EXPECT_FALSE(rf::files::exists(DailyChallengeObserver::kFileName));
-        EXPECT_FALSE(AG::DailyGame().has_value());
+        EXPECT_EQ(AG::DailyGame(), nullptr) << "no game scene got a level";
         EXPECT_EQ(AG::Day().size(), 8u);  // the day stays set; the screen stays usable
         d.s.click("MessageOK");
         d.s.frames(30);
@@ -211,7 +211,7 @@ TEST_F(DailyFlow, ALevelThatDoesNotParseIsNeverCachedAndADamagedCacheIsFetchedAg
         EXPECT_EQ(d.s.scene(), AG::Scenes::DailyChallenge);
         EXPECT_FALSE(rf::files::exists(kDay));
         EXPECT_FALSE(rf::files::exists(DailyChallengeObserver::kFileName));
-        EXPECT_FALSE(AG::DailyGame().has_value());
+        EXPECT_EQ(AG::DailyGame(), nullptr);
         EXPECT_EQ(d.message(), "Sorry!\nMessage:the level could not be read\nPlease try again later!");
     }
     {
@@ -245,7 +245,8 @@ TEST_F(DailyFlow, ALevelOfExactlyTheLargestSizeDownloadsAndReadsBackFromTheCache
         EXPECT_EQ(d.s.scene(), AG::Scenes::Start);
         EXPECT_EQ(host.server.requests(), 1);
         EXPECT_EQ(rf::files::readAllText(kDay, Utility::kMaxFileBytes + 1).value_or("").size(), text.size());
-        AG::DailyGame().reset();
+        ASSERT_NE(AG::DailyGame(), nullptr) << "the game scene was loaded with the day's level";
+        EXPECT_EQ(AG::DailyGame()->totalRowCount, ReadDailyLevel(text)->totalRowCount);
     }
 }
 
@@ -314,11 +315,14 @@ TEST(DailyLevel, HostileValuesAreDroppedOrRefused) {
 // The daily game
 
 struct DailyGame {
-    explicit DailyGame(const GameSave& level) {
-        AG::DailyGame() = level;
+    explicit DailyGame(const GameSave& level) : level(level) {
         AG::Day() = kDay;
+        playAgain();
+    }
+    /// The game scene in the daily mode with the day's level, as the daily launcher loads it.
+    void playAgain() {
         AG::GameMode() = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
-        s.open(AG::Scenes::Start);
+        s.open(AG::Scenes::Start, level);
     }
     DailyChallengeGM& gm() { return *dynamic_cast<DailyChallengeGM*>(s.gm()); }
     std::vector<rf::SceneObject*> bricks() {
@@ -332,6 +336,7 @@ struct DailyGame {
         s.frames(1);
     }
     std::string remainLabel() { return s.label("MaxScoreText"); }
+    GameSave level;
     Screens s;
 };
 
@@ -458,8 +463,7 @@ TEST(DailyChallengeGame, AWonDayPlayedAgainAndLostKeepsItsWinOnTheCalendar) {
     g.s.settle();
     ASSERT_EQ(g.s.scene(), AG::Scenes::DailyChallenge);
 
-    AG::GameMode() = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
-    g.s.open(AG::Scenes::Start);
+    g.playAgain();
     g.gm().GameOver();
     g.gm().ShowRestart();
     g.s.frames(30);
@@ -492,8 +496,7 @@ TEST(DailyChallengeGame, RestartReplaysTheDayAndLeavingKeepsNoProgress) {
     g.s.settle();
     EXPECT_EQ(g.s.scene(), AG::Scenes::DailyChallenge);
 
-    AG::GameMode() = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
-    g.s.open(AG::Scenes::Start);
+    g.playAgain();
     g.s.click("PauseButton");
     g.s.click("PauseQuit");
     g.s.settle();
@@ -503,9 +506,8 @@ TEST(DailyChallengeGame, RestartReplaysTheDayAndLeavingKeepsNoProgress) {
 
 TEST(DailyChallengeGame, WithoutALevelTheGameGoesHome) {
     Screens s;
-    AG::DailyGame().reset();
     AG::GameMode() = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
-    s.open(AG::Scenes::Start);
+    s.open(AG::Scenes::Start);  // loaded with no level
     s.settle();
     EXPECT_EQ(s.scene(), AG::Scenes::Launcher);
     EXPECT_FALSE(rf::files::exists(DailyChallengeObserver::kFileName));

@@ -406,6 +406,25 @@ TEST(FilesAtomicTest, FailedWriteKeepsTheOldFileAndLeavesNoTemp) {
     EXPECT_EQ(folder.list(), std::vector<std::string>{"GameSave"});
 }
 
+// A dump or a screenshot sent to a pipe (or /dev/null, /dev/stdout) goes into it: a temp file
+// renamed over it would put a plain file in its place (as root, even over /dev/null).
+TEST(FilesAtomicTest, APipeIsWrittenIntoAndStaysAPipe) {
+    TempDataFolder folder;
+    const fs::path fifo = folder.root() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // The reading end is open first, so the write neither waits nor is lost in the pipe's buffer.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::string error;
+    EXPECT_TRUE(files::writeFileAtomically(fifo, "state dump\n", error)) << error;
+    char buf[64] = {};
+    const ssize_t n = ::read(reader, buf, sizeof buf);
+    ::close(reader);
+    EXPECT_EQ(std::string(buf, n > 0 ? std::size_t(n) : 0), "state dump\n");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(folder.list(), std::vector<std::string>{"pipe"});  // no temp file beside it
+}
+
 // ---- setting bad files aside
 
 TEST(FilesSetAsideTest, KeepsTheBadFileUnderADatedName) {

@@ -80,10 +80,9 @@ TEST(RunSummary, TheDailyChallengeShowsTheScoreWhenItIsLostAndWonAndAVideoGiftSh
     brick.score = 1;
     brick.row = 6;
     level.AddCell(brick);
-    AG::DailyGame() = level;
     AG::Day() = "10082020";
     AG::GameMode() = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
-    s.open(AG::Scenes::Start);
+    s.open(AG::Scenes::Start, level);
     s.gm()->score = 37;
     s.gm()->GameOver();
     s.gm()->ShowRestart();
@@ -93,7 +92,7 @@ TEST(RunSummary, TheDailyChallengeShowsTheScoreWhenItIsLostAndWonAndAVideoGiftSh
 
     // Played again and won: the gift says the score; a gift for a video after it says none.
     AG::GameMode() = AG::GAME_MODE::DAILY_CHALLANGE_MODE;
-    s.open(AG::Scenes::Start);
+    s.open(AG::Scenes::Start, level);
     s.gm()->score = 12;
     for (Target* t : s.engine.findAll<Target>()) s.gm()->KillTarget(&t->object());
     s.frames(30);

@@ -6,6 +6,7 @@
 //   the wait-for-video window and the count-down window's bar
 #include <gtest/gtest.h>
 
+#include <any>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -58,10 +59,16 @@ struct Move {
     AG::GAME_MODE mode;
     /// A window that must be open afterwards, for moves that stay in the scene.
     const char* window = nullptr;
+    /// What the first scene is loaded with (a daily game's level).
+    std::any argument = {};
 };
 
 TEST(Navigation, EveryMoveOfTheGameGoesWhereItShould) {
     const auto gameOverWindow = [](Screens& s) { s.gameAction()->OpenGameOverPopupWindow(); };
+    GameSave dayLevel;
+    dayLevel.ballCount = 1;
+    dayLevel.totalRowCount = 1;
+    dayLevel.initialSpawnRowCount = 1;
     const std::vector<Move> moves = {
         {"home, play", AG::Scenes::Launcher, [](Screens& s) { s.click("PlayButton"); }, AG::Scenes::Start,
          AG::GAME_MODE::NORMAL_MODE},
@@ -107,18 +114,13 @@ TEST(Navigation, EveryMoveOfTheGameGoesWhereItShould) {
          AG::Scenes::Start, AG::GAME_MODE::NORMAL_MODE},
         {"challenge failed, restart: the daily mode whatever was active", AG::Scenes::Start,
          [](Screens& s) {
-             // The day being played stays for the restart.
-             GameSave level;
-             level.ballCount = 1;
-             level.totalRowCount = 1;
-             level.initialSpawnRowCount = 1;
-             AG::DailyGame() = level;
+             // The day being played (the scene's load argument) stays for the restart.
              AG::Day() = "01032020";
              s.gameAction()->OpenChallengeFailedPopupWindow();
              s.frames(2);
              s.click("ChallengeFailedRestart");
          },
-         AG::Scenes::Start, AG::GAME_MODE::DAILY_CHALLANGE_MODE},
+         AG::Scenes::Start, AG::GAME_MODE::DAILY_CHALLANGE_MODE, nullptr, dayLevel},
         {"game, restart", AG::Scenes::Start, [](Screens& s) { s.gameAction()->RestartGame(); }, AG::Scenes::Start,
          AG::GAME_MODE::NORMAL_MODE},
     };
@@ -132,7 +134,7 @@ TEST(Navigation, EveryMoveOfTheGameGoesWhereItShould) {
         AG::GameMode() = fromGame || m.mode == AG::GAME_MODE::DAILY_CHALLANGE_MODE
                              ? AG::GAME_MODE::NORMAL_MODE
                              : AG::GAME_MODE::DAILY_CHALLANGE_MODE;
-        s.open(m.from);
+        s.open(m.from, m.argument);
         // Every scene here has a "Canvas"; it survives only if the scene was not loaded again.
         const rf::Ref<rf::SceneObject> firstObject = s.engine.findByName("Canvas");
         ASSERT_TRUE(firstObject);
@@ -154,9 +156,10 @@ TEST(Navigation, EveryMoveOfTheGameGoesWhereItShould) {
             EXPECT_EQ(dynamic_cast<NormalGM*>(s.gm()) != nullptr, m.mode == AG::GAME_MODE::NORMAL_MODE);
             EXPECT_EQ(dynamic_cast<DailyChallengeGM*>(s.gm()) != nullptr,
                       m.mode == AG::GAME_MODE::DAILY_CHALLANGE_MODE);
+            if (m.mode == AG::GAME_MODE::DAILY_CHALLANGE_MODE) {
+                EXPECT_NE(AG::DailyGame(), nullptr) << "the day's level came along";
+            }
         }
-        AG::DailyGame().reset();
-        AG::Day().clear();
     }
 }
 

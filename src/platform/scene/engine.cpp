@@ -213,16 +213,17 @@ void Engine::registerScene(std::string name, SceneBuilder builder) { scenes_[std
 
 bool Engine::hasScene(std::string_view name) const { return scenes_.find(name) != scenes_.end(); }
 
-void Engine::loadScene(std::string name) {
+void Engine::loadScene(std::string name, std::any argument) {
     if (!hasScene(name)) {
         log::error("loadScene: no scene named '{}'", name);
         return;
     }
     requestedScene_ = std::move(name);
+    requestedArgument_ = std::move(argument);
     sceneRequested_ = true;
 }
 
-void Engine::loadSceneNow(const std::string& name) {
+void Engine::loadSceneNow(const std::string& name, std::any argument) {
     auto it = scenes_.find(name);
     if (it == scenes_.end()) {
         log::error("loadScene: no scene named '{}'", name);
@@ -236,6 +237,7 @@ void Engine::loadSceneNow(const std::string& name) {
     anyRemoval_ = true;
     removeDestroyed();
     activeScene_ = name;
+    sceneArgument_ = std::move(argument);
     log::info("scene '{}' loading", name);
     for (std::size_t k = 0; k < systems_.size(); ++k) systems_[k]->sceneLoading(name);
     it->second(*this);
@@ -246,7 +248,8 @@ void Engine::applySceneLoad() {
     if (!sceneRequested_) return;
     sceneRequested_ = false;
     const std::string name = std::move(requestedScene_);
-    loadSceneNow(name);
+    loadSceneNow(name, std::move(requestedArgument_));
+    requestedArgument_.reset();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 //   6. onAfterFrame
 //   7. deferred work: destroyed objects are removed, a requested scene load happens
 //   8. drawing (by whoever owns the window; skipped when headless)
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -113,12 +114,17 @@ class Engine {
     using SceneBuilder = std::function<void(Engine&)>;
     void registerScene(std::string name, SceneBuilder builder);
     [[nodiscard]] bool hasScene(std::string_view name) const;
-    /// Loads a scene at the end of this frame: every object not kept across scenes goes.
-    void loadScene(std::string name);
-    void reloadScene() { loadScene(activeScene_); }
+    /// Loads a scene at the end of this frame: every object not kept across scenes goes. The
+    /// argument goes with the load: what the new scene's scripts find in sceneArgument() (the game
+    /// scene's daily level, say); none by default.
+    void loadScene(std::string name, std::any argument = {});
+    /// The active scene again, with the argument it was loaded with.
+    void reloadScene() { loadScene(activeScene_, sceneArgument_); }
     [[nodiscard]] const std::string& activeSceneName() const { return activeScene_; }
+    /// What the active scene was loaded with; empty when nothing was handed over.
+    [[nodiscard]] const std::any& sceneArgument() const { return sceneArgument_; }
     /// Builds a scene at once (start-up and tests); same as a load without waiting for the frame end.
-    void loadSceneNow(const std::string& name);
+    void loadSceneNow(const std::string& name, std::any argument = {});
 
     // --- systems
     template <class T, class... Args>
@@ -228,6 +234,8 @@ class Engine {
     std::map<std::string, SceneBuilder, std::less<>> scenes_;
     std::string activeScene_;
     std::string requestedScene_;
+    std::any requestedArgument_;
+    std::any sceneArgument_;
     bool sceneRequested_ = false;
     bool anyRemoval_ = false;
     bool quitting_ = false;

@@ -348,12 +348,41 @@ bool writeResolved(const fs::path& target, std::string_view name, std::string_vi
     return true;
 }
 
+namespace {
+
+/// Writes into a path that is not a file on disk (a terminal, a pipe, /dev/null) as it stands:
+/// renaming a temp file over it would put a plain file in the device's or the pipe's place.
+bool writeIntoSpecialFile(const fs::path& path, std::string_view data, std::string& error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open it: " + errnoText(errno);
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = "write: " + errnoText(n < 0 ? errno : EIO);
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return true;
+}
+
+}  // namespace
+
 bool writeFileAtomically(const fs::path& path, std::string_view data, std::string& error) {
     std::error_code ec;
-    if (fs::is_directory(path, ec)) {
+    const fs::file_status status = fs::status(path, ec);  // through links: /dev/stdout names a pipe or a tty
+    if (fs::is_directory(status)) {
         error = "a folder has that name";
         return false;
     }
+    if (fs::exists(status) && !fs::is_regular_file(status)) return writeIntoSpecialFile(path, data, error);
     return replaceAtomically(path, data, Durability::Synced, /*playerData=*/false, error);
 }
 

@@ -59,7 +59,8 @@ void setWritesDiscarded(bool on);
 [[nodiscard]] bool writesDiscarded();
 /// The same atomic replacement for any path (screenshots, state dumps, exported files): every write
 /// checked, flushed, renamed over the old file. False with `error` set ("write: No space left on
-/// device") on failure; the old file is then untouched and no temp file is left.
+/// device") on failure; the old file is then untouched and no temp file is left. A path that is a
+/// device or a pipe (/dev/null, /dev/stdout, a FIFO) is written into as it is, never replaced.
 [[nodiscard]] bool writeFileAtomically(const std::filesystem::path& path, std::string_view data, std::string& error);
 /// Removes a file or an empty folder. True if something was removed; false if nothing was there or it failed.
 bool remove(std::string_view name);
