@@ -19,7 +19,7 @@
 namespace {
 
 // Made by scripts/make-replay-fixture, which prints it.
-constexpr const char* kFixtureHash = "0x6cd85f04c1d2bcfc";
+constexpr const char* kFixtureHash = "0xb4f5cdab6f1b69fd";
 constexpr const char* kRemake =
     "; run scripts/make-replay-fixture, put the hash it prints into kFixtureHash in "
     "tests/app/replay_fixture_test.cpp and commit both (needed whenever the game's version or, as "
