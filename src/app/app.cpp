@@ -267,7 +267,7 @@ std::string App::firstScene() const {
     return kFirstScene;
 }
 
-rf::Vec2 App::windowSize() const { return engine_->input().screenSize(); }
+rf::Vec2 App::windowSize() const { return bar_ ? barInput_.screenSize() : engine_->input().screenSize(); }
 
 void App::present() {
     rf::Painter* painter = window_->painter();
@@ -383,7 +383,7 @@ void App::runPlaybackWindowFrame() {
     window_->pumpEvents(barInput_, *this);
     (void)window_->frameSeconds();
     if (quitting()) return;
-    const rf::Vec2 screen = window_->painter() ? window_->painter()->outputSize() : windowSize();
+    const rf::Vec2 screen = window_->painter() ? window_->painter()->outputSize() : barInput_.screenSize();
     switch (bar_->handle(barInput_, screen)) {
         case PlaybackBar::Action::Close:
             return leavePlayback();
@@ -459,13 +459,22 @@ void App::switchToPendingWatch() {
         rf::log::error("replay {}: {}", path.string(), *why);
         return;
     }
-    attract_.reset();  // it reads the engine that goes now; a new one has no demo running
+    attract_.reset();                      // it reads the engine that goes now; a new one has no demo running
+    const rf::Vec2 window = windowSize();  // the player's window, as it is now
     tearDownEngine();
     replay_ = std::make_shared<const Replay>(std::move(std::get<Replay>(read)));
     watchingFromGame_ = true;
     savedRandom_ = rf::rng().state();
     buildEngine();
     startPlayback();
+    openBar(window);
+}
+
+void App::openBar(rf::Vec2 window) {
+    // The window belongs to the bar while a replay plays: a resize reaches the bar, never the
+    // played game, which keeps the sizes it was recorded at.
+    barInput_ = rf::Input{};
+    barInput_.setScreenSize(window);
     bar_ = std::make_unique<PlaybackBar>();
     bar_->setProgress(0, replay_->frames.size());
 }
@@ -474,6 +483,7 @@ void App::leavePlayback() {
     if (!watchingFromGame_) return quit();
     // Back to the player's own game, on the home screen.
     attract_.reset();  // it reads the engine that goes now; a new one has no demo running
+    const rf::Vec2 window = windowSize();
     tearDownEngine();
     replay_.reset();
     bar_.reset();
@@ -491,6 +501,7 @@ void App::leavePlayback() {
     }
     rf::rng().restore(savedRandom_);
     buildEngine();
+    engine_->input().setScreenSize(window);  // the window as the player left it, resized or not
     engine_->loadSceneNow(AG::Scenes::Launcher);
     // The home screen left alone plays its demo again, on the new engine.
     if (options_.autoplay.empty())
@@ -531,7 +542,7 @@ std::optional<rf::Vec2> App::clickPoint(const std::string& name, std::string& er
 }
 
 bool App::resizeWindow(int width, int height, std::string& error) {
-    return window_->resize(engine_->input(), width, height, error);
+    return window_->resize(bar_ ? barInput_ : engine_->input(), width, height, error);
 }
 
 bool App::windowChange(WindowChange change, std::string&) {
@@ -575,8 +586,7 @@ int App::run() {
 
     if (replay_) {
         startPlayback();
-        bar_ = std::make_unique<PlaybackBar>();
-        bar_->setProgress(0, replay_->frames.size());
+        openBar(windowSize());
     } else {
         const std::string scene = firstScene();
         if (!engine_->hasScene(scene)) {

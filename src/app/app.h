@@ -101,6 +101,8 @@ class App : public ScriptHost, public ReplayDesk, private rf::WindowListener {
     [[nodiscard]] std::vector<FrameEvent> takeFrameEvents();
     void runPlaybackWindowFrame();
     void switchToPendingWatch();
+    /// The playback bar over a window of `window` pixels.
+    void openBar(rf::Vec2 window);
     void leavePlayback();
 
     // The run every engine of this app plays in, bound to the thread that made the app: the

@@ -246,6 +246,100 @@ TEST(ReplayProgram, AGameWithRewardedVideosPlaysBackToItsStateThoughASlotWasRene
     EXPECT_EQ(back.output.find("never made"), std::string::npos) << back.output;  // no event lost its ad
 }
 
+// The settings that change play go with the game: a faster aim on the keys, fire on F rather than
+// Space, reduced motion. Played back where the player has since chosen a slow aim and the default
+// keys, headless or from the replays list, the game ends where it did.
+TEST(ReplayProgram, TheRecordedGamesAimSpeedKeysAndMotionPlayBackWhateverThePlayerHasNow) {
+    TestFolder folder("rowfall_replay_settings");
+    ProgramOptions options;
+    options.seed = 5;
+    options.dataDir = folder / "data";
+    options.scene = "Start";
+    fs::create_directories(options.dataDir);
+    std::ofstream(options.dataDir / "settings.json")
+        << R"({"AIM_SENSITIVITY": 250, "KEY_FIRE": "F", "REDUCED_MOTION": "True"})";
+    std::string script = "wait 30\n";
+    for (int i = 0; i < 6; ++i)
+        script += std::string(i % 2 ? "hold Left " : "hold Right ") + std::to_string(10 + 7 * i) +
+                  "\nkey F\nwait 240\nkey C\nwait 120\n";
+    const fs::path dump = folder / "end.json";
+    const auto played = runProgram(folder / "game.txt", script + "dump " + dump.string() + "\nquit\n", options);
+    ASSERT_EQ(played.status, 0) << played.output.substr(played.output.size() > 3000 ? played.output.size() - 3000 : 0);
+    const auto end = nlohmann::json::parse(readText(dump));
+    ASSERT_GE(end["game"]["currentLevel"].get<int>(), 6) << "the fire key did not fire";
+    const fs::path replay = newestReplay(options.dataDir);
+    ASSERT_FALSE(replay.empty());
+
+    // The player's own settings now: the slowest aim, the default keys, motion on.
+    std::ofstream(options.dataDir / "settings.json", std::ios::trunc) << R"({"AIM_SENSITIVITY": 25})";
+    const auto back = runShell(program() + " --replay '" + replay.string() + "' --headless");
+    ASSERT_EQ(back.status, 0) << back.output;
+    const std::string hash = rowfall::hashText(rowfall::stateHash(readText(dump)));
+    EXPECT_NE(back.output.find("hash " + hash), std::string::npos) << back.output << "\nexpected " << hash;
+
+    ProgramOptions home = options;
+    home.scene.clear();
+    const auto watched =
+        runProgram(folder / "watch.txt",
+                   "wait 150\nclick ReplaysButton\nwait 40\nkey Enter\nwait 5\nclick Playback8x\n"
+                   "until 60 playback.ended == true\n"
+                   "expect game.currentLevel == " +
+                       std::to_string(end["game"]["currentLevel"].get<int>()) +
+                       "\nexpect game.score == " + std::to_string(end["game"]["score"].get<int>()) + "\nquit\n",
+                   home);
+    EXPECT_EQ(watched.status, 0) << watched.output.substr(watched.output.size() > 3000 ? watched.output.size() - 3000
+                                                                                       : 0);
+    EXPECT_EQ(readText(options.dataDir / "settings.json"), R"({"AIM_SENSITIVITY": 25})")
+        << "watching changed the player's settings";
+}
+
+// Window sizes: the game was played in a window resized half-way (a recorded size change the game
+// fits itself to again), and the window it is watched in is resized too. The watched game keeps
+// the recorded sizes and ends in the recorded state; the bar follows the window it is drawn in,
+// its buttons where the resized window shows them.
+TEST(ReplayProgram, ResizingTheWatchingWindowChangesNothingInTheGameAndTheBarFollowsIt) {
+    TestFolder folder("rowfall_replay_resize");
+    ProgramOptions options;
+    options.seed = 11;
+    options.dataDir = folder / "data";
+    options.scene = "Start";
+    const fs::path dump = folder / "end.json";
+    const auto played = runProgram(folder / "game.txt",
+                                   "wait 30\n" + shots(2, 300, 270, 650, 200) + "resize 720 1100\nwait 30\n" +
+                                       shots(2, 300, 360, 760, 250) + "dump " + dump.string() + "\nquit\n",
+                                   options);
+    ASSERT_EQ(played.status, 0) << played.output.substr(played.output.size() > 3000 ? played.output.size() - 3000 : 0);
+    auto recorded = nlohmann::json::parse(readText(dump));
+    const fs::path replay = newestReplay(options.dataDir);
+    ASSERT_FALSE(replay.empty());
+
+    // Watched headless with a script: the window shrinks before the recorded resize and grows after.
+    const fs::path watchedDump = folder / "watched.json";
+    const std::string script =
+        "resize 400 700\nwait 2\nclick Playback8x\nwait 60\n"
+        "expect playback.speed == 8\n"
+        "resize 900 1300\nwait 2\nclick Playback4x\nwait 2\n"
+        "expect playback.speed == 4\n"
+        "click Playback8x\nuntil 60 playback.ended == true\n"
+        "dump " +
+        watchedDump.string() + "\nquit\n";
+    std::ofstream(folder / "watch.txt") << script;
+    const auto watched = runShell(program() + " --replay '" + replay.string() + "' --headless --script '" +
+                                  (folder / "watch.txt").string() + "'");
+    ASSERT_EQ(watched.status, 0) << watched.output.substr(watched.output.size() > 3000 ? watched.output.size() - 3000
+                                                                                       : 0);
+    auto seen = nlohmann::json::parse(readText(watchedDump));
+    seen.erase("playback");
+    EXPECT_EQ(seen, recorded) << "the watched game ended elsewhere";
+    // The recorded game did change size: its replay holds the change.
+    const auto read = rowfall::loadReplayFile(replay);
+    ASSERT_TRUE(std::holds_alternative<rowfall::Replay>(read));
+    const auto& events = std::get<rowfall::Replay>(read).frames.events;
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const rowfall::FrameEvent& e) {
+        return e.input.kind == rf::InputEvent::Kind::ScreenSize && e.input.at.x == 720.0f;
+    }));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The reader
 
