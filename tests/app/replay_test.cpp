@@ -56,6 +56,21 @@ fs::path newestReplay(const fs::path& data) {
     return files.empty() ? fs::path() : *std::max_element(files.begin(), files.end());
 }
 
+/// A saved game of level 7 whose one row of 900-point bricks sits just above the bottom: it is lost
+/// two or three volleys in.
+void saveBoardNearTheBottom(const fs::path& data) {
+    fs::create_directories(data);
+    nlohmann::json cells = nlohmann::json::array();
+    for (int c = 0; c < 8; ++c)
+        cells.push_back({{"entity", "Target"}, {"type", "Square"}, {"score", 900}, {"row", 1}, {"column", c}});
+    std::ofstream(data / "GameSave") << nlohmann::json{
+        {"ballCount", 3},
+        {"level", 7},
+        {"initialSpawnRowCount", 0},
+        {"totalRowCount", 0},
+        {"cells", cells}}.dump();
+}
+
 struct RecordedGame {
     const char* name;
     std::string scene;
@@ -170,16 +185,7 @@ TEST(ReplayProgram, WatchReplayPlaysTheLostGameAndTheListPlaysItAgain) {
     TestFolder folder("rowfall_replay_watch");
     ProgramOptions options;
     options.dataDir = folder / "data";
-    fs::create_directories(options.dataDir);
-    nlohmann::json cells = nlohmann::json::array();
-    for (int c = 0; c < 8; ++c)
-        cells.push_back({{"entity", "Target"}, {"type", "Square"}, {"score", 900}, {"row", 1}, {"column", c}});
-    std::ofstream(options.dataDir / "GameSave") << nlohmann::json{
-        {"ballCount", 3},
-        {"level", 7},
-        {"initialSpawnRowCount", 0},
-        {"totalRowCount", 0},
-        {"cells", cells}}.dump();
+    saveBoardNearTheBottom(options.dataDir);
     std::string script = "wait 150\nclick PlayButton\nwait 40\n";
     for (int i = 0; i < 3; ++i) script += "drag 270 650 200 400 12\nwait 120\nkey C\nwait 300\n";
     script +=
@@ -212,16 +218,7 @@ TEST(ReplayProgram, AGameWithRewardedVideosPlaysBackToItsStateThoughASlotWasRene
     options.seed = 7;
     options.dataDir = folder / "data";
     options.extra = "--ads-fill 0.5";
-    fs::create_directories(options.dataDir);
-    nlohmann::json cells = nlohmann::json::array();
-    for (int c = 0; c < 8; ++c)
-        cells.push_back({{"entity", "Target"}, {"type", "Square"}, {"score", 900}, {"row", 1}, {"column", c}});
-    std::ofstream(options.dataDir / "GameSave") << nlohmann::json{
-        {"ballCount", 3},
-        {"level", 7},
-        {"initialSpawnRowCount", 0},
-        {"totalRowCount", 0},
-        {"cells", cells}}.dump();
+    saveBoardNearTheBottom(options.dataDir);
     const fs::path dump = folder / "end.json";
     std::string script = "wait 200\nexpect ads.freeStars == FailedToLoad\nclick PlayButton\nwait 40\n";
     for (int i = 0; i < 2; ++i) script += "drag 270 650 200 400 12\nwait 120\nkey C\nwait 100\n";
