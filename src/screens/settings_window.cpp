@@ -137,29 +137,16 @@ void SettingsWindow::ChangeSensitivity(int by) {
     changed();
 }
 
-void SettingsWindow::ToggleReducedMotion() {
-    AG& ag = AG::Instance();
-    ag.settings.reducedMotion = !ag.settings.reducedMotion;
+void SettingsWindow::flip(bool PlayerSettings::*setting) {
+    PlayerSettings& s = AG::Instance().settings;
+    s.*setting = !(s.*setting);
     changed();
 }
 
-void SettingsWindow::ToggleTextSize() {
-    AG& ag = AG::Instance();
-    ag.settings.largeText = !ag.settings.largeText;
-    changed();
-}
-
-void SettingsWindow::ToggleHighContrast() {
-    AG& ag = AG::Instance();
-    ag.settings.highContrast = !ag.settings.highContrast;
-    changed();
-}
-
-void SettingsWindow::ToggleColourBlind() {
-    AG& ag = AG::Instance();
-    ag.settings.colourBlind = !ag.settings.colourBlind;
-    changed();
-}
+void SettingsWindow::ToggleReducedMotion() { flip(&PlayerSettings::reducedMotion); }
+void SettingsWindow::ToggleTextSize() { flip(&PlayerSettings::largeText); }
+void SettingsWindow::ToggleHighContrast() { flip(&PlayerSettings::highContrast); }
+void SettingsWindow::ToggleColourBlind() { flip(&PlayerSettings::colourBlind); }
 
 void SettingsWindow::StartRemap(rf::Action action, bool controller) {
     waiting_ = true;

@@ -61,6 +61,8 @@ class SettingsWindow : public rf::Script<SettingsWindow> {
 
   private:
     void changed();
+    /// Turns one of the player's switches over and applies it.
+    void flip(bool PlayerSettings::*setting);
     void finishRemap(const std::string& note);
     bool waiting_ = false;
     bool waitingController_ = false;
