@@ -78,3 +78,22 @@ TEST(HeadlessWindowTest, ScreenshotDrawsOffscreenAtTheAskedSizeAndFollowsItsChan
 }
 
 }  // namespace
+
+TEST(WindowToOutput, AHighDensityWindowDrawsAtItsPixelsAndClicksLandWhereTheyShow) {
+    struct Case {
+        rf::Vec2 point, window, output, expected;
+    };
+    const Case cases[] = {
+        {{0, 0}, {640, 400}, {1280, 800}, {0, 800}},        // 2x: the top-left corner
+        {{320, 100}, {640, 400}, {1280, 800}, {640, 600}},  // 2x: a point, y turned up
+        {{640, 400}, {640, 400}, {1280, 800}, {1280, 0}},   // 2x: the bottom-right corner
+        {{100, 50}, {1280, 800}, {1280, 800}, {100, 750}},  // 1x: the same pixels
+        {{100, 100}, {800, 600}, {1200, 900}, {150, 750}},  // 1.5x
+        {{10, 10}, {0, 0}, {100, 100}, {10, 90}},           // a window not yet sized: no scale
+    };
+    for (const Case& c : cases) {
+        const rf::Vec2 got = rf::windowToOutput(c.point, c.window, c.output);
+        EXPECT_FLOAT_EQ(got.x, c.expected.x) << c.point.x << "," << c.point.y;
+        EXPECT_FLOAT_EQ(got.y, c.expected.y) << c.point.x << "," << c.point.y;
+    }
+}

@@ -193,9 +193,9 @@ class SdlWindow final : public Window {
         // Window coordinates to the engine's pixels: origin bottom-left, y up.
         int ww = 0, wh = 0;
         SDL_GetWindowSize(window_, &ww, &wh);
-        const float sx = ww > 0 ? float(w) / float(ww) : 1.0f;
-        const float sy = wh > 0 ? float(h) / float(wh) : 1.0f;
-        const auto toEngine = [&](int x, int y) { return Vec2{float(x) * sx, float(h) - float(y) * sy}; };
+        const auto toEngine = [&](int x, int y) {
+            return windowToOutput({float(x), float(y)}, {float(ww), float(wh)}, {float(w), float(h)});
+        };
 
         SDL_Event e;
         while (SDL_PollEvent(&e)) {

@@ -64,6 +64,16 @@ class BackgroundTracker {
     bool minimised_ = false;
 };
 
+/// Where a point of the window (SDL's window coordinates, origin top-left) lands among the pixels
+/// drawn (origin bottom-left, y up). On a high-density display the renderer draws more pixels than
+/// the window has coordinates (`outputPx` over `windowSize`, 2 on a 2x screen), so the game draws at
+/// the display's own density and a click lands where it shows.
+[[nodiscard]] inline Vec2 windowToOutput(Vec2 point, Vec2 windowSize, Vec2 outputPx) {
+    const float sx = windowSize.x > 0.0f ? outputPx.x / windowSize.x : 1.0f;
+    const float sy = windowSize.y > 0.0f ? outputPx.y / windowSize.y : 1.0f;
+    return {point.x * sx, outputPx.y - point.y * sy};
+}
+
 class Window {
   public:
     Window() = default;
