@@ -2,6 +2,8 @@
 // real backend while the game starts and draws its first frames; until it is there, clips are
 // noted and loops wait, and when it arrives (seen at the next update or play) every noted clip is
 // handed over, so its samples are made by the real backend's own workers, and the waiting loops start.
+#include <SDL.h>
+
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -24,9 +26,14 @@ class DeferredAudio final : public AudioBackend {
     explicit DeferredAudio(std::function<std::unique_ptr<AudioBackend>()> open)
         : worker_([this, open = std::move(open)] {
               std::unique_ptr<AudioBackend> backend = open ? open() : nullptr;
-              const std::lock_guard lock(mutex_);
-              opened_ = std::move(backend);
-              ready_.store(true);
+              {
+                  const std::lock_guard lock(mutex_);
+                  opened_ = std::move(backend);
+                  ready_.store(true);
+              }
+              // SDL keeps per-thread data (its error text) that it frees itself only on threads it
+              // made: this one ends here, so its share goes now rather than leaking.
+              SDL_TLSCleanup();
           }) {}
 
     ~DeferredAudio() override {
