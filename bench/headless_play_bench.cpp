@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_stats.h"
+
 extern char** environ;
 
 namespace {
@@ -81,13 +83,9 @@ Run play(const fs::path& program, const fs::path& script, bool save) {
     return r;
 }
 
-double median(std::vector<double> v) {
-    if (v.empty()) return -1.0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
-}
-
 }  // namespace
+
+using rowfall::bench::median;
 
 int main(int argc, char** argv) {
     int runs = 7;

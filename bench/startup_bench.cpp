@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_stats.h"
 #include "game_fixture.h"
 #include "platform/render/painter.h"
 #include "platform/render/render.h"
@@ -165,13 +166,9 @@ double firstFrameOf(const fs::path& program, bool windowed) {
     return ms;
 }
 
-double median(std::vector<double> v) {
-    if (v.empty()) return -1.0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
-}
-
 }  // namespace
+
+using rowfall::bench::median;
 
 int main(int argc, char** argv) {
     int runs = 7;
