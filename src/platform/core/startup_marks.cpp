@@ -31,9 +31,9 @@ Marks& marks() {
 double msSinceStart() { return std::chrono::duration<double, std::milli>(Clock::now() - gStart).count(); }
 
 void mark(std::string_view what) {
-    const double at = msSinceStart();
     Marks& m = marks();
     const std::lock_guard lock(m.lock);
+    const double at = msSinceStart();  // under the lock, so the list is in the order of its times
     for (const auto& [name, ms] : m.list)
         if (name == what) return;
     // A start passes a dozen marks; a program that marks in a loop must not grow this for ever.
