@@ -15,7 +15,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_args.h"
 #include "bench_stats.h"
 #include "game_fixture.h"
 #include "platform/render/painter.h"
@@ -171,18 +171,11 @@ double firstFrameOf(const fs::path& program, bool windowed) {
 using rowfall::bench::median;
 
 int main(int argc, char** argv) {
+    namespace bench = rowfall::bench;
     int runs = 7;
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--runs" && i + 1 < argc) {
-            runs = std::clamp(std::atoi(argv[++i]), 1, 1000);
-        } else {
-            std::fprintf(stderr, "usage: startup_bench [--runs N]\n");
-            return 2;
-        }
-    }
-    std::error_code ec;
-    const fs::path program = fs::read_symlink("/proc/self/exe", ec).parent_path() / "rowfall";
-    const bool haveProgram = !ec && fs::exists(program);
+    if (!bench::readOptions(argc, argv, {bench::number("--runs", runs, 1, 1000)}, "startup_bench [--runs N]")) return 2;
+    const fs::path program = bench::programBeside();
+    const bool haveProgram = !program.empty();
     std::printf("%-10s %14s %14s %14s   (ms, medians of %d runs)\n", "scene", "first frame", "first draw", "process",
                 runs);
     for (const char* scene : {"Main", "Launcher", "Start"}) {
