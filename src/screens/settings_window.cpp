@@ -74,6 +74,16 @@ void setLabel(SceneObject& root, const std::string& name, const std::string& tex
     }
 }
 
+/// Moves a volume by `by`. Its switch follows: silent is off, any volume is on (switching off keeps
+/// the volume). Returns whether the switch turned, after saving it.
+bool moveVolume(int& volume, bool& isOn, int by) {
+    volume = std::clamp(volume + by, 0, PlayerSettings::kMaxVolume);
+    if ((volume > 0) == isOn) return false;
+    isOn = volume > 0;
+    AG::Instance().pref.Save();
+    return true;
+}
+
 std::string actionKey(rf::Action a) { return std::string("SettingsKey") + rf::actionName(a); }
 std::string actionPad(rf::Action a) { return std::string("SettingsPad") + rf::actionName(a); }
 
@@ -105,27 +115,15 @@ void SettingsWindow::changed() {
 
 void SettingsWindow::ChangeEffects(int by) {
     AG& ag = AG::Instance();
-    ag.settings.effectsVolume = std::clamp(ag.settings.effectsVolume + by, 0, PlayerSettings::kMaxVolume);
-    // The switch follows: silent is off, any volume is on (switching off keeps the volume).
-    const bool on = ag.settings.effectsVolume > 0;
-    if (on != ag.pref.isSoundOn) {
-        ag.pref.isSoundOn = on;
-        ag.pref.Save();
-        if (AudioCenter* audio = AudioCenter::Instance()) audio->SoundStatus = on;
-    }
+    if (moveVolume(ag.settings.effectsVolume, ag.pref.isSoundOn, by))
+        if (AudioCenter* audio = AudioCenter::Instance()) audio->SoundStatus = ag.pref.isSoundOn;
     AudioCenter::PlayUIButtonClick();
     changed();
 }
 
 void SettingsWindow::ChangeMusic(int by) {
     AG& ag = AG::Instance();
-    ag.settings.musicVolume = std::clamp(ag.settings.musicVolume + by, 0, PlayerSettings::kMaxVolume);
-    const bool on = ag.settings.musicVolume > 0;
-    if (on != ag.pref.isMusicOn) {
-        ag.pref.isMusicOn = on;
-        ag.pref.Save();
-        AudioCenter::PlayGameMusic(on);
-    }
+    if (moveVolume(ag.settings.musicVolume, ag.pref.isMusicOn, by)) AudioCenter::PlayGameMusic(ag.pref.isMusicOn);
     changed();
 }
 

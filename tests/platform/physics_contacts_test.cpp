@@ -12,20 +12,9 @@
 #include "common/physics_test_support.h"
 #include "platform/physics/physics_world.h"
 
+// Inside the engine's test namespace: the world's types and the shared helpers need no using-list.
+namespace rf::test {
 namespace {
-
-using rf::BallId;
-using rf::PhysicsEvent;
-using rf::PhysicsEventKind;
-using rf::PhysicsWorld;
-using rf::Shape;
-using rf::StaticId;
-using rf::test::add;
-using rf::test::Board;
-using rf::test::countEvents;
-using rf::test::expectNear;
-using rf::test::kDt;
-using rf::test::Tag;
 
 // ---------------------------------------------------------------- triggers and layers
 
@@ -235,3 +224,4 @@ TEST(PhysicsWorld, EventKindsNobodyListensForAreNotReported) {
 }
 
 }  // namespace
+}  // namespace rf::test
