@@ -31,7 +31,7 @@ void Target::onCollisionBegin(const rf::Contact& contact) {
 
 void Target::CollisionWithBall() {
     // A ball still moving after the end of a round does no damage.
-    if (const GM* g = gm(); g && g->isCurrentRoundFinished) return;
+    if (const GM* g = gameManager.get(); g && g->isCurrentRoundFinished) return;
     // Two balls in one step both report the hit while the broken brick still exists: expected, so
     // an information line, not a warning for the player's terminal.
     if (isKilled) {
@@ -44,7 +44,7 @@ void Target::CollisionWithBall() {
 }
 
 void Target::TargetExplosion(int power) {
-    if (GM* g = gm()) g->AddScore(power);
+    if (GM* g = gameManager.get()) g->AddScore(power);
     if (score <= 0) {
         KillTarget();
         return;
@@ -59,7 +59,7 @@ void GM::AddScore(int point) {
 }
 
 void Target::KillTarget() {
-    if (GM* g = gm()) {
+    if (GM* g = gameManager.get()) {
         g->KillTarget(&object());
     } else {
         rf::log::error("Target: no game manager to remove the brick");

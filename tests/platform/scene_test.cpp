@@ -276,6 +276,15 @@ TEST_F(EngineTest, CloneCopiesComponentsAndChildren) {
     // The child's local offset is turned with the rotated parent.
     EXPECT_NEAR(childCopy->position().x, 1.5f, 1e-5f);
     EXPECT_NEAR(childCopy->position().y, 3.0f, 1e-5f);
+
+    // What the maker hands the copy is there before the copy's creation hook runs.
+    journal().clear();
+    auto& given = engine.clone(tmpl, {}, 0.0f, nullptr, [](rf::SceneObject& c) {
+        EXPECT_FALSE(c.activeInHierarchy());
+        c.get<Recorder>()->label = "given";
+    });
+    EXPECT_TRUE(given.activeInHierarchy());
+    EXPECT_EQ(journal(), (std::vector<std::string>{"given:create", "given:enabled"}));
 }
 
 TEST_F(EngineTest, TimeScaleZeroFreezesGameTimeButNotRealTime) {

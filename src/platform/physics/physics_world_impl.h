@@ -47,11 +47,10 @@ struct PhysicsWorld::Impl {
         bool trigger = false;
     };
 
-    // A static body near a ball, with what its steps test of it (a copy of its StaticHot).
+    // A static body near a ball that its layer collides with, with what its steps test of it.
     struct Candidate {
-        b2AABB box{};
+        physics_internal::PackedBox box{};
         std::uint32_t slot = 0;
-        std::uint16_t layerBit = 0;
         bool trigger = false;
     };
 
@@ -125,8 +124,8 @@ struct PhysicsWorld::Impl {
 
     // Scratch, reused so a step does not allocate.
     mutable std::vector<std::uint32_t> candidates;
-    std::vector<const Candidate*> stepCandidates;  // into the stepping ball's near list
     std::vector<std::uint32_t> slotScratch;
+    std::vector<std::uint32_t> nearScratch;  // the near entries a bounce's box meets
     std::vector<std::uint32_t> nearSlots;
     std::vector<StaticId> touchedSolids;
     std::vector<TriggerTouch> touchedTriggers;
@@ -162,7 +161,15 @@ struct PhysicsWorld::Impl {
             for (std::size_t j = i; j > 0 && v[j - 1] > v[j]; --j) std::swap(v[j - 1], v[j]);
     }
     static bool contains(const std::vector<StaticId>& ids, StaticId id) {
-        return std::find(ids.begin(), ids.end(), id) != ids.end();
+        for (const StaticId& x : ids)
+            if (x == id) return true;
+        return false;
+    }
+    // Counts a solid as touched in this step; false when it already was.
+    bool touchSolid(StaticId id) {
+        if (contains(touchedSolids, id)) return false;
+        touchedSolids.push_back(id);
+        return true;
     }
 
     // ---- static bodies (static_bodies.cpp)

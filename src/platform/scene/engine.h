@@ -88,6 +88,10 @@ class Engine {
     /// Copies `source` with its children and every copyable component, at a world position and
     /// rotation. The copy is active (templates are usually kept inactive).
     SceneObject& clone(const SceneObject& source, Vec3 position, float rotation = 0.0f, SceneObject* parent = nullptr);
+    /// The same, with `beforeCreate` run on the finished copy while it is still inactive: before
+    /// any creation hook of the copy, so its scripts can be handed what they need at creation.
+    SceneObject& clone(const SceneObject& source, Vec3 position, float rotation, SceneObject* parent,
+                       const std::function<void(SceneObject&)>& beforeCreate);
     SceneObject* findByName(std::string_view name) const;
     SceneObject* findByTag(std::string_view tag) const;
     std::vector<SceneObject*> findAllByTag(std::string_view tag) const;
