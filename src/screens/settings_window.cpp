@@ -28,7 +28,6 @@ using rf::Color;
 using rf::SceneObject;
 using rf::UiRect;
 
-constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr float kRowHeight = 104.0f;
 constexpr float kRowStep = 104.0f;
 constexpr float kLabelSize = 44.0f;
