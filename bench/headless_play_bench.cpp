@@ -8,7 +8,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_args.h"
 #include "bench_stats.h"
 
 extern char** environ;
@@ -88,23 +88,15 @@ Run play(const fs::path& program, const fs::path& script, bool save) {
 using rowfall::bench::median;
 
 int main(int argc, char** argv) {
+    namespace bench = rowfall::bench;
     int runs = 7;
     fs::path script = fs::path(ROWFALL_SOURCE_DIR) / "bench" / "hundred_shots.txt";
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--runs" && i + 1 < argc) {
-            runs = std::clamp(std::atoi(argv[++i]), 1, 1000);
-        } else if (a == "--script" && i + 1 < argc) {
-            script = argv[++i];
-        } else {
-            std::fprintf(stderr, "usage: headless_play_bench [--runs N] [--script FILE]\n");
-            return 2;
-        }
-    }
-    std::error_code ec;
-    const fs::path program = fs::read_symlink("/proc/self/exe", ec).parent_path() / "rowfall";
-    if (ec || !fs::exists(program) || !fs::exists(script)) {
-        std::fprintf(stderr, "headless_play_bench: needs %s and %s\n", program.c_str(), script.c_str());
+    if (!bench::readOptions(argc, argv, {bench::number("--runs", runs, 1, 1000), bench::text("--script", script)},
+                            "headless_play_bench [--runs N] [--script FILE]"))
+        return 2;
+    const fs::path program = bench::programBeside();
+    if (program.empty() || !fs::exists(script)) {
+        std::fprintf(stderr, "headless_play_bench: needs the rowfall program beside it and %s\n", script.c_str());
         return 1;
     }
     std::vector<double> played, baseline, ratio;

@@ -8,7 +8,9 @@
 //
 //   window        with a display ($DISPLAY, a virtual one will do: Xvfb), the program from its spawn
 //                 to its first frame in a window (its --dev line "first frame shown") beside the same
-//                 headless ("first frame run"), in pairs, and their ratio
+//                 headless ("first frame run"), in pairs, and their ratio; then where the window's
+//                 start went: the medians of the marks its --dev "start-up" line lists (ms since
+//                 the program's own start), after "loading": spawn to that start (the dynamic loader)
 //
 //   startup_bench [--runs N]     medians of N runs (default 7)
 #include <spawn.h>
@@ -22,8 +24,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "bench_args.h"
 #include "bench_stats.h"
 #include "game_fixture.h"
 #include "platform/render/painter.h"
@@ -120,9 +125,36 @@ double wholeProgram(const fs::path& program, const char* scene) {
     return ms;
 }
 
-/// The program with --dev on the home screen for one frame, windowed or not: milliseconds from its
-/// spawn to the moment its "first frame run" (headless) or "first frame shown" line arrives, or -1.
-double firstFrameOf(const fs::path& program, bool windowed) {
+/// A start of the program: milliseconds from its spawn to its first frame (-1 when it failed), and
+/// the marks of its "start-up" line in their order (milliseconds since the program's own start).
+struct ProgramStart {
+    double ms = -1.0;
+    std::vector<std::pair<std::string, double>> marks;
+};
+
+/// The marks of a "start-up, ms since the start: video 21.3, window 24.0" line within `log`.
+std::vector<std::pair<std::string, double>> marksIn(const std::string& log) {
+    constexpr std::string_view kLine = "start-up, ms since the start: ";
+    std::vector<std::pair<std::string, double>> marks;
+    const std::size_t at = log.find(kLine);
+    if (at == std::string::npos) return marks;
+    const std::size_t end = log.find('\n', at);
+    std::string_view rest = std::string_view(log).substr(at + kLine.size(), end - at - kLine.size());
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(", ");
+        const std::string_view item = rest.substr(0, comma);
+        const std::size_t space = item.rfind(' ');
+        if (space != std::string_view::npos)
+            marks.emplace_back(std::string(item.substr(0, space)),
+                               std::atof(std::string(item.substr(space + 1)).c_str()));
+        rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 2);
+    }
+    return marks;
+}
+
+/// The program with --dev on the home screen for one frame, windowed or not, timed from its spawn
+/// to the moment its "first frame run" (headless) or "first frame shown" line arrives.
+ProgramStart firstFrameOf(const fs::path& program, bool windowed) {
     const fs::path dir = fs::temp_directory_path() / ("rowfall_startup_w" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / "one-frame.txt") << "wait 1\nquit\n";
@@ -135,6 +167,7 @@ double firstFrameOf(const fs::path& program, bool windowed) {
     argv.push_back(nullptr);
     int fds[2];
     double ms = -1.0;
+    ProgramStart start;
     if (::pipe(fds) == 0) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -158,12 +191,14 @@ double firstFrameOf(const fs::path& program, bool windowed) {
             int status = 0;
             ::waitpid(pid, &status, 0);
             if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ms = -1.0;
+            start.marks = marksIn(pending);
         }
         ::close(fds[0]);
     }
     std::error_code ignored;
     fs::remove_all(dir, ignored);
-    return ms;
+    start.ms = ms;
+    return start;
 }
 
 }  // namespace
@@ -171,18 +206,11 @@ double firstFrameOf(const fs::path& program, bool windowed) {
 using rowfall::bench::median;
 
 int main(int argc, char** argv) {
+    namespace bench = rowfall::bench;
     int runs = 7;
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--runs" && i + 1 < argc) {
-            runs = std::clamp(std::atoi(argv[++i]), 1, 1000);
-        } else {
-            std::fprintf(stderr, "usage: startup_bench [--runs N]\n");
-            return 2;
-        }
-    }
-    std::error_code ec;
-    const fs::path program = fs::read_symlink("/proc/self/exe", ec).parent_path() / "rowfall";
-    const bool haveProgram = !ec && fs::exists(program);
+    if (!bench::readOptions(argc, argv, {bench::number("--runs", runs, 1, 1000)}, "startup_bench [--runs N]")) return 2;
+    const fs::path program = bench::programBeside();
+    const bool haveProgram = !program.empty();
     std::printf("%-10s %14s %14s %14s   (ms, medians of %d runs)\n", "scene", "first frame", "first draw", "process",
                 runs);
     for (const char* scene : {"Main", "Launcher", "Start"}) {
@@ -198,13 +226,25 @@ int main(int argc, char** argv) {
     }
     if (haveProgram && std::getenv("DISPLAY") != nullptr) {
         std::vector<double> shown, run, ratio;
+        // Each mark's times in the window, "loading" (spawn to the program's own start) first.
+        std::vector<std::pair<std::string, std::vector<double>>> marks{{"loading", {}}};
         for (int i = 0; i < runs; ++i) {
-            const double h = firstFrameOf(program, false), w = firstFrameOf(program, true);
-            if (h <= 0.0 || w <= 0.0) continue;
-            run.push_back(h);
-            shown.push_back(w);
-            ratio.push_back(w / h);
+            const ProgramStart h = firstFrameOf(program, false), w = firstFrameOf(program, true);
+            if (h.ms <= 0.0 || w.ms <= 0.0) continue;
+            run.push_back(h.ms);
+            shown.push_back(w.ms);
+            ratio.push_back(w.ms / h.ms);
+            for (const auto& [name, ms] : w.marks) {
+                auto it = std::find_if(marks.begin(), marks.end(), [&](const auto& m) { return m.first == name; });
+                if (it == marks.end()) it = marks.insert(marks.end(), {name, {}});
+                it->second.push_back(ms);
+                if (name == "shown") marks.front().second.push_back(w.ms - ms);
+            }
         }
+        std::printf("in a window, ms since the program's start (medians):");
+        for (const auto& [name, times] : marks)
+            std::printf("%s %s %.1f", name == "loading" ? "" : ",", name.c_str(), median(times));
+        std::printf("\n");
         std::printf(
             "home screen, program start to first frame: in a window %.1f ms, headless %.1f ms; window / "
             "headless %.2fx (medians of %zu pairs)\n",

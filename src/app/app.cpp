@@ -5,7 +5,6 @@
 #include <any>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +28,7 @@
 #include "platform/audio/audio_components.h"
 #include "platform/audio/synth.h"
 #include "platform/core/random.h"
+#include "platform/core/startup_marks.h"
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -45,8 +45,6 @@ namespace rowfall {
 
 namespace {
 std::atomic<bool> g_signalQuit{false};
-// When the program began (before main), for the first frame's log line that startup_bench reads.
-const std::chrono::steady_clock::time_point g_programStart = std::chrono::steady_clock::now();
 
 /// The played-back game's video slots, where a recorded event names its ad by slot and generation.
 /// The network asks on its thread while the frame loop waits for it.
@@ -89,13 +87,16 @@ int exportSounds(const std::string& dir) {
     return 0;
 }
 
-void installEngineSystems(rf::Engine& engine, bool withSound) {
+void installEngineSystems(rf::Engine& engine, bool withSound, std::shared_future<void> soundMayOpen) {
     // In the order they tick.
     engine.addSystem<rf::PhysicsSystem>();
     engine.addSystem<rf::TweenSystem>();
-    // The sound device opens on a worker while the window opens and draws its first frame.
-    engine.addSystem<rf::AudioSystem>(withSound ? rf::openAudioInBackground([] { return rf::openAudio(true); })
-                                                : rf::openAudio(false));
+    // The sound device opens on a worker while the window draws its first frame.
+    auto open = [soundMayOpen = std::move(soundMayOpen)] {
+        if (soundMayOpen.valid()) soundMayOpen.wait();
+        return rf::openAudio(true);
+    };
+    engine.addSystem<rf::AudioSystem>(withSound ? rf::openAudioInBackground(std::move(open)) : rf::openAudio(false));
     engine.addSystem<rf::UiSystem>(engine);
     engine.addSystem<rf::RenderSystem>();
 }
@@ -145,6 +146,7 @@ App::App(AppOptions options) : options_(std::move(options)) {
     rf::rng().seed(seed_);
     buildEngine();
     window_ = rf::makeHeadlessWindow(windowConfig());
+    rf::startup::mark("engine");
 }
 
 App::App(AppOptions options, std::shared_ptr<const Replay> replay)
@@ -182,7 +184,7 @@ void App::buildEngine() {
     engine_->input().setScreenSize(
         {static_cast<float>(options_.windowWidth), static_cast<float>(options_.windowHeight)});
 
-    installEngineSystems(*engine_, !options_.headless);
+    installEngineSystems(*engine_, !options_.headless, soundMayOpen_);
     if (replay_) {
         // The played game's own replay buttons lead nowhere: it is being watched.
         ReplayDesk::setCurrent(nullptr);
@@ -219,6 +221,7 @@ void App::tearDownEngine() {
 }
 
 App::~App() {
+    letSoundOpen();  // the engine's sound worker may still be waiting for the window
     if (ReplayDesk::current() == this) ReplayDesk::setCurrent(nullptr);
     bot_.reset();
     tearDownEngine();  // the audio backend goes before SDL does; the last round's save reaches the disk
@@ -247,9 +250,15 @@ rf::WindowConfig App::windowConfig() const {
     return config;
 }
 
+void App::letSoundOpen() {
+    if (std::exchange(soundReleased_, true)) return;
+    windowStarted_.set_value();
+}
+
 bool App::openWindow() {
     std::string error;
     auto window = rf::openSdlWindow(windowConfig(), error);
+    letSoundOpen();
     if (!window) {
         std::fprintf(stderr, "rowfall: %s\n", error.c_str());
         return false;
@@ -315,13 +324,15 @@ void App::runFrame() {
     engine_->runFrame(dt);
     engine_->input().setJournaling(true);
     recorder_->afterFrame();
+    rf::startup::mark("frame run");
     if (!scripted_) engine_->input().beginFrame();
     if (pendingWatch_) return switchToPendingWatch();
     present();
     if (!firstFrameReported_) {
         firstFrameReported_ = true;
-        const std::chrono::duration<double, std::milli> since = std::chrono::steady_clock::now() - g_programStart;
-        rf::log::info("first frame {} {:.1f} ms after the start", window_->headless() ? "run" : "shown", since.count());
+        const double since = rf::startup::msSinceStart();
+        rf::log::info("start-up, ms since the start: {}", rf::startup::report());
+        rf::log::info("first frame {} {:.1f} ms after the start", window_->headless() ? "run" : "shown", since);
     }
 }
 
@@ -596,6 +607,7 @@ int App::run() {
         // A hand-edited or restored settings file may name a ball the player does not own.
         KeepSelectedBallOwned(LoadBallStock());
         engine_->loadSceneNow(scene);
+        rf::startup::mark("scene");
     }
     if (!options_.autoplay.empty()) return runAutoplay();
     attract_ = std::make_unique<AttractMode>(

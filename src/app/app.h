@@ -4,6 +4,7 @@
 // recorded (ReplayRecorder); given a replay, the same loop plays that game back instead, feeding
 // the recorded frames to the engine while the window's own input drives only the playback bar.
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -29,8 +30,10 @@ class PlaybackBar;
 class ReplayRecorder;
 
 /// Adds the systems every scene relies on: physics, tweens, audio (silent unless `withSound`), the
-/// user interface and drawing.
-void installEngineSystems(rf::Engine& engine, bool withSound);
+/// user interface and drawing. With sound, the device opens on a worker once `soundMayOpen` is ready
+/// (at once when it is not valid): a window starts SDL's video first, since the device's driver
+/// probing holds SDL's start-up lock for tens of milliseconds.
+void installEngineSystems(rf::Engine& engine, bool withSound, std::shared_future<void> soundMayOpen = {});
 
 /// --export-sounds: writes every clip and the music into `dir`; the program's exit status.
 [[nodiscard]] int exportSounds(const std::string& dir);
@@ -92,6 +95,8 @@ class App : public ScriptHost, public ReplayDesk, private rf::WindowListener {
     void tearDownEngine();
     [[nodiscard]] rf::WindowConfig windowConfig() const;
     bool openWindow();
+    /// Lets the sound device open (once; every way out of run() and the destructor call it too).
+    void letSoundOpen();
     void present();
     [[nodiscard]] std::string firstScene() const;
     /// --autoplay: the bot plays one game headless (then the report), or game after game in a window.
@@ -111,6 +116,10 @@ class App : public ScriptHost, public ReplayDesk, private rf::WindowListener {
     rf::Run::Scope bound_{*run_};
     AppOptions options_;
     std::filesystem::path scratchRoot_;  // the throwaway data folder of --edit-level, removed at the end
+    // Ready once the window has started SDL's video (or will not): the sound device opens after it.
+    std::promise<void> windowStarted_;
+    std::shared_future<void> soundMayOpen_ = windowStarted_.get_future().share();
+    bool soundReleased_ = false;
     std::unique_ptr<rf::Engine> engine_;
     std::unique_ptr<rf::TextSystem> text_;
     // The headless twin until run() opens a real window.

@@ -56,6 +56,8 @@ bool fetchReplay(std::string& replay, FetchedReplay& holder) {
 int runGame(int argc, char** argv) {
     auto parsed = rowfall::parseOptions(argc, argv);
     if (const int* code = std::get_if<int>(&parsed)) return *code;
+    // While this is the only thread: the preparation changes the environment.
+    if (!std::get<rowfall::AppOptions>(parsed).headless) rf::prepareProcessForSdlWindow();
     if (!std::get<rowfall::AppOptions>(parsed).exportSoundsDir.empty())
         return rowfall::exportSounds(std::get<rowfall::AppOptions>(parsed).exportSoundsDir);
     if (!std::get<rowfall::AppOptions>(parsed).exportIconsDir.empty())

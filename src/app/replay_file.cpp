@@ -132,34 +132,36 @@ class Reader {
 
 bool whole(float v) { return std::isfinite(v) && std::fabs(v) <= kMaxCoordinate && v == std::floor(v); }
 
+/// Input events one after another; positions are written as steps from the one before, so a
+/// writer goes on from where it stopped.
 class EventWriter {
   public:
-    explicit EventWriter(Writer& w) : w_(w) {}
-    void write(const FrameEvent& e) {
-        if (e.kind == FrameEvent::Kind::Pause) return w_.byte(kPause);
-        if (e.kind == FrameEvent::Kind::Resume) return w_.byte(kResume);
+    void write(Writer& w, const FrameEvent& e) {
+        w_ = &w;
+        if (e.kind == FrameEvent::Kind::Pause) return w_->byte(kPause);
+        if (e.kind == FrameEvent::Kind::Resume) return w_->byte(kResume);
         const auto kind = static_cast<std::uint8_t>(e.input.kind);
         using K = rf::InputEvent::Kind;
         switch (e.input.kind) {
             case K::BeginFrame:
-                return w_.byte(kind);
+                return w_->byte(kind);
             case K::KeyDown:
             case K::KeyUp:
-                w_.byte(kind);
-                return w_.byte(static_cast<std::uint8_t>(e.input.key));
+                w_->byte(kind);
+                return w_->byte(static_cast<std::uint8_t>(e.input.key));
             case K::PadDown:
             case K::PadUp:
-                w_.byte(kind);
-                return w_.byte(static_cast<std::uint8_t>(e.input.button));
+                w_->byte(kind);
+                return w_->byte(static_cast<std::uint8_t>(e.input.button));
             case K::PadConnected:
             case K::PadGone:
-                w_.byte(kind);
-                return w_.byte(static_cast<std::uint8_t>(e.input.family));
+                w_->byte(kind);
+                return w_->byte(static_cast<std::uint8_t>(e.input.family));
             case K::Stick:
             case K::Triggers:
-                w_.byte(kind);
-                w_.f32(e.input.at.x);
-                return w_.f32(e.input.at.y);
+                w_->byte(kind);
+                w_->f32(e.input.at.x);
+                return w_->f32(e.input.at.y);
             case K::PointerDown:
             case K::PointerMove:
             case K::PointerUp:
@@ -172,17 +174,17 @@ class EventWriter {
     // Whole pixels (all a mouse gives) as the step from the last such position; else both floats.
     void position(std::uint8_t kind, rf::Vec2 at, rf::Vec2& last) {
         if (whole(at.x) && whole(at.y)) {
-            w_.byte(kind);
-            w_.zigzag(static_cast<std::int64_t>(at.x) - static_cast<std::int64_t>(last.x));
-            w_.zigzag(static_cast<std::int64_t>(at.y) - static_cast<std::int64_t>(last.y));
+            w_->byte(kind);
+            w_->zigzag(static_cast<std::int64_t>(at.x) - static_cast<std::int64_t>(last.x));
+            w_->zigzag(static_cast<std::int64_t>(at.y) - static_cast<std::int64_t>(last.y));
             last = at;
         } else {
-            w_.byte(kind | kRawFloats);
-            w_.f32(at.x);
-            w_.f32(at.y);
+            w_->byte(kind | kRawFloats);
+            w_->f32(at.x);
+            w_->f32(at.y);
         }
     }
-    Writer& w_;
+    Writer* w_ = nullptr;
     rf::Vec2 pointer_{};
     rf::Vec2 screen_{};
 };
@@ -270,38 +272,45 @@ class EventReader {
     rf::Vec2 screen_{};
 };
 
-void writeFrames(Writer& w, const ReplayFrames& frames) {
-    w.varint(frames.size());
-    EventWriter events(w);
-    float last = 0.0f;
-    std::size_t i = 0;
-    while (i < frames.size()) {
-        const float dt = frames.delta[i];
-        const std::uint32_t first = frames.firstEvent[i];
-        const std::uint32_t end = frames.firstEvent[i + 1];
-        if (first == end && std::bit_cast<std::uint32_t>(dt) == std::bit_cast<std::uint32_t>(last)) {
-            std::size_t run = 1;
-            while (i + run < frames.size() && frames.firstEvent[i + run] == frames.firstEvent[i + run + 1] &&
-                   std::bit_cast<std::uint32_t>(frames.delta[i + run]) == std::bit_cast<std::uint32_t>(last))
-                ++run;
-            w.byte(kTagRun);
-            w.varint(run);
-            i += run;
-            continue;
+/// The frames of a replay, from where the last write stopped: a run of empty frames may be cut in
+/// two there, which reads back the same.
+class FrameWriter {
+  public:
+    /// Frames `from` .. the last of `frames`.
+    void write(Writer& w, const ReplayFrames& frames, std::size_t from) {
+        std::size_t i = from;
+        while (i < frames.size()) {
+            const float dt = frames.delta[i];
+            const std::uint32_t first = frames.firstEvent[i];
+            const std::uint32_t end = frames.firstEvent[i + 1];
+            if (first == end && std::bit_cast<std::uint32_t>(dt) == std::bit_cast<std::uint32_t>(last_)) {
+                std::size_t run = 1;
+                while (i + run < frames.size() && frames.firstEvent[i + run] == frames.firstEvent[i + run + 1] &&
+                       std::bit_cast<std::uint32_t>(frames.delta[i + run]) == std::bit_cast<std::uint32_t>(last_))
+                    ++run;
+                w.byte(kTagRun);
+                w.varint(run);
+                i += run;
+                continue;
+            }
+            std::uint8_t tag = 0;
+            if (std::bit_cast<std::uint32_t>(dt) != std::bit_cast<std::uint32_t>(last_)) tag |= kTagDelta;
+            if (first != end) tag |= kTagEvents;
+            w.byte(tag);
+            if (tag & kTagDelta) w.f32(dt);
+            last_ = dt;
+            if (tag & kTagEvents) {
+                w.varint(end - first);
+                for (std::uint32_t k = first; k < end; ++k) events_.write(w, frames.events[k]);
+            }
+            ++i;
         }
-        std::uint8_t tag = 0;
-        if (std::bit_cast<std::uint32_t>(dt) != std::bit_cast<std::uint32_t>(last)) tag |= kTagDelta;
-        if (first != end) tag |= kTagEvents;
-        w.byte(tag);
-        if (tag & kTagDelta) w.f32(dt);
-        last = dt;
-        if (tag & kTagEvents) {
-            w.varint(end - first);
-            for (std::uint32_t k = first; k < end; ++k) events.write(frames.events[k]);
-        }
-        ++i;
     }
-}
+
+  private:
+    EventWriter events_;
+    float last_ = 0.0f;
+};
 
 std::string frameLine(std::size_t frame, const std::string& why) {
     return "frame " + std::to_string(frame + 1) + ": " + why;
@@ -640,13 +649,52 @@ void Replay::cut(std::size_t count) {
     info.frames = frames.size();
 }
 
-std::string encodeReplay(const Replay& replay) {
-    Writer body;
-    const std::string start = startJson(replay.start).dump();
-    body.u32(static_cast<std::uint32_t>(start.size()));
-    body.raw(start);
-    writeFrames(body, replay.frames);
-    writeAdEvents(body, replay.adEvents);
+struct ReplayEncoder::State {
+    rf::compress::GrowingPiece frames;
+    FrameWriter writer;
+    std::size_t framesPacked = 0;
+    json lastStart;  // the start as last packed (written out only when it changes), and its piece
+    rf::compress::Piece start;
+};
+
+ReplayEncoder::ReplayEncoder() : state_(std::make_unique<State>()) {}
+ReplayEncoder::~ReplayEncoder() = default;
+ReplayEncoder::ReplayEncoder(ReplayEncoder&&) noexcept = default;
+ReplayEncoder& ReplayEncoder::operator=(ReplayEncoder&&) noexcept = default;
+
+std::string ReplayEncoder::encode(const Replay& replay) {
+    State& s = *state_;
+    if (replay.frames.size() < s.framesPacked) {
+        // Cut shorter than what was packed (the frame that left the game): packed again from the start.
+        s.frames = rf::compress::GrowingPiece();
+        s.writer = FrameWriter();
+        s.framesPacked = 0;
+    }
+    // The body is the start, the frame count, the frames and the video events, one piece each.
+    json start = startJson(replay.start);
+    if (start != s.lastStart || s.start.length == 0) {
+        const std::string text = start.dump();
+        Writer head;
+        head.u32(static_cast<std::uint32_t>(text.size()));
+        head.raw(text);
+        s.start = rf::compress::packPiece(head.bytes());
+        s.lastStart = std::move(start);
+    }
+    Writer count;
+    count.varint(replay.frames.size());
+    Writer added;
+    s.writer.write(added, replay.frames, s.framesPacked);
+    s.frames.add(added.bytes());
+    s.framesPacked = replay.frames.size();
+    Writer ads;
+    writeAdEvents(ads, replay.adEvents);
+    const rf::compress::Piece countPiece = rf::compress::storedPiece(count.bytes());
+    const rf::compress::Piece framesPiece = s.frames.piece();
+    // Most games have a few video events: packing them would cost more than it saves.
+    constexpr std::size_t kPackedAdsBytes = 256;
+    const rf::compress::Piece adsPiece = ads.bytes().size() < kPackedAdsBytes ? rf::compress::storedPiece(ads.bytes())
+                                                                              : rf::compress::packPiece(ads.bytes());
+    const rf::compress::Piece* pieces[] = {&s.start, &countPiece, &framesPiece, &adsPiece};
 
     ReplayInfo info = replay.info;
     info.frames = replay.frames.size();
@@ -656,9 +704,11 @@ std::string encodeReplay(const Replay& replay) {
     out.u32(kReplayFormat);
     out.u32(static_cast<std::uint32_t>(infoText.size()));
     out.raw(infoText);
-    out.raw(rf::compress::deflate(body.bytes()));
+    out.raw(rf::compress::joinPieces(pieces));
     return std::move(out.bytes());
 }
+
+std::string encodeReplay(const Replay& replay) { return ReplayEncoder().encode(replay); }
 
 ReadReplay decodeReplay(std::string_view bytes) {
     try {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -102,6 +103,25 @@ struct Replay {
 
 /// The whole file.
 [[nodiscard]] std::string encodeReplay(const Replay& replay);
+
+/// The file of one game again and again as it grows (the recorder keeps it after every round):
+/// only the frames added since the last encode are packed, so the hundredth round of a long game
+/// costs what the first did. Each replay given must begin with the frames of the one before (a
+/// replay cut shorter is packed again from its first frame); a new game needs a new encoder.
+class ReplayEncoder {
+  public:
+    ReplayEncoder();
+    ~ReplayEncoder();
+    ReplayEncoder(ReplayEncoder&&) noexcept;
+    ReplayEncoder& operator=(ReplayEncoder&&) noexcept;
+
+    /// The whole file, as encodeReplay writes it.
+    [[nodiscard]] std::string encode(const Replay& replay);
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 /// A replay read from bytes, or the one line that says why not ("recorded by Rowfall 0.2; this is
 /// Rowfall 0.1", "frame 812: a time step of -1 s").

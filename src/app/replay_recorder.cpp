@@ -93,6 +93,7 @@ void ReplayRecorder::begin() {
     info.result = "cut";
     fileName_ = ReplayShelf::fileNameFor(start.mode);
     shelved_ = false;
+    encoder_ = ReplayEncoder();
     watch_ = GameWatch{};
     begunThisFrame_ = inFrame_;
     recording_ = true;
@@ -255,16 +256,20 @@ void ReplayRecorder::end(bool dropLastFrame, bool withHash) {
 }
 
 void ReplayRecorder::write(bool finished) {
-    if (!writing_) return;
+    // With writes discarded (--no-save) the file would go nowhere: it is not even encoded.
+    if (!writing_ || rf::files::writesDiscarded()) return;
     if (!finished) {
         std::lock_guard lock(adMutex_);
         replay_.adEvents = adEventsUpTo(replay_.frames.size());
     }
+    // Only the frames since the last round are packed, so this costs a long game's hundredth round
+    // what it cost its first.
+    std::string bytes = encoder_.encode(replay_);
     if (!finished && shelved_) {
         // A round's cut of a game already on the shelf: the newer version goes on the writer thread.
-        ReplayShelf::keepLater(fileName_, replay_);
+        ReplayShelf::keepLater(fileName_, std::move(bytes));
     } else {
-        shelved_ = ReplayShelf::keep(fileName_, replay_, finished);
+        shelved_ = ReplayShelf::keep(fileName_, bytes, replay_.info, finished);
     }
     if (finished && replay_.start.mode == "daily") offerToLeaderboard();
 }

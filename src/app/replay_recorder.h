@@ -72,6 +72,7 @@ class ReplayRecorder : public rf::EngineSystem {
     double seconds_ = 0.0;
     bool writing_ = true;
     Replay replay_;
+    ReplayEncoder encoder_;  // the game's file, packed as it grows
     std::string fileName_;
     bool shelved_ = false;  // fileName_ was written once: the trimmed shelf already holds it
     GameWatch watch_;

@@ -55,8 +55,7 @@ std::string ReplayShelf::fileNameFor(const std::string& mode) {
     return name;
 }
 
-bool ReplayShelf::keep(const std::string& name, const Replay& replay, bool finished) {
-    const std::string bytes = encodeReplay(replay);
+bool ReplayShelf::keep(const std::string& name, const std::string& bytes, const ReplayInfo& info, bool finished) {
     // Atomic like every save, without the wait for the disk: a replay is not progress to lose.
     if (!rf::files::writeAllText(relative(name), bytes, rf::files::Durability::Batch)) {
         rf::log::error("replay {} could not be written", name);
@@ -65,21 +64,21 @@ bool ReplayShelf::keep(const std::string& name, const Replay& replay, bool finis
     const std::vector<std::string> games = gameFiles();
     for (std::size_t i = 0; i + kReplaysKept < games.size(); ++i) rf::files::remove(relative(games[i]));
     if (finished) {
-        const fs::path best = folder() / bestName(replay.start.mode);
+        const fs::path best = folder() / bestName(info.mode);
         const auto old = loadReplayInfo(best);
         const auto* oldInfo = std::get_if<ReplayInfo>(&old);
-        if (!oldInfo || replay.info.score > oldInfo->score) {
-            if (!rf::files::writeAllText(relative(bestName(replay.start.mode)), bytes, rf::files::Durability::Batch))
-                rf::log::error("the best {} replay could not be written", replay.start.mode);
+        if (!oldInfo || info.score > oldInfo->score) {
+            if (!rf::files::writeAllText(relative(bestName(info.mode)), bytes, rf::files::Durability::Batch))
+                rf::log::error("the best {} replay could not be written", info.mode);
         }
     }
     return true;
 }
 
-void ReplayShelf::keepLater(const std::string& name, Replay replay) {
+void ReplayShelf::keepLater(const std::string& name, std::string bytes) {
     // Atomic like every save, without the wait for the disk, as keep() writes it.
     rf::files::writeAllTextLater(
-        relative(name), [replay = std::make_shared<const Replay>(std::move(replay))] { return encodeReplay(*replay); },
+        relative(name), [bytes = std::move(bytes)]() mutable { return std::move(bytes); },
         rf::files::Durability::Batch);
 }
 

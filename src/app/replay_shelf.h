@@ -24,13 +24,14 @@ struct ShelvedReplay {
 
 class ReplayShelf {
   public:
-    /// Writes `replay` under `name` (a name from fileNameFor) in the data folder's replays/, then
-    /// drops the oldest beyond kReplaysKept. With `finished`, it also becomes the mode's best if it
-    /// scored more. False (and a log line) if it could not be written.
-    static bool keep(const std::string& name, const Replay& replay, bool finished);
-    /// Writes a newer version of a replay that keep() already wrote, on the writer thread (encoding
-    /// included), so a round's end does not wait for the disk. A failure is logged there.
-    static void keepLater(const std::string& name, Replay replay);
+    /// Writes the replay file `bytes` (of the game `info` tells) under `name` (a name from
+    /// fileNameFor) in the data folder's replays/, then drops the oldest beyond kReplaysKept. With
+    /// `finished`, it also becomes the mode's best if it scored more. False (and a log line) if it
+    /// could not be written.
+    static bool keep(const std::string& name, const std::string& bytes, const ReplayInfo& info, bool finished);
+    /// Writes a newer version of a replay that keep() already wrote, on the writer thread, so a
+    /// round's end does not wait for the disk. A failure is logged there.
+    static void keepLater(const std::string& name, std::string bytes);
     /// "20261225-140312-normal.rowfall-replay" for a game of `mode` that began now; a number is
     /// added if a file of that name exists.
     [[nodiscard]] static std::string fileNameFor(const std::string& mode);

@@ -52,7 +52,7 @@ void DailyChallengeGM::LoadGame() {
     levelTargetCount = 0;
 
     // The level's numbers were brought into range when it was read (at most 5,000 balls).
-    if (BallPool()) BallPool()->Enlarge(game.ballCount * 2);
+    if (ballPool()) ballPool()->Enlarge(game.ballCount * 2);
     for (int i = 0; i < game.ballCount - 1; ++i) AddNewBall();
 
     rf::Color color = nextRowColor();

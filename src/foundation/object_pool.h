@@ -5,7 +5,12 @@
 // T is a component that sits on the template. When T has an int `id`, each copy is numbered with the
 // stack size at its creation plus one (1..50 for the first filling; later growth numbers again from
 // the stack size at that moment, so numbers repeat).
+//
+// Copies are made by the pool's maker: a plain engine copy unless its owner gives one (the game
+// manager gives its own, so every ball it pools belongs to that game from its creation).
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -22,9 +27,13 @@ class ObjectPool {
     static constexpr int kGrowStep = 10;
     static constexpr int kMaxEnlarge = 500;
 
-    /// Stores the template, position and rotation (degrees about z), then fills the pool with 50 copies.
-    ObjectPool(rf::SceneObject& templateObject, rf::Vec3 position, float rotation = 0.0f)
-        : templateObject(&templateObject), position(position), rotation(rotation) {
+    /// Makes one active copy of the template at a position and rotation.
+    using Maker = std::function<rf::SceneObject&(const rf::SceneObject& templateObject, rf::Vec3 at, float rotation)>;
+
+    /// Stores the template, position and rotation (degrees about z), then fills the pool with 50
+    /// copies, each made by `maker` (an engine copy when none is given).
+    ObjectPool(rf::SceneObject& templateObject, rf::Vec3 position, float rotation = 0.0f, Maker maker = {})
+        : templateObject(&templateObject), position(position), rotation(rotation), maker_(std::move(maker)) {
         initClone();
     }
     ObjectPool(const ObjectPool&) = delete;
@@ -65,7 +74,8 @@ class ObjectPool {
             rf::log::error("ObjectPool: the template object is gone; no copy made");
             return;
         }
-        rf::SceneObject& copy = source->engine().clone(*source, position, rotation);
+        rf::SceneObject& copy =
+            maker_ ? maker_(*source, position, rotation) : source->engine().clone(*source, position, rotation);
         T* component = copy.get<T>();
         if (!component) {
             rf::log::error("ObjectPool: the template '{}' has no pooled component; copy dropped", source->name());
@@ -90,6 +100,9 @@ class ObjectPool {
     rf::Ref<rf::SceneObject> templateObject;
     rf::Vec3 position;
     float rotation = 0.0f;
+
+  private:
+    Maker maker_;
 };
 
 }  // namespace rowfall

@@ -25,11 +25,6 @@ nlohmann::json toJson(rf::Vec3 v) { return {v.x, v.y, v.z}; }
 // ---------------------------------------------------------------------------------------------
 // Ball
 
-GM* Ball::gm() const {
-    if (GM* g = gameManager.get()) return g;
-    return GM::getInstance();
-}
-
 void Ball::onCreate() {
     rb = object().get<rf::BallBody>();
     if (!rb) rf::log::error("Ball '{}': no BallBody on the ball's object", object().name());
@@ -37,17 +32,16 @@ void Ball::onCreate() {
     // A handle copied from a template points into the template: look for our own child instead.
     if (!OwnGuard || !isWithin(OwnGuard.get(), object())) OwnGuard = object().findChild(kOwnGuardName);
     showGuard(false);
-    // A new ball (the pool growing too) puts the speed of the volley back.
-    if (GM* g = GM::getInstance()) g->setBallSpeed(INITIAL_SPEED);
+    // A new ball (the pool growing too) puts the speed of its game's volley back.
+    if (GM* g = gameManager.get()) g->setBallSpeed(INITIAL_SPEED);
 }
 
 float Ball::volleySpeed() const {
-    const GM* g = gm();
+    const GM* g = gameManager.get();
     return g ? g->shot().speed : INITIAL_SPEED;
 }
 
 void Ball::onFirstFrame() {
-    gameManager = GM::getInstance();
     if (GM* g = gameManager.get(); g && spriteRenderer) spriteRenderer->sprite = g->selectedSprite;
 }
 
@@ -70,7 +64,7 @@ void Ball::onFrame() {
     }
     object().setPosition(firstBallPosition);
     isMoveToPosition = false;
-    if (GM* g = gm()) g->CollectedBall(*this);
+    if (GM* g = gameManager.get()) g->CollectedBall(*this);
 }
 
 void Ball::onCollisionBegin(const rf::Contact& contact) {
@@ -89,7 +83,7 @@ void Ball::onCollisionBegin(const rf::Contact& contact) {
 
 void Ball::land() {
     isStopped = true;
-    GM* g = gm();
+    GM* g = gameManager.get();
     if (rf::BallBody* body = rb.get()) {
         body->setVelocity({});
         body->setKinematic(true);
@@ -100,7 +94,7 @@ void Ball::land() {
 }
 
 void Ball::onTriggerBegin(const rf::Contact& contact) {
-    GM* g = gm();
+    GM* g = gameManager.get();
     if (g && g->isCurrentRoundFinished) return;
     const std::string_view tag = contact.otherTag;
     if (tag == "Zone") {
@@ -158,7 +152,7 @@ void Ball::mirrorAction(rf::Vec3 velocity, bool isClone) {
     if (!isClone) return;
     isStopped = false;
     isCollected = false;
-    if (GM* g = gm()) {
+    if (GM* g = gameManager.get()) {
         g->activeBallIncrement();
         g->AddSmallBallList(*this);
     }

@@ -39,7 +39,8 @@ class Ball : public rf::Script<Ball> {
     rf::Ref<rf::SceneObject> OwnGuard;
     /// Given to the ball inside a "Zone" so it drops without bouncing. Never switched back.
     rf::PhysicsMaterial zeroBouncy{0.0f};
-    /// Taken in the ball's first frame.
+    /// The game this ball belongs to, handed over by its maker before the ball's creation hook
+    /// (GM::make; GM::adopt for the scene's own ball). Empty for a ball made outside any game.
     rf::Ref<GM> gameManager;
     /// Where the ball glides to when called home.
     rf::Vec3 firstBallPosition{};
@@ -69,10 +70,10 @@ class Ball : public rf::Script<Ball> {
     void moveToFirstBall(rf::Vec3 position);
     [[nodiscard]] int BallPower() const { return 1; }
 
-    /** creation: takes the body and renderer, finds and hides the guard child, the live game
-        manager's ball speed back to 15 (balls in flight too) */
+    /** creation: takes the body and renderer, finds and hides the guard child, its game's ball
+        speed back to 15 (balls in flight too) */
     void onCreate() override;
-    /** first frame: takes the game manager and shows its selected ball skin */
+    /** first frame: shows its game's selected ball skin */
     void onFirstFrame() override;
     /** every frame: the glide home while isMoveToPosition is set */
     void onFrame() override;
@@ -83,8 +84,6 @@ class Ball : public rf::Script<Ball> {
     void report(rf::StateReport& r) const override;
 
   private:
-    /// gameManager, or the live game manager if the first frame has not come yet.
-    [[nodiscard]] GM* gm() const;
     [[nodiscard]] float volleySpeed() const;
     void land();
     void showGuard(bool on);

@@ -113,7 +113,8 @@ void FeatureMirror::Mirror(Ball& ball) {
 
     ball.mirrorAction({left.x, left.y, 0.0f}, false);
 
-    Ball* extra = GM::BallPool() ? GM::BallPool()->Pop() : nullptr;
+    ObjectPool<Ball>* pool = gameManager ? gameManager->ballPool() : nullptr;
+    Ball* extra = pool ? pool->Pop() : nullptr;
     if (!extra) {
         rf::log::error("FeatureMirror: the ball pool gave no ball; only the ball itself turned");
         return;

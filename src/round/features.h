@@ -22,6 +22,7 @@ class LineRenderer;
 namespace rowfall {
 
 class Ball;
+class GM;
 
 /// "FeatureHorizontal" (horizontal), "FeatureVertical" (vertical) and "FeatureCross" (both).
 class FeatureCross : public rf::Script<FeatureCross> {
@@ -82,9 +83,12 @@ class FeatureMirror : public rf::Script<FeatureMirror> {
     static constexpr float kSplitAngle = 45.0f;
 
     bool isUsedAtLeastOnce = false;
+    /// The game this pick-up belongs to, handed over by its maker (GM::make): its pool gives the
+    /// extra ball of a split.
+    rf::Ref<GM> gameManager;
 
     /// Marks the pick-up used; a ball not yet split this round turns 45 degrees counter-clockwise
-    /// and a pool ball leaves from this pick-up 45 degrees clockwise, both at 0.7 scale.
+    /// and a pool ball of its game leaves from this pick-up 45 degrees clockwise, both at 0.7 scale.
     void Mirror(Ball& ball);
     void report(rf::StateReport& r) const override;
 };

@@ -49,7 +49,6 @@ double tidy(float v) {
 struct GM::RunState {
     // A handle, so a game manager whose object went with its scene is no instance.
     rf::Ref<GM> instance;
-    std::unique_ptr<ObjectPool<Ball>> BallPool;
 };
 
 GM::RunState& GM::run() { return rf::Run::current().get<RunState>(); }
@@ -60,7 +59,39 @@ GM::~GM() = default;
 
 GM* GM::getInstance() { return run().instance.get(); }
 
-std::unique_ptr<ObjectPool<Ball>>& GM::BallPool() { return run().BallPool; }
+ObjectPool<Ball>* GM::BallPool() {
+    const GM* g = getInstance();
+    return g ? g->ballPool() : nullptr;
+}
+
+rf::SceneObject& GM::make(const rf::SceneObject& templateObject, rf::Vec3 at, float rotation) {
+    return engine().clone(templateObject, at, rotation, nullptr, [this](rf::SceneObject& copy) { adopt(copy); });
+}
+
+void GM::adopt(rf::SceneObject& object) {
+    if (Ball* ball = object.get<Ball>()) ball->gameManager = this;
+    if (Target* brick = object.get<Target>()) brick->gameManager = this;
+    if (auto* mirror = object.get<rowfall::FeatureMirror>()) mirror->gameManager = this;
+}
+
+void GM::makeBallPool(rf::SceneObject& ballTemplate, rf::Vec3 position) {
+    ballPool_ = std::make_unique<ObjectPool<Ball>>(
+        ballTemplate, position, 0.0f,
+        [this](const rf::SceneObject& t, rf::Vec3 at, float rotation) -> rf::SceneObject& {
+            return make(t, at, rotation);
+        });
+}
+
+Ball* GM::sceneBall() {
+    Ball* unclaimed = nullptr;
+    // The pool's copies are inactive, so the active balls are the ones standing in the scene.
+    for (Ball* ball : engine().findAll<Ball>()) {
+        if (ball->gameManager.get() == this) return ball;
+        if (!unclaimed && !ball->gameManager) unclaimed = ball;
+    }
+    if (unclaimed) adopt(unclaimed->object());
+    return unclaimed;
+}
 
 void GM::onDestroy() {
     // A scene change or a quit: the round's save in flight reaches the disk first.
@@ -68,8 +99,6 @@ void GM::onDestroy() {
     RunState& mine = engine().run().get<RunState>();
     if (mine.instance.get() != this) return;
     mine.instance.reset();
-    // The pool's balls go with the scene; a stale pool must not outlive its game manager.
-    mine.BallPool.reset();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -77,6 +106,8 @@ void GM::onDestroy() {
 
 void GM::onCreate() {
     run().instance = this;
+    // The scene built its ball before the game manager: it is this game's from now on.
+    (void)sceneBall();
 
     rf::SceneObject* resourcesObject = engine().findByTag("ResourcesObject");
     resources = resourcesObject ? resourcesObject->get<MyResources>() : nullptr;
@@ -85,7 +116,7 @@ void GM::onCreate() {
     } else {
         selectedSprite = resources->GetSelectedSprite();
         if (rf::SceneObject* ballTemplate = resources->BallTemplate.get()) {
-            BallPool() = std::make_unique<ObjectPool<Ball>>(*ballTemplate, object().position(), 0.0f);
+            makeBallPool(*ballTemplate, object().position());
         } else {
             rf::log::error("GM: the catalogue has no BallTemplate; no ball pool");
         }
@@ -107,10 +138,9 @@ void GM::onFirstFrame() {
     isFireFinished = true;
     levelTargetCount = 0;
 
-    // The pool's copies are inactive, so the one active ball is the one standing in the scene.
-    if (Ball* sceneBall = engine().findFirst<Ball>()) {
-        balls.emplace_back(sceneBall);
-        firstBallPosition = sceneBall->object().position();
+    if (Ball* ball = sceneBall()) {
+        balls.emplace_back(ball);
+        firstBallPosition = ball->object().position();
     } else {
         rf::log::error("GM: there is no ball in the scene");
     }

@@ -71,9 +71,21 @@ class GM : public rf::Component {
     // ----------------------------------------------------------------- the live game manager
     /// The live game manager, or null. A game manager whose object was removed does not count.
     [[nodiscard]] static GM* getInstance();
-    /// Spare balls, made from the catalogue's ball template when the game manager is created; the
-    /// current run's.
-    [[nodiscard]] static std::unique_ptr<ObjectPool<Ball>>& BallPool();
+    /// The live game manager's spare balls (its ballPool()), or null.
+    [[nodiscard]] static ObjectPool<Ball>* BallPool();
+
+    // ----------------------------------------------------------------- what belongs to this game
+    /// A copy of `templateObject` at `at` that belongs to this game: its ball, brick or mirror
+    /// script holds this game manager before its creation hook runs. Every ball, brick and pick-up
+    /// of a game is made here: by the grid, by the pool, and by tests and tools that build a board.
+    rf::SceneObject& make(const rf::SceneObject& templateObject, rf::Vec3 at, float rotation = 0.0f);
+    /// Makes an object built before this game manager (the scene's own ball) belong to this game.
+    void adopt(rf::SceneObject& object);
+    /// This game's spare balls, made by make() from the catalogue's ball template when the game
+    /// manager is created; null when the catalogue has none.
+    [[nodiscard]] ObjectPool<Ball>* ballPool() const { return ballPool_.get(); }
+    /// A new pool of this game's balls made from `ballTemplate` at `position` (50 at once).
+    void makeBallPool(rf::SceneObject& ballTemplate, rf::Vec3 position);
 
     // ----------------------------------------------------------------- round cycle fields
     // Public are the fields that other scripts, the bot, the benchmarks or the tests read or set;
@@ -275,7 +287,7 @@ class GM : public rf::Component {
     void onFirstFrame() override;
     /** after every frame's updates: consumes the aim's fire request */
     void onAfterFrame() override;
-    /** clears the instance and the pool if they are this game manager's */
+    /** clears the instance if it is this game manager */
     void onDestroy() override;
     /** the game state under "game" in the script driver's dump */
     void report(rf::StateReport& r) const override;
@@ -303,6 +315,10 @@ class GM : public rf::Component {
     void setGameOverTimeScale(float scale);
 
   private:
+    std::unique_ptr<ObjectPool<Ball>> ballPool_;
+    /// The active ball of this game that stands in the scene, or else one that belongs to no game
+    /// yet, which then becomes this game's.
+    Ball* sceneBall();
     /// One booster of the shared purchase flow: its window, cost and action (gm_boosters.cpp).
     struct Booster;
     static const Booster kCleanLastRow;

@@ -53,7 +53,7 @@ Slot GM::getAvailableCell() {
 // Placing objects
 
 rf::SceneObject& GM::placeInCell(rf::SceneObject& templateObject, int row, int column, float rotation) {
-    rf::SceneObject& copy = engine().clone(templateObject, cellPosition(row, column), rotation);
+    rf::SceneObject& copy = make(templateObject, cellPosition(row, column), rotation);
     Cell& cell = EngineExtensions::GetOrAddComponent<Cell>(copy);
     cell.row = row;
     cell.column = column;

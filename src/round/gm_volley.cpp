@@ -110,7 +110,7 @@ void GM::AddNewBall() {
         rf::log::info("AddNewBall: already {} balls; none added", GameSave::kMaxBallCount);
         return;
     }
-    Ball* ball = BallPool() ? BallPool()->Pop() : nullptr;
+    Ball* ball = ballPool() ? ballPool()->Pop() : nullptr;
     if (!ball) {
         rf::log::error("AddNewBall: the ball pool gave no ball");
         return;
@@ -230,7 +230,7 @@ void GM::AllBallsCollected() {
         if (!ball) continue;
         ball->resetBall();
         ball->object().setActive(false);
-        if (BallPool()) BallPool()->Push(*ball);
+        if (ballPool()) ballPool()->Push(*ball);
     }
     smallBalls.clear();
     for (rf::Ref<Ball>& b : balls)

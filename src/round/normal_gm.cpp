@@ -57,7 +57,7 @@ void NormalGM::ConfigureGame() {
     currentLevel = std::max(currentCheckPoint, 1);
     // One ball per level, but no more than a saved game may hold.
     const int startBalls = std::min(currentLevel, GameSave::kMaxBallCount);
-    if (BallPool()) BallPool()->Enlarge(2 * startBalls);
+    if (ballPool()) ballPool()->Enlarge(2 * startBalls);
     gameSave = GameSave{};
     for (int i = 0; i < startBalls - 1; ++i) AddNewBall();
     planTargetLocater(AG::CONF::Normal::TARGET_PLACE_START_INDEX);
@@ -82,7 +82,7 @@ void NormalGM::LoadGame() {
         hazardSelection = std::make_unique<HazardSelection>(currentLevel);
         featureSelection = std::make_unique<FeatureSelection>(currentLevel);
 
-        if (BallPool()) BallPool()->Enlarge(2 * gameSave.ballCount);
+        if (ballPool()) ballPool()->Enlarge(2 * gameSave.ballCount);
         for (int i = 0; i < gameSave.ballCount - 1; ++i) AddNewBall();
 
         // A save from before the score and launch point were kept starts at 0, in the middle.

@@ -16,13 +16,7 @@
 
 namespace rowfall {
 
-GM* Target::gm() const {
-    if (GM* g = gameManager.get()) return g;
-    return GM::getInstance();
-}
-
 void Target::onCreate() {
-    gameManager = GM::getInstance();
     // A handle copied from a template points into the template: use our own label.
     if (!text || !isWithin(&text->object(), object())) text = object().getInChildren<rf::TextRenderer>();
 }
@@ -104,7 +98,7 @@ void Target::onTriggerBegin(const rf::Contact& contact) {
 }
 
 void Target::GameOver() {
-    if (GM* g = gm()) g->GameOver();
+    if (GM* g = gameManager.get()) g->GameOver();
 }
 
 void Target::report(rf::StateReport& r) const {

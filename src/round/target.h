@@ -34,7 +34,8 @@ class Target : public rf::Script<Target> {
     rf::Color color{};
     /// Removed from the board: later hits and kill requests are refused.
     bool isKilled = false;
-    /// Taken at creation.
+    /// The game this brick belongs to, handed over by its maker before the brick's creation hook
+    /// (GM::make). Empty for a brick made outside any game: it counts its hits for no one.
     rf::Ref<GM> gameManager;
     /// The break-burst template, found in the brick's first frame by kParticleTag.
     rf::Ref<rf::SceneObject> particles;
@@ -63,7 +64,7 @@ class Target : public rf::Script<Target> {
     /// Ends the game through the game manager (which ignores repeats once it is over).
     void GameOver();
 
-    /** creation: takes the game manager and finds the brick's own counter label */
+    /** creation: finds the brick's own counter label */
     void onCreate() override;
     /** first frame: takes the renderer and the burst template, shows the counter and the colour */
     void onFirstFrame() override;
@@ -74,7 +75,6 @@ class Target : public rf::Script<Target> {
     void report(rf::StateReport& r) const override;
 
   private:
-    [[nodiscard]] GM* gm() const;
     /// Shows the new counter and a new colour, then whitens the label again a frame later.
     rf::Routine textChange();
     void showScore();

@@ -28,7 +28,6 @@ using rf::Color;
 using rf::SceneObject;
 using rf::UiRect;
 
-constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr float kRowHeight = 104.0f;
 constexpr float kRowStep = 104.0f;
 constexpr float kLabelSize = 44.0f;
@@ -75,6 +74,16 @@ void setLabel(SceneObject& root, const std::string& name, const std::string& tex
     }
 }
 
+/// Moves a volume by `by`. Its switch follows: silent is off, any volume is on (switching off keeps
+/// the volume). Returns whether the switch turned, after saving it.
+bool moveVolume(int& volume, bool& isOn, int by) {
+    volume = std::clamp(volume + by, 0, PlayerSettings::kMaxVolume);
+    if ((volume > 0) == isOn) return false;
+    isOn = volume > 0;
+    AG::Instance().pref.Save();
+    return true;
+}
+
 std::string actionKey(rf::Action a) { return std::string("SettingsKey") + rf::actionName(a); }
 std::string actionPad(rf::Action a) { return std::string("SettingsPad") + rf::actionName(a); }
 
@@ -107,27 +116,15 @@ void SettingsWindow::changed() {
 
 void SettingsWindow::ChangeEffects(int by) {
     AG& ag = AG::Instance();
-    ag.settings.effectsVolume = std::clamp(ag.settings.effectsVolume + by, 0, PlayerSettings::kMaxVolume);
-    // The switch follows: silent is off, any volume is on (switching off keeps the volume).
-    const bool on = ag.settings.effectsVolume > 0;
-    if (on != ag.pref.isSoundOn) {
-        ag.pref.isSoundOn = on;
-        ag.pref.Save();
-        if (AudioCenter* audio = AudioCenter::Instance()) audio->SoundStatus = on;
-    }
+    if (moveVolume(ag.settings.effectsVolume, ag.pref.isSoundOn, by))
+        if (AudioCenter* audio = AudioCenter::Instance()) audio->SoundStatus = ag.pref.isSoundOn;
     AudioCenter::PlayUIButtonClick();
     changed();
 }
 
 void SettingsWindow::ChangeMusic(int by) {
     AG& ag = AG::Instance();
-    ag.settings.musicVolume = std::clamp(ag.settings.musicVolume + by, 0, PlayerSettings::kMaxVolume);
-    const bool on = ag.settings.musicVolume > 0;
-    if (on != ag.pref.isMusicOn) {
-        ag.pref.isMusicOn = on;
-        ag.pref.Save();
-        AudioCenter::PlayGameMusic(on);
-    }
+    if (moveVolume(ag.settings.musicVolume, ag.pref.isMusicOn, by)) AudioCenter::PlayGameMusic(ag.pref.isMusicOn);
     changed();
 }
 
@@ -177,6 +174,8 @@ void SettingsWindow::finishRemap(const std::string& note) {
 }
 
 void SettingsWindow::onFrame() {
+    // Nothing to answer and nothing pressed: most frames, open or not.
+    if (!waiting_ && !engine().input().anyPressed()) return;
     auto* window = object().get<rf::ModalWindow>();
     if (!window || !window->isOpen()) {
         waiting_ = false;

@@ -396,6 +396,51 @@ TEST(ReplayFile, AWholeReplayReadsBackAsWritten) {
     EXPECT_EQ(back.start.adStates, r.start.adStates);
 }
 
+TEST(ReplayFile, AGameEncodedRoundByRoundReadsBackAsTheGameSoFarEachTime) {
+    // Rounds of frames as a game records them: runs of empty frames, drags in whole and in
+    // fractional pixels, keys, a pause, a time step that changes; the start changes after the
+    // first round, as the recorder's does when a game begins inside a frame.
+    using K = rf::InputEvent::Kind;
+    const auto input = [](K kind, rf::Vec2 at = {}, rf::Key key = rf::Key::Other) {
+        return rowfall::FrameEvent{rowfall::FrameEvent::Kind::Input, {kind, at, key}};
+    };
+    rowfall::Replay game = smallReplay();
+    rowfall::ReplayEncoder encoder;
+    rf::Random random(11);
+    const auto readsAsTheGame = [&](const std::string& bytes) {
+        const auto read = rowfall::decodeReplay(bytes);
+        ASSERT_TRUE(std::holds_alternative<rowfall::Replay>(read)) << std::get<std::string>(read);
+        const rowfall::Replay& back = std::get<rowfall::Replay>(read);
+        EXPECT_EQ(back.frames.delta, game.frames.delta);
+        EXPECT_EQ(back.frames.firstEvent, game.frames.firstEvent);
+        EXPECT_EQ(back.frames.events, game.frames.events);
+        EXPECT_EQ(back.adEvents.size(), game.adEvents.size());
+        EXPECT_EQ(back.start.clock.frame, game.start.clock.frame);
+        EXPECT_EQ(back.info.frames, game.frames.size());
+    };
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        const float dt = round % 9 == 8 ? 0.021f : 1.0f / 60;
+        for (int f = random.range(1, 400); f > 0; --f) game.frames.add(dt, {});
+        const rf::Vec2 from{270, 650};
+        game.frames.add(dt, {input(K::BeginFrame), input(K::PointerDown, from)});
+        for (int m = 0; m < 12; ++m)
+            game.frames.add(dt, {input(K::PointerMove, {from.x + random.range(-200.0f, 200.0f), 600.0f + m})});
+        game.frames.add(dt, {input(K::PointerUp, {40, 600})});
+        if (round % 4 == 1)
+            game.frames.add(dt, {input(K::KeyDown, {}, rf::Key::Left), {rowfall::FrameEvent::Kind::Pause, {}}});
+        if (round == 1) game.start.clock.frame = 42;
+        readsAsTheGame(encoder.encode(game));
+    }
+    const std::string last = encoder.encode(game);
+    const std::string whole = rowfall::encodeReplay(game);
+    EXPECT_LE(last.size(), whole.size() + whole.size() / 20) << "rounds packed apart must pack as small";
+
+    // The frame that left the game is cut from it: the shorter game is packed again.
+    game.cut(game.frames.size() - 1);
+    readsAsTheGame(encoder.encode(game));
+}
+
 TEST(ReplayFile, DamagedForeignOrHostileFilesAreRefusedWithTheFault) {
     const std::string good = rowfall::encodeReplay(smallReplay());
     const auto frames = [](std::function<void(rowfall::Replay&)> edit) {

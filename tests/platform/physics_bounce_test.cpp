@@ -12,23 +12,9 @@
 #include "common/physics_test_support.h"
 #include "platform/physics/physics_world.h"
 
+// Inside the engine's test namespace: the world's types and the shared helpers need no using-list.
+namespace rf::test {
 namespace {
-
-using rf::BallId;
-using rf::PhysicsEvent;
-using rf::PhysicsEventKind;
-using rf::PhysicsWorld;
-using rf::Shape;
-using rf::StaticId;
-using rf::Vec2;
-using rf::test::add;
-using rf::test::Board;
-using rf::test::countEvents;
-using rf::test::expectNear;
-using rf::test::kDt;
-using rf::test::kRoot2;
-using rf::test::stepUntilHit;
-using rf::test::Tag;
 
 // ---------------------------------------------------------------- confinement
 
@@ -275,3 +261,4 @@ TEST(PhysicsWorld, BouncesKeepABallsSpeed) {
 // replaced in between is seen at the very next step, as if the ball had asked again.
 
 }  // namespace
+}  // namespace rf::test

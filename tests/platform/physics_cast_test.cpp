@@ -11,16 +11,9 @@
 #include "common/physics_test_support.h"
 #include "platform/physics/physics_world.h"
 
+// Inside the engine's test namespace: the world's types and the shared helpers need no using-list.
+namespace rf::test {
 namespace {
-
-using rf::PhysicsWorld;
-using rf::Shape;
-using rf::StaticId;
-using rf::Vec2;
-using rf::test::add;
-using rf::test::expectNear;
-using rf::test::kRoot2;
-using rf::test::Tag;
 
 // ---------------------------------------------------------------- circle casts
 
@@ -115,3 +108,4 @@ TEST(PhysicsWorld, CastFollowsMovedRotatedAndScaledBodies) {
 }
 
 }  // namespace
+}  // namespace rf::test

@@ -13,20 +13,9 @@
 #include "common/physics_test_support.h"
 #include "platform/physics/physics_world.h"
 
+// Inside the engine's test namespace: the world's types and the shared helpers need no using-list.
+namespace rf::test {
 namespace {
-
-using rf::BallId;
-using rf::PhysicsEvent;
-using rf::PhysicsEventKind;
-using rf::PhysicsWorld;
-using rf::Shape;
-using rf::StaticId;
-using rf::Vec2;
-using rf::test::add;
-using rf::test::countEvents;
-using rf::test::kDt;
-using rf::test::stepUntilHit;
-using rf::test::Tag;
 
 // ---------------------------------------------------------------- static bodies
 
@@ -271,3 +260,4 @@ TEST(PhysicsWorldLongRun, MovingStaticBodiesForAWhileKeepsMemoryFlat) {
 }
 
 }  // namespace
+}  // namespace rf::test

@@ -276,6 +276,15 @@ TEST_F(EngineTest, CloneCopiesComponentsAndChildren) {
     // The child's local offset is turned with the rotated parent.
     EXPECT_NEAR(childCopy->position().x, 1.5f, 1e-5f);
     EXPECT_NEAR(childCopy->position().y, 3.0f, 1e-5f);
+
+    // What the maker hands the copy is there before the copy's creation hook runs.
+    journal().clear();
+    auto& given = engine.clone(tmpl, {}, 0.0f, nullptr, [](rf::SceneObject& c) {
+        EXPECT_FALSE(c.activeInHierarchy());
+        c.get<Recorder>()->label = "given";
+    });
+    EXPECT_TRUE(given.activeInHierarchy());
+    EXPECT_EQ(journal(), (std::vector<std::string>{"given:create", "given:enabled"}));
 }
 
 TEST_F(EngineTest, TimeScaleZeroFreezesGameTimeButNotRealTime) {
@@ -385,6 +394,25 @@ TEST_F(EngineTest, QuitRunsQuitHooksOnce) {
     engine.quit();
     EXPECT_EQ(std::count(journal().begin(), journal().end(), "r:quit"), 1);
     EXPECT_TRUE(engine.quitting());
+}
+
+struct LookedUpSystem : rf::EngineSystem {};
+struct LookedUpSubsystem : LookedUpSystem {};
+
+TEST_F(EngineTest, ASystemIsFoundOnceAddedAsTheFirstOfItsKindInItsOwnEngineOnly) {
+    EXPECT_EQ(engine.system<LookedUpSystem>(), nullptr);  // asked for before it is there
+    auto& sub = engine.addSystem<LookedUpSubsystem>();
+    EXPECT_EQ(engine.system<LookedUpSystem>(), &sub);
+    (void)engine.addSystem<LookedUpSystem>();
+    EXPECT_EQ(engine.system<LookedUpSystem>(), &sub) << "the first one added that is one";
+    EXPECT_EQ(engine.system<LookedUpSubsystem>(), &sub);
+    {
+        rf::Engine other;
+        EXPECT_EQ(other.system<LookedUpSystem>(), nullptr);
+        auto& its = other.addSystem<LookedUpSystem>();
+        EXPECT_EQ(other.system<LookedUpSystem>(), &its);
+    }
+    EXPECT_EQ(engine.system<LookedUpSystem>(), &sub);
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ class BallTest : public ::testing::Test {
         ballTemplate = &t;
     }
     Ball& newBall(rf::Vec2 at) {
-        rf::SceneObject& o = engine.clone(*ballTemplate, {at.x, at.y, 0.0f});
+        rf::SceneObject& o = gm->make(*ballTemplate, {at.x, at.y, 0.0f});
         return *o.get<Ball>();
     }
     static rf::BallBody& body(Ball& b) { return *b.object().get<rf::BallBody>(); }
@@ -176,7 +176,8 @@ TEST_F(BallTest, LaunchFollowsTheAimAtTheSharedSpeedAndTheAcceleratorActsWithinO
 
 TEST_F(BallTest, ANewBallPutsTheSharedSpeedBackTo15EvenWhenThePoolGrows) {
     gm->setBallSpeed(35.0f);
-    ObjectPool<Ball> pool(*ballTemplate, {0.0f, kLaunchLine, 0.0f});
+    gm->makeBallPool(*ballTemplate, {0.0f, kLaunchLine, 0.0f});
+    ObjectPool<Ball>& pool = *gm->ballPool();
     EXPECT_EQ(gm->shot().speed, 15.0f);
 
     gm->setBallSpeed(35.0f);
@@ -324,7 +325,7 @@ TEST_F(BallTest, AZoneMakesTheBallDropWithoutBouncingAndItsMaterialStaysForTheNe
 }
 
 TEST_F(BallTest, PickUpsAndZonesAreIgnoredWhileTheRoundIsOver) {
-    GM::BallPool() = std::make_unique<ObjectPool<Ball>>(*ballTemplate, rf::Vec3{0.0f, kLaunchLine, 0.0f});
+    gm->makeBallPool(*ballTemplate, rf::Vec3{0.0f, kLaunchLine, 0.0f});
     arena();
     for (const bool roundOver : {false, true}) {
         SCOPED_TRACE(roundOver ? "round over" : "round running");

@@ -69,7 +69,7 @@ class TargetTest : public ::testing::Test {
     }
     /// A brick as the grid makes one: a copy whose counter and colour are set before its first frame.
     Target& brick(rf::Vec2 at, int score, rf::Color color = kRowColor) {
-        rf::SceneObject& o = engine.clone(*brickTemplate, {at.x, at.y, 0.0f});
+        rf::SceneObject& o = gm->make(*brickTemplate, {at.x, at.y, 0.0f});
         Target& t = *o.get<Target>();
         t.score = score;
         t.color = color;

@@ -13,6 +13,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/audio/voice_pool.h"
+#include "platform/core/startup_marks.h"
 #include "platform/log/log.h"
 
 namespace rf {
@@ -26,6 +27,7 @@ class DeferredAudio final : public AudioBackend {
     explicit DeferredAudio(std::function<std::unique_ptr<AudioBackend>()> open)
         : worker_([this, open = std::move(open)] {
               std::unique_ptr<AudioBackend> backend = open ? open() : nullptr;
+              startup::mark("sound device");
               {
                   const std::lock_guard lock(mutex_);
                   opened_ = std::move(backend);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/sdl_init_lock.h"
 #include "platform/input/gamepads.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
@@ -64,14 +65,17 @@ struct Gamepads::State {
 };
 
 Gamepads::Gamepads() : state_(std::make_unique<State>()) {
-    // Buttons by their place on the pad, whatever is printed on them: the game's A is always the
-    // bottom face button, and the glyphs show that button's own label.
-    SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
-    // The reader polls; events nobody reads would only fill SDL's queue.
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-        log::warn("no controller support: {}", SDL_GetError());
-        return;
+    {
+        const std::lock_guard lock(sdlInitLock());  // the sound device may be starting SDL audio on a worker
+        // Buttons by their place on the pad, whatever is printed on them: the game's A is always the
+        // bottom face button, and the glyphs show that button's own label.
+        SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+            log::warn("no controller support: {}", SDL_GetError());
+            return;
+        }
     }
+    // The reader polls; events nobody reads would only fill SDL's queue.
     state_->started = true;
     SDL_GameControllerEventState(SDL_IGNORE);
     SDL_JoystickEventState(SDL_IGNORE);

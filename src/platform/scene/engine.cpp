@@ -44,8 +44,14 @@ Engine::~Engine() {
     removeDestroyed();
     routines_.clear();
     calls_.clear();
+    foundSystems_.clear();
     systems_.clear();
     run_.get<CurrentEngine>().engine = previous_;
+}
+
+std::size_t Engine::nextSystemSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
 }
 
 Engine& Engine::current() {
@@ -91,6 +97,11 @@ void Engine::copyInto(const SceneObject& src, SceneObject& dst) {
 }
 
 SceneObject& Engine::clone(const SceneObject& source, Vec3 position, float rotation, SceneObject* parent) {
+    return clone(source, position, rotation, parent, {});
+}
+
+SceneObject& Engine::clone(const SceneObject& source, Vec3 position, float rotation, SceneObject* parent,
+                           const std::function<void(SceneObject&)>& beforeCreate) {
     SceneObject& root = create(source.name(), parent);
     // Built inactive so that every creation hook runs once the whole copy exists.
     root.setActive(false);
@@ -98,6 +109,7 @@ SceneObject& Engine::clone(const SceneObject& source, Vec3 position, float rotat
     copyInto(source, root);
     root.setPosition(position);
     root.setRotation(rotation);
+    if (beforeCreate) beforeCreate(root);
     root.setActive(true);
     return root;
 }

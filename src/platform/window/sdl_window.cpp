@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "platform/core/sdl_init_lock.h"
+#include "platform/core/startup_marks.h"
 #include "platform/input/gamepads.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
@@ -131,6 +133,7 @@ class SdlWindow final : public Window {
             SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
         }
         sdlStarted_ = true;
+        startup::mark("video");
         // High-DPI: the renderer draws at the display's pixel density (its output size is the
         // drawable's), so text and shapes are sharp rather than an upscaled low-density picture.
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -142,6 +145,7 @@ class SdlWindow final : public Window {
             return false;
         }
         SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
+        startup::mark("window");
         if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && displayWithoutGpu()) {
             // OpenGL there is a software rasteriser: its context takes a fifth of a second to make
             // and every frame goes through its shader compiler. SDL's software renderer draws the
@@ -161,6 +165,7 @@ class SdlWindow final : public Window {
             return false;
         }
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        startup::mark("renderer");
         // Without vsync (a software renderer, a virtual display) nothing would hold the loop back
         // and it would take a whole core: the frames are then paced to the display's rate.
         SDL_RendererInfo info{};
@@ -180,6 +185,7 @@ class SdlWindow final : public Window {
         if (!vsync_) log::info("no vsync: frames paced to {} a second", 1'000'000'000 / framePeriod_.count());
         painter_ = std::make_unique<Painter>(renderer_);
         gamepads_ = std::make_unique<Gamepads>();
+        startup::mark("gamepads");
         lastCounter_ = SDL_GetPerformanceCounter();
         return true;
     }
@@ -271,7 +277,9 @@ class SdlWindow final : public Window {
 
     void present() override {
         const bool drew = !painter_->retaining() || painter_->endRetainedFrame();
+        startup::mark("drawn");
         if (drew || exposed_) SDL_RenderPresent(renderer_);
+        startup::mark("shown");
         exposed_ = false;
         if (!vsync_) pace();
     }
@@ -345,6 +353,14 @@ class SdlWindow final : public Window {
 };
 
 }  // namespace
+
+void prepareProcessForSdlWindow() {
+    // The game reads keys and never typed text, so the X input method's compose table is of no use
+    // to it; yet libX11 parses the locale's whole table (thousands of lines, a character at a time)
+    // when SDL opens the input method, which was a sixth of a windowed start. An empty one reads at
+    // once. A player's own XCOMPOSEFILE stands.
+    ::setenv("XCOMPOSEFILE", "/dev/null", 0);
+}
 
 std::unique_ptr<Window> openSdlWindow(const WindowConfig& config, std::string& error) {
     auto window = std::make_unique<SdlWindow>();

@@ -121,6 +121,10 @@ class Window {
                                           std::string& error) = 0;
 };
 
+/// Makes the process ready for an SDL window; call it before any other thread starts (it sets
+/// environment variables), in a program that will open one.
+void prepareProcessForSdlWindow();
+
 /// An SDL window with a renderer (accelerated, else software), reading the first game controller
 /// too (Gamepads) at every pumpEvents. Null, with the reason in `error`,
 /// when SDL cannot open one.
