@@ -213,8 +213,8 @@ SceneObject& dailyPage(SceneObject& pages) {
         const Color fill = i == 9 ? pal::kYellow : (i < 9 ? (i % 3 == 1 ? pal::kPink : pal::kGreen) : pal::kPanel);
         SceneObject& day = make(grid, "Day", UiRect::anchored({0.5f, 0.5f}, at, {84.0f, 84.0f}));
         day.add<rf::UiImage>(fill, 22.0f);
-        text(day, "Number", UiRect::stretch(), std::to_string(i + 1), 36.0f, i <= 9 ? pal::inkOn(fill) : pal::kTextMuted,
-             true);
+        text(day, "Number", UiRect::stretch(), std::to_string(i + 1), 36.0f,
+             i <= 9 ? pal::inkOn(fill) : pal::kTextMuted, true);
     }
     return p;
 }
