@@ -10,8 +10,10 @@
 // The scenes are seeded, so two runs of one build count the same instructions.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,7 +24,6 @@
 #include "platform/render/painter.h"
 #include "platform/render/render.h"
 #include "platform/render/surface_target.h"
-#include "platform/render/text.h"
 
 using namespace rowfall;
 
@@ -62,7 +63,8 @@ struct FrameScene {
 
 struct DrawScene {
     DrawScene(int width, int height)
-        : game({float(width), float(height)}, AG::Scenes::Start), target(rf::SurfaceTarget::create(width, height)) {
+        : game({float(width), float(height)}, AG::Scenes::Start, bench::Fonts::On),
+          target(rf::SurfaceTarget::create(width, height)) {
         if (!target) {
             std::fprintf(stderr, "instruction_probe: no %dx%d target\n", width, height);
             std::exit(1);
@@ -112,11 +114,21 @@ int arg(int argc, char** argv, int i, int fallback) {
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
     const std::string mode = argv[1];
-    rf::TextSystem text;
     if (mode == "frame" && argc >= 3) {
         FrameScene scene(arg(argc, argv, 2, 2000));
         scene.timed(arg(argc, argv, 3, 20));
-        std::printf("balls %zu\n", scene.game.flying.size());
+        // Where every ball ended, hashed: a change to the physics that should not change play keeps it.
+        std::uint64_t state = 1469598103934665603ull;
+        for (Ball* b : scene.game.flying) {
+            const rf::Vec3 p = b->object().position();
+            const rf::Vec2 v = b->object().get<rf::BallBody>()->velocity();
+            for (float f : {p.x, p.y, v.x, v.y}) {
+                std::uint32_t bits = 0;
+                std::memcpy(&bits, &f, sizeof bits);
+                state = (state ^ bits) * 1099511628211ull;
+            }
+        }
+        std::printf("balls %zu, state %016llx\n", scene.game.flying.size(), static_cast<unsigned long long>(state));
         return 0;
     }
     if ((mode == "draw" || mode == "copy") && argc >= 4) {

@@ -28,7 +28,6 @@ using rf::Color;
 using rf::SceneObject;
 using rf::UiRect;
 
-constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr float kRowHeight = 104.0f;
 constexpr float kRowStep = 104.0f;
 constexpr float kLabelSize = 44.0f;
@@ -174,6 +173,8 @@ void SettingsWindow::finishRemap(const std::string& note) {
 }
 
 void SettingsWindow::onFrame() {
+    // Nothing to answer and nothing pressed: most frames, open or not.
+    if (!waiting_ && !engine().input().anyPressed()) return;
     auto* window = object().get<rf::ModalWindow>();
     if (!window || !window->isOpen()) {
         waiting_ = false;

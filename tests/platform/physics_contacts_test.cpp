@@ -145,6 +145,50 @@ INSTANTIATE_TEST_SUITE_P(PhysicsWorld, Layers,
                                            LayerCase{"triggerMasked", false, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A ball keeps a list of what lies near it across steps: changing the matrix or the ball's layer
+// while it flies must change what it meets from the very next step on, either way. The ball
+// starts a step and a half short of the wall, so the next step still takes the list of the first.
+struct LayerChangeCase {
+    const char* name;
+    int layerAtStart;     // the ball's layer; layers 11 and 3 never collide
+    bool collideAtStart;  // layers 10 and 3
+    int layerAfter;       // the ball's layer after the change
+    bool collideAfter;    // layers 10 and 3 after the change
+    bool passes;
+};
+
+class LayerChanges : public ::testing::TestWithParam<LayerChangeCase> {};
+
+TEST_P(LayerChanges, TakeEffectInFlight) {
+    const LayerChangeCase& c = GetParam();
+    PhysicsWorld world;
+    world.setGravity({0, 0});
+    Tag wall;
+    add(world, Shape::box(0.5f, 5), {3, 0}, 0, {1, 1}, 3, false, &wall);
+    world.setLayersCollide(10, 3, c.collideAtStart);
+    world.setLayersCollide(11, 3, false);
+    const BallId ball = world.createBall({2.1f, 0}, 0.25f, c.layerAtStart);
+    world.setBallVelocity(ball, {12, 0});
+    world.step(kDt);
+    ASSERT_LT(world.ballPosition(ball).x, 2.25f) << "not touching the wall yet";
+    world.setLayersCollide(10, 3, c.collideAfter);
+    world.setBallLayer(ball, c.layerAfter);
+    std::vector<int> hitSteps;
+    for (int i = 0; i < 120; ++i) {
+        world.step(kDt);
+        if (countEvents(world.events(), PhysicsEventKind::CollisionBegin, nullptr, &wall) > 0) hitSteps.push_back(i);
+    }
+    EXPECT_EQ(world.ballPosition(ball).x > 3.0f, c.passes);
+    EXPECT_EQ(hitSteps, c.passes ? std::vector<int>{} : std::vector<int>{0}) << "hit once, in the first step";
+}
+
+INSTANTIATE_TEST_SUITE_P(PhysicsWorld, LayerChanges,
+                         ::testing::Values(LayerChangeCase{"matrixMasksInFlight", 10, true, 10, false, true},
+                                           LayerChangeCase{"matrixAllowsInFlight", 10, false, 10, true, false},
+                                           LayerChangeCase{"ballMovesToMaskedLayer", 10, true, 11, true, true},
+                                           LayerChangeCase{"ballMovesToCollidingLayer", 11, true, 10, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PhysicsWorld, BallsNeverMeetBalls) {
     PhysicsWorld world;
     world.setGravity({0, 0});
@@ -221,6 +265,32 @@ TEST(PhysicsWorld, EventKindsNobodyListensForAreNotReported) {
         EXPECT_EQ(collisionEnds, ballListensForEnds ? 1 : 0);
         world.destroyBall(ball);
     }
+}
+
+// The step looks for the ends of a ball's contacts only while someone can hear them: a static
+// body listening alone must keep hearing them, whatever came and went before it.
+TEST(PhysicsWorld, AStaticListeningAloneForEndsHearsThem) {
+    PhysicsWorld world;
+    world.setGravity({0, 0});
+    Tag floor, gone, deaf;
+    const std::uint8_t ends = 1u << int(PhysicsEventKind::CollisionEnd);
+    world.destroyStatic(add(world, Shape::box(1, 1), {8, 8}, 0, {1, 1}, 0, false, &gone));  // heard everything
+    const StaticId deafId = add(world, Shape::box(1, 1), {-8, 8}, 0, {1, 1}, 0, false, &deaf);
+    world.setStaticEventKinds(deafId, 0);
+    const StaticId floorId = add(world, Shape::box(5, 0.5f), {0, -0.5f}, 0, {1, 1}, 0, false, &floor);
+    world.setStaticEventKinds(floorId, ends);
+    world.destroyStatic(deafId);
+    const BallId ball = world.createBall({0, 2}, 0.25f, 10);
+    world.setBallEventKinds(ball, 0);
+    world.setBallVelocity(ball, {0, -10});
+    int floorEnds = 0, others = 0;
+    for (int i = 0; i < 60; ++i) {
+        world.step(kDt);
+        floorEnds += countEvents(world.events(), PhysicsEventKind::CollisionEnd, nullptr, &floor);
+        others += static_cast<int>(world.events().size());
+    }
+    EXPECT_EQ(floorEnds, 1) << "the bounce off the floor ends a step later";
+    EXPECT_EQ(others, 1) << "and nothing else is reported";
 }
 
 }  // namespace

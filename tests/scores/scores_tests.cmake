@@ -16,4 +16,6 @@ set_tests_properties(postgres_stop PROPERTIES FIXTURES_CLEANUP postgres)
 gtest_discover_tests(rowfall_scores_tests DISCOVERY_TIMEOUT 60
   PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED postgres ENVIRONMENT "ROWFALL_TEST_POSTGRES=${CMAKE_BINARY_DIR}/postgres/url")
 # g++ 12's known false warning from std::regex (through httplib.h) in optimised builds, as for rowfall_tests.
-target_compile_options(rowfall_scores_tests PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized>)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(rowfall_scores_tests PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized>)
+endif()

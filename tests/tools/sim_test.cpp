@@ -145,7 +145,8 @@ TEST(SimRun, ADailyRunCountsTheDaysWonAndDrawsTheirRate) {
                               {"cells", std::move(cells)}}
             .dump();
     };
-    std::ofstream(days / "01012027") << level(1, {brick(1, 8, 1)});
+    // A lone json in braces is an array to g++ but a copy of that json to clang: spelled out.
+    std::ofstream(days / "01012027") << level(1, nlohmann::json::array({brick(1, 8, 1)}));
     std::ofstream(days / "02012027") << level(2, {brick(900, 0, 2), brick(900, 0, 7), brick(900, 1, 4)});
     std::ofstream(days / "notes.txt") << "not a day";  // ignored
     const auto run = runSim("run --games 2 --strategy greedy --aims 6 --mode daily --levels '" + days.string() +

@@ -16,6 +16,19 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+// The sanitizers reserve far more address space than they use: g++ says it is building with one
+// by __SANITIZE_*__, clang by __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ROWFALL_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ROWFALL_SANITIZED 1
+#endif
+#endif
+#ifndef ROWFALL_SANITIZED
+#define ROWFALL_SANITIZED 0
+#endif
+
 namespace rowfall::scores {
 
 namespace fs = std::filesystem;
@@ -118,7 +131,7 @@ Verified ProcessVerifier::operator()(const VerifyJob& job) const {
         }
         const rlimit cpuLimit{cpu, cpu + 1};
         ::setrlimit(RLIMIT_CPU, &cpuLimit);
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if !ROWFALL_SANITIZED
         // The sanitizers reserve far more address space than they use, so only plain builds cap it.
         const rlimit memoryLimit{memory, memory};
         ::setrlimit(RLIMIT_AS, &memoryLimit);

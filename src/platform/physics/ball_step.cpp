@@ -57,8 +57,12 @@ void PhysicsWorld::Impl::refreshNear(BallRec& ball, float reach) {
     ball.nearBox = segmentBox(ball.position, ball.position, reach * kNearSteps + ball.radius + kQueryMargin);
     ball.nearVersion = gridVersion;
     gridQuery(ball.nearBox, nearSlots);
+    // Only what the ball's layer collides with: a change of either layer, or of the table, counts
+    // up gridVersion or forgets the list.
+    const std::uint16_t mask = collideMask[ball.layer];
     ball.near.clear();
-    for (std::uint32_t s : nearSlots) ball.near.push_back({hot[s].box, s, hot[s].layerBit, hot[s].trigger});
+    for (std::uint32_t s : nearSlots)
+        if (hot[s].layerBit & mask) ball.near.push_back({packBox(hot[s].box), s, hot[s].trigger});
 }
 
 // Moves a ball with its collider on through one step: sweeps, bounces, records the solids it
@@ -69,30 +73,24 @@ Vec2 PhysicsWorld::Impl::sweepBall(std::uint32_t slot, float dt) {
     Vec2 velocity = ball.velocity;
     const float radius = ball.radius;
     // The whole path of a step lies within |v|·dt of where it starts, since a bounce never speeds
-    // a ball up (bounciness is at most 1), so every bounce takes its candidates from those of the
-    // ball's near list whose boxes meet the box of that reach, and of those the ones whose boxes
-    // meet its own segment's box: the very set a query of that box would give. They come in no
+    // a ball up (bounciness is at most 1), so every bounce takes its candidates from the ball's
+    // near list: those whose boxes meet both the box of that reach and its own segment's box, the
+    // very set a query of that reach would give and then the segment would keep. They come in no
     // particular order, so ties go to the lowest slot and what is reported is put in slot order,
     // whatever the order the bodies were made or moved in.
     const float reach = velocity.length() * dt;
     const b2AABB reachBox = segmentBox(pos, pos, reach + radius + kQueryMargin);
     if (ball.nearVersion != gridVersion || !ball.nearBox.Contains(reachBox)) refreshNear(ball, reach);
-    const std::vector<Candidate>& near = ball.near;
-    const std::uint16_t mask = collideMask[ball.layer];
-    if (stepCandidates.size() < near.size()) {
-        stepCandidates.resize(near.size());
-        slotScratch.resize(2 * near.size());
-    }
-    // Without branches: most of the near list lies outside the reach of one step.
-    const Candidate** const candidates = stepCandidates.data();
-    std::size_t count = 0;
-    for (const Candidate& c : near) {
-        candidates[count] = &c;
-        count += static_cast<std::size_t>(((c.layerBit & mask) != 0) & overlaps(reachBox, c.box));
-    }
+    const Candidate* const near = ball.near.data();
+    const std::size_t count = ball.near.size();
     if (count == 0) return pos + velocity * dt;
-    // The resting solids and the triggers of one bounce are some of the step's candidates: room
-    // for all of them is room enough, and plain arrays keep the loop below in registers.
+    if (slotScratch.size() < 2 * count) {
+        slotScratch.resize(2 * count);
+        nearScratch.resize(count);
+    }
+    const PackedBox reachQuery = packQuery(reachBox);
+    // The resting solids and the triggers of one bounce are some of the near list: room for all of
+    // them is room enough, and plain arrays keep the loop below in registers.
     std::uint32_t* const resting = slotScratch.data();
     std::uint32_t* const triggers = resting + count;
     const bool solid = !ball.kinematic;
@@ -106,14 +104,21 @@ Vec2 PhysicsWorld::Impl::sweepBall(std::uint32_t slot, float dt) {
         const float len = move.length();
         const bool moving = len > 1e-9f;
         const Vec2 dir = moving ? move / len : Vec2{};
-        const b2AABB box = segmentBox(pos, pos + move, radius + kQueryMargin);
+        // First the near entries whose boxes meet this segment's box, without branches: most do not.
+        const PackedBox query = bothQueries(packQuery(segmentBox(pos, pos + move, radius + kQueryMargin)), reachQuery);
+        std::uint32_t* const met = nearScratch.data();
+        std::size_t metCount = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            met[metCount] = static_cast<std::uint32_t>(i);
+            metCount += static_cast<std::size_t>(meets(near[i].box, query));
+        }
         std::size_t restingCount = 0, triggerCount = 0;
         Contact best;
         std::uint32_t bestSlot = kNoSlot;
-        for (std::size_t i = 0; i < count; ++i) {
-            const Candidate& cand = *candidates[i];
+        for (std::size_t k = 0; k < metCount; ++k) {
+            const Candidate& cand = near[met[k]];
             const std::uint32_t s = cand.slot;
-            if (s == left || !overlaps(box, cand.box)) continue;
+            if (s == left) continue;
             if (cand.trigger) {
                 triggers[triggerCount++] = s;
                 continue;
@@ -133,8 +138,7 @@ Vec2 PhysicsWorld::Impl::sweepBall(std::uint32_t slot, float dt) {
         }
         if (restingCount > 0) {
             sortSlots(resting, restingCount);
-            for (std::size_t i = 0; i < restingCount; ++i)
-                if (!contains(touchedSolids, staticIdOf(resting[i]))) touchedSolids.push_back(staticIdOf(resting[i]));
+            for (std::size_t i = 0; i < restingCount; ++i) touchSolid(staticIdOf(resting[i]));
         }
         const bool hit = bestSlot != kNoSlot;
         const Vec2 segmentEnd = hit ? pos + move * best.fraction : pos + move;
@@ -148,11 +152,8 @@ Vec2 PhysicsWorld::Impl::sweepBall(std::uint32_t slot, float dt) {
         }
         pos += dir * std::max(0.0f, best.fraction * len - kSkin);
         const StaticId sid = staticIdOf(bestSlot);
-        if (!contains(touchedSolids, sid)) {
-            touchedSolids.push_back(sid);
-            if (!contains(ball.contacts, sid))
-                emitBall(PhysicsEventKind::CollisionBegin, slot, statics[bestSlot], sid, best.point, best.normal);
-        }
+        if (touchSolid(sid) && !contains(ball.contacts, sid))
+            emitBall(PhysicsEventKind::CollisionBegin, slot, statics[bestSlot], sid, best.point, best.normal);
         const Vec2 n = best.normal.normalized();
         velocity -= n * ((1.0f + ball.bounciness) * dot(velocity, n));
         // Leaving by more than the rounding of the normals can tilt the surface (a corner's normal
@@ -203,10 +204,12 @@ void PhysicsWorld::Impl::stepBall(std::uint32_t slot, float dt) {
                 emitBall(PhysicsEventKind::TriggerEnd, slot, statics[t.slot], t.id, {}, {});
         ball.overlaps.assign(endOverlaps.begin(), endOverlaps.end());
     }
-    for (StaticId sid : ball.contacts) {
-        if (contains(touchedSolids, sid)) continue;
-        if (const StaticRec* rec = findStatic(sid)) emitBall(PhysicsEventKind::CollisionEnd, slot, *rec, sid, {}, {});
-    }
+    if (staticsHearingCollisionEnd > 0 || reports(ball.eventKinds, PhysicsEventKind::CollisionEnd))
+        for (StaticId sid : ball.contacts) {
+            if (contains(touchedSolids, sid)) continue;
+            if (const StaticRec* rec = findStatic(sid))
+                emitBall(PhysicsEventKind::CollisionEnd, slot, *rec, sid, {}, {});
+        }
     if (!touchedSolids.empty() || !ball.contacts.empty())
         ball.contacts.assign(touchedSolids.begin(), touchedSolids.end());
 }

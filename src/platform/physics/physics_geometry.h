@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "platform/core/math.h"
 
@@ -35,6 +38,38 @@ inline float toRadians(float degrees) { return degrees * kPi / 180.0f; }
 inline bool overlaps(const b2AABB& a, const b2AABB& b) {
     return (b.lowerBound.x <= a.upperBound.x) & (b.lowerBound.y <= a.upperBound.y) &
            (a.lowerBound.x <= b.upperBound.x) & (a.lowerBound.y <= b.upperBound.y);
+}
+
+// A box kept as its lower corner and its negated upper corner, and a query box as its upper corner
+// and its negated lower corner: the box meets the query exactly when every lane of the first is
+// at most the same lane of the second (overlaps(), four comparisons in one, negation being exact).
+struct alignas(16) PackedBox {
+    float lanes[4];
+};
+
+inline PackedBox packBox(const b2AABB& b) {
+    return {{b.lowerBound.x, b.lowerBound.y, -b.upperBound.x, -b.upperBound.y}};
+}
+inline PackedBox packQuery(const b2AABB& q) {
+    return {{q.upperBound.x, q.upperBound.y, -q.lowerBound.x, -q.lowerBound.y}};
+}
+// The query that meets exactly the boxes both queries meet.
+inline PackedBox bothQueries(const PackedBox& a, const PackedBox& b) {
+    PackedBox out;
+#if defined(__SSE__)
+    _mm_store_ps(out.lanes, _mm_min_ps(_mm_load_ps(a.lanes), _mm_load_ps(b.lanes)));
+#else
+    for (int i = 0; i < 4; ++i) out.lanes[i] = std::min(a.lanes[i], b.lanes[i]);
+#endif
+    return out;
+}
+inline bool meets(const PackedBox& box, const PackedBox& query) {
+#if defined(__SSE__)
+    return _mm_movemask_ps(_mm_cmple_ps(_mm_load_ps(box.lanes), _mm_load_ps(query.lanes))) == 0xF;
+#else
+    return (box.lanes[0] <= query.lanes[0]) & (box.lanes[1] <= query.lanes[1]) & (box.lanes[2] <= query.lanes[2]) &
+           (box.lanes[3] <= query.lanes[3]);
+#endif
 }
 
 inline b2AABB segmentBox(Vec2 a, Vec2 b, float grow) {

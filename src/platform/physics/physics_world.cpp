@@ -35,6 +35,7 @@ void PhysicsWorld::setLayersCollide(int layerA, int layerB, bool collide) {
     };
     set(a, b);
     set(b, a);
+    ++m_impl->gridVersion;  // the balls' near lists keep only what their layers collide with
 }
 
 bool PhysicsWorld::layersCollide(int layerA, int layerB) const {
@@ -260,11 +261,14 @@ void PhysicsWorld::setBallRadius(BallId id, float radius) {
 }
 
 void PhysicsWorld::setBallLayer(BallId id, int layer) {
-    if (Impl::BallRec* ball = m_impl->findBall(id)) ball->layer = static_cast<std::uint8_t>(Impl::checkedLayer(layer));
+    Impl::BallRec* ball = m_impl->findBall(id);
+    if (ball == nullptr) return;
+    ball->layer = static_cast<std::uint8_t>(Impl::checkedLayer(layer));
+    ball->nearVersion = 0;  // its near list holds what the old layer collided with
 }
 
 void PhysicsWorld::setStaticEventKinds(StaticId id, std::uint8_t kinds) {
-    if (Impl::StaticRec* rec = m_impl->findStatic(id)) rec->eventKinds = kinds & Impl::kAllEventKinds;
+    if (Impl::StaticRec* rec = m_impl->findStatic(id)) m_impl->setStaticKinds(*rec, kinds & Impl::kAllEventKinds);
 }
 
 void PhysicsWorld::setBallEventKinds(BallId id, std::uint8_t kinds) {

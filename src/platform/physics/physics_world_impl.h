@@ -47,11 +47,10 @@ struct PhysicsWorld::Impl {
         bool trigger = false;
     };
 
-    // A static body near a ball, with what its steps test of it (a copy of its StaticHot).
+    // A static body near a ball that its layer collides with, with what its steps test of it.
     struct Candidate {
-        b2AABB box{};
+        physics_internal::PackedBox box{};
         std::uint32_t slot = 0;
-        std::uint16_t layerBit = 0;
         bool trigger = false;
     };
 
@@ -115,6 +114,9 @@ struct PhysicsWorld::Impl {
     std::size_t liveBalls = 0;
     std::vector<PhysicsEvent> events;
     std::vector<PhysicsEvent> pending;  // queued between steps by static changes
+    // Live static bodies whose users listen for collision ends: with none, and a ball that does not
+    // listen either, a step does not look for the ends of its contacts.
+    std::size_t staticsHearingCollisionEnd = 0;
 
     // Balls and casts find their candidates here rather than in Box2D's tree; rebuilt at the
     // first query after a static body moved, changed shape or was switched on or off. Every
@@ -125,8 +127,8 @@ struct PhysicsWorld::Impl {
 
     // Scratch, reused so a step does not allocate.
     mutable std::vector<std::uint32_t> candidates;
-    std::vector<const Candidate*> stepCandidates;  // into the stepping ball's near list
     std::vector<std::uint32_t> slotScratch;
+    std::vector<std::uint32_t> nearScratch;  // the near entries a bounce's box meets
     std::vector<std::uint32_t> nearSlots;
     std::vector<StaticId> touchedSolids;
     std::vector<TriggerTouch> touchedTriggers;
@@ -155,6 +157,11 @@ struct PhysicsWorld::Impl {
     static int checkedLayer(int layer);
     bool collides(int a, int b) const { return (collideMask[static_cast<std::size_t>(a)] >> b) & 1u; }
     static bool reports(std::uint8_t kinds, PhysicsEventKind kind) { return (kinds >> static_cast<int>(kind)) & 1u; }
+    void setStaticKinds(StaticRec& rec, std::uint8_t kinds) {
+        staticsHearingCollisionEnd -= reports(rec.eventKinds, PhysicsEventKind::CollisionEnd) ? 1 : 0;
+        rec.eventKinds = kinds;
+        staticsHearingCollisionEnd += reports(rec.eventKinds, PhysicsEventKind::CollisionEnd) ? 1 : 0;
+    }
 
     // The short lists a step reports from, put in slot order (insertion sort: a handful at most).
     static void sortSlots(std::uint32_t* v, std::size_t n) {
@@ -162,7 +169,15 @@ struct PhysicsWorld::Impl {
             for (std::size_t j = i; j > 0 && v[j - 1] > v[j]; --j) std::swap(v[j - 1], v[j]);
     }
     static bool contains(const std::vector<StaticId>& ids, StaticId id) {
-        return std::find(ids.begin(), ids.end(), id) != ids.end();
+        for (const StaticId& x : ids)
+            if (x == id) return true;
+        return false;
+    }
+    // Counts a solid as touched in this step; false when it already was.
+    bool touchSolid(StaticId id) {
+        if (contains(touchedSolids, id)) return false;
+        touchedSolids.push_back(id);
+        return true;
     }
 
     // ---- static bodies (static_bodies.cpp)
