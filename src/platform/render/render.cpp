@@ -66,9 +66,10 @@ void TextRenderer::draw(const DrawContext& ctx) {
     if (text.empty()) return;
     const float ppu = pixelsPerUnit(ctx);
     const float scale = std::abs(object().worldScale().y);
-    float px = size * ppu * scale * ctx.textScale;
+    // Fitted before the object's scale, so a pulsing number is not measured again every frame.
+    float px = size * ppu * ctx.textScale;
     if (maxWidth > 0.0f) {
-        const float roomPx = maxWidth * ppu * scale;
+        const float roomPx = maxWidth * ppu;
         if (text != fittedText_ || px != fittedFor_) {
             fittedText_ = text;
             fittedFor_ = px;
@@ -83,7 +84,7 @@ void TextRenderer::draw(const DrawContext& ctx) {
         }
         px = fitted_;
     }
-    ctx.painter.text(text, px, ctx.camera.worldToPixel(object().position().xy()), TextAlignment{}, color, bold);
+    ctx.painter.text(text, px * scale, ctx.camera.worldToPixel(object().position().xy()), TextAlignment{}, color, bold);
 }
 
 void TextRenderer::report(StateReport& r) const { r.object["text"] = text; }
