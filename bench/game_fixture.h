@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "foundation/board_records.h"
 #include "platform/core/random.h"
 #include "platform/physics/physics.h"
+#include "platform/render/text.h"
 #include "platform/store/files.h"
 #include "platform/store/settings.h"
 #include "round/ball.h"
@@ -32,14 +34,21 @@ inline long residentKiB() {
     return -1;
 }
 
+/// Whether the fixture's run has fonts: a drawing benchmark needs them (its labels and brick
+/// numbers are drawn), a frame benchmark leaves them out as the headless game does.
+enum class Fonts { Off, On };
+
 struct GameFixture {
-    explicit GameFixture(rf::Vec2 screen = {540.0f, 960.0f}, const char* scene = AG::Scenes::Start) {
+    explicit GameFixture(rf::Vec2 screen = {540.0f, 960.0f}, const char* scene = AG::Scenes::Start,
+                         Fonts fonts = Fonts::Off) {
         dir = fs::temp_directory_path() /
               ("rowfall_bench_" + std::to_string(::getpid()) + "_" + std::to_string(instanceCounter()++));
         fs::create_directories(dir);
         rf::files::setRoot(dir);
         rf::Settings::resetForRoot();
         rf::rng().seed(5);
+        // The engine binds a run of its own; the fonts must belong to that run to be found.
+        if (fonts == Fonts::On) text = std::make_unique<rf::TextSystem>();
         engine.input().setScreenSize(screen);
         rowfall::installEngineSystems(engine, false);
         rowfall::registerScenes(engine);
@@ -168,6 +177,7 @@ struct GameFixture {
 
     fs::path dir;
     rf::Engine engine;
+    std::unique_ptr<rf::TextSystem> text;  // goes before the engine's run
     std::vector<Ball*> flying;
 };
 

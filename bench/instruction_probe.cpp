@@ -24,7 +24,6 @@
 #include "platform/render/painter.h"
 #include "platform/render/render.h"
 #include "platform/render/surface_target.h"
-#include "platform/render/text.h"
 
 using namespace rowfall;
 
@@ -64,7 +63,8 @@ struct FrameScene {
 
 struct DrawScene {
     DrawScene(int width, int height)
-        : game({float(width), float(height)}, AG::Scenes::Start), target(rf::SurfaceTarget::create(width, height)) {
+        : game({float(width), float(height)}, AG::Scenes::Start, bench::Fonts::On),
+          target(rf::SurfaceTarget::create(width, height)) {
         if (!target) {
             std::fprintf(stderr, "instruction_probe: no %dx%d target\n", width, height);
             std::exit(1);
@@ -114,7 +114,6 @@ int arg(int argc, char** argv, int i, int fallback) {
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
     const std::string mode = argv[1];
-    rf::TextSystem text;
     if (mode == "frame" && argc >= 3) {
         FrameScene scene(arg(argc, argv, 2, 2000));
         scene.timed(arg(argc, argv, 3, 20));

@@ -19,7 +19,6 @@
 #include "platform/render/painter.h"
 #include "platform/render/render.h"
 #include "platform/render/surface_target.h"
-#include "platform/render/text.h"
 
 using namespace rowfall;
 
@@ -48,7 +47,7 @@ Figures summarise(std::vector<double> ms) {
 
 Figures run(const Case& c, int frames, const std::string& pngDir) {
     const rf::Vec2 screen{float(c.width), float(c.height)};
-    bench::GameFixture game(screen, c.home ? AG::Scenes::Launcher : AG::Scenes::Start);
+    bench::GameFixture game(screen, c.home ? AG::Scenes::Launcher : AG::Scenes::Start, bench::Fonts::On);
     if (c.home) {
         for (int i = 0; i < 240; ++i) game.engine.runFrame(1.0f / 60.0f);  // the typed tagline is done
     } else {
@@ -100,7 +99,6 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    rf::TextSystem text;
     const std::vector<Case> cases{
         {"home_540x960", 540, 960, true, 0},
         {"board_540x960_0", 540, 960, false, 0},

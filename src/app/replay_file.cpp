@@ -653,7 +653,7 @@ struct ReplayEncoder::State {
     rf::compress::GrowingPiece frames;
     FrameWriter writer;
     std::size_t framesPacked = 0;
-    std::string startText;  // the start as last packed, and its piece
+    json lastStart;  // the start as last packed (written out only when it changes), and its piece
     rf::compress::Piece start;
 };
 
@@ -671,13 +671,14 @@ std::string ReplayEncoder::encode(const Replay& replay) {
         s.framesPacked = 0;
     }
     // The body is the start, the frame count, the frames and the video events, one piece each.
-    std::string startText = startJson(replay.start).dump();
-    if (startText != s.startText || s.start.length == 0) {
+    json start = startJson(replay.start);
+    if (start != s.lastStart || s.start.length == 0) {
+        const std::string text = start.dump();
         Writer head;
-        head.u32(static_cast<std::uint32_t>(startText.size()));
-        head.raw(startText);
+        head.u32(static_cast<std::uint32_t>(text.size()));
+        head.raw(text);
         s.start = rf::compress::packPiece(head.bytes());
-        s.startText = std::move(startText);
+        s.lastStart = std::move(start);
     }
     Writer count;
     count.varint(replay.frames.size());

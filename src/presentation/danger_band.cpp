@@ -1,5 +1,6 @@
 #include "presentation/danger_band.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -14,8 +15,13 @@ namespace {
 constexpr float kTwoPi = 6.2831853f;
 
 int lowestRowWithABrick(const GM& gm) {
-    const int row = gm.board().lastRow(GM::isBrick);
-    return row < DangerBand::kRows ? row : -1;
+    // Only the danger rows are looked at: a brick higher up leaves the band off all the same.
+    const auto& board = gm.board();
+    const int rows = std::min(DangerBand::kRows, board.rowCount());
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < board.columnCount(); ++j)
+            if (const auto* o = board.at(i, j); o && GM::isBrick(*o)) return i;
+    return -1;
 }
 
 }  // namespace

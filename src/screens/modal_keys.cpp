@@ -18,6 +18,7 @@ bool ModalKeys::press(const rf::Ref<rf::SceneObject>& button) {
 
 void ModalKeys::onFrame() {
     const rf::Input& in = engine().input();
+    if (!in.anyPressed()) return;
     const bool left = in.navPressed(rf::NavDirection::Left);
     const bool right = in.navPressed(rf::NavDirection::Right);
     if (!in.backPressed() && !in.confirmPressed() && !left && !right) return;

@@ -7,9 +7,10 @@
 namespace rowfall {
 
 void ScreenKeys::onFrame() {
+    const rf::Input& in = engine().input();
+    if (!in.anyPressed()) return;
     // A window closed by this very press still counts as on top until the frame ends.
     if (rf::uiSystem().topWindow()) return;
-    const rf::Input& in = engine().input();
     if (in.backPressed()) {
         if (back) back();
     } else if (in.confirmPressed()) {

@@ -173,6 +173,8 @@ void SettingsWindow::finishRemap(const std::string& note) {
 }
 
 void SettingsWindow::onFrame() {
+    // Nothing to answer and nothing pressed: most frames, open or not.
+    if (!waiting_ && !engine().input().anyPressed()) return;
     auto* window = object().get<rf::ModalWindow>();
     if (!window || !window->isOpen()) {
         waiting_ = false;

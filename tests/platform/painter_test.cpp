@@ -2,6 +2,7 @@
 // lines, the sprite atlas, cached pictures and input it must refuse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -166,6 +167,8 @@ void drawSpriteSet(rf::Painter& p) {
 }
 
 TEST_F(PainterTest, ABatchOfSpritesLooksExactlyLikeSpritesDrawnOneByOne) {
+    drawSpriteSet(*painter_);  // a frame before, so both pictures below use the same entries
+    painter_->clear(kBackground);
     drawSpriteSet(*painter_);
     const rf::Image single = read();
     painter_->clear(kBackground);
@@ -212,6 +215,36 @@ TEST_F(PainterTest, AFullAtlasStartsOverAndStillDrawsTheRightPicture) {
     EXPECT_EQ(read().rgba, afterReset.rgba);
 }
 
+/// The largest difference of one colour channel between two pictures of one size.
+int worstChannel(const rf::Image& a, const rf::Image& b) {
+    int worst = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); ++i) {
+        const Rgba p = unpack(a.rgba[i]), q = unpack(b.rgba[i]);
+        worst = std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+    }
+    return worst;
+}
+
+TEST_F(PainterTest, ASteadyTintIsMultipliedIntoAnEntryOfItsOwnThatLooksTheSame) {
+    const rf::Color ground = rf::Color::hex(0x3A4466);
+    const auto frame = [&](float fade) {
+        painter_->clear(ground);
+        const rf::Painter::Batch batch(*painter_);
+        painter_->sprite(SpriteShape::Star, {60, 60}, {64, 64}, 0.0f, {1.0f, 0.5f, 0.2f, 1.0f});
+        painter_->sprite(SpriteShape::RoundedSquare, {140, 60}, {50, 50}, 0.0f, {0.3f, 0.9f, 0.4f, 0.8f});
+        painter_->sprite(SpriteShape::Circle, {100, 150}, {40, 40}, 0.0f, {0.9f, 0.2f, 0.6f, fade});
+        return read();
+    };
+    const rf::Image tinted = frame(0.5f);
+    const std::size_t shared = painter_->atlasEntryCount();
+    EXPECT_EQ(shared, 3u) << "first drawn: the white entries, tinted on every copy";
+    const rf::Image baked = frame(0.5f);
+    EXPECT_EQ(painter_->atlasEntryCount(), shared + 3) << "drawn again with the same tints: one entry per tint";
+    EXPECT_LE(worstChannel(tinted, baked), 2) << "only the blend's rounding differs";
+    for (int i = 0; i < 6; ++i) frame(0.1f * float(i) + 0.05f);
+    EXPECT_EQ(painter_->atlasEntryCount(), shared + 3) << "a tint that changes every frame is never multiplied in";
+}
+
 TEST_F(PainterTest, CachedPictureLooksLikeDirectDrawingAndIsPaintedOnce) {
     const auto paint = [](rf::Painter& p, Vec2 at) {
         for (int i = 0; i < 4; ++i)
@@ -229,13 +262,7 @@ TEST_F(PainterTest, CachedPictureLooksLikeDirectDrawingAndIsPaintedOnce) {
     }
     EXPECT_EQ(painted, 1);
     EXPECT_EQ(painter_->cachedPictureCount(), 1u);
-    const rf::Image cached = read();
-    int worst = 0;
-    for (std::size_t i = 0; i < direct.rgba.size(); ++i) {
-        const Rgba a = unpack(direct.rgba[i]), b = unpack(cached.rgba[i]);
-        worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-    }
-    EXPECT_LE(worst, 4) << "the soft layers blend the same way in the picture";
+    EXPECT_LE(worstChannel(direct, read()), 4) << "the soft layers blend the same way in the picture";
     for (std::uint64_t i = 0; i <= rf::Painter::kKeepPictureFrames + 1; ++i) painter_->clear(kBackground);
     EXPECT_EQ(painter_->cachedPictureCount(), 0u) << "a picture nobody shows is freed";
 }

@@ -396,4 +396,23 @@ TEST_F(EngineTest, QuitRunsQuitHooksOnce) {
     EXPECT_TRUE(engine.quitting());
 }
 
+struct LookedUpSystem : rf::EngineSystem {};
+struct LookedUpSubsystem : LookedUpSystem {};
+
+TEST_F(EngineTest, ASystemIsFoundOnceAddedAsTheFirstOfItsKindInItsOwnEngineOnly) {
+    EXPECT_EQ(engine.system<LookedUpSystem>(), nullptr);  // asked for before it is there
+    auto& sub = engine.addSystem<LookedUpSubsystem>();
+    EXPECT_EQ(engine.system<LookedUpSystem>(), &sub);
+    (void)engine.addSystem<LookedUpSystem>();
+    EXPECT_EQ(engine.system<LookedUpSystem>(), &sub) << "the first one added that is one";
+    EXPECT_EQ(engine.system<LookedUpSubsystem>(), &sub);
+    {
+        rf::Engine other;
+        EXPECT_EQ(other.system<LookedUpSystem>(), nullptr);
+        auto& its = other.addSystem<LookedUpSystem>();
+        EXPECT_EQ(other.system<LookedUpSystem>(), &its);
+    }
+    EXPECT_EQ(engine.system<LookedUpSystem>(), &sub);
+}
+
 }  // namespace

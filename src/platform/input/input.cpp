@@ -248,6 +248,10 @@ bool Input::navPressed(NavDirection d) const {
     return false;
 }
 
+bool Input::anyPressed() const {
+    return !keys_.empty() || stick_ != stickBefore_ || padPressed_ != decltype(padPressed_){};
+}
+
 bool Input::anyNavPressed() const {
     return navPressed(NavDirection::Up) || navPressed(NavDirection::Down) || navPressed(NavDirection::Left) ||
            navPressed(NavDirection::Right);

@@ -99,6 +99,9 @@ class Input {
     [[nodiscard]] InputDevice lastDevice() const { return lastDevice_; }
 
     // --- what the keys and buttons mean, the same for every screen
+    /// A key or a controller button went down this frame, or the stick moved: without one, every
+    /// question below is false, so a handler of presses can return at once (most frames).
+    [[nodiscard]] bool anyPressed() const;
     /// Enter, Space or the controller's A went down this frame: press the focused thing.
     [[nodiscard]] bool confirmPressed() const;
     /// Escape or the controller's B went down this frame: back out.

@@ -18,6 +18,31 @@ SDL_Color toSdl(Color c, float alphaScale = 1.0f) {
     return {Color::toByte(c.r), Color::toByte(c.g), Color::toByte(c.b), Color::toByte(c.a * alphaScale)};
 }
 
+std::uint32_t packedBytes(SDL_Color c) {
+    return std::uint32_t(c.r) << 24 | std::uint32_t(c.g) << 16 | std::uint32_t(c.b) << 8 | std::uint32_t(c.a);
+}
+
+/// Multiplies an ARGB8888 surface by a tint (RGBA bytes) the way the renderer's colour and alpha
+/// modulation does it on every copy, so a copy of the result matches a tinted copy of the original.
+void multiplyTint(SDL_Surface* s, std::uint32_t tint) {
+    const std::uint32_t tr = tint >> 24, tg = (tint >> 16) & 0xFFu, tb = (tint >> 8) & 0xFFu, ta = tint & 0xFFu;
+    for (int y = 0; y < s->h; ++y) {
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + std::ptrdiff_t(y) * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            const std::uint32_t p = row[x];
+            const std::uint32_t a = (p >> 24) * ta / 255u, r = ((p >> 16) & 0xFFu) * tr / 255u;
+            const std::uint32_t g = ((p >> 8) & 0xFFu) * tg / 255u, b = (p & 0xFFu) * tb / 255u;
+            row[x] = a << 24 | r << 16 | g << 8 | b;
+        }
+    }
+}
+
+/// The catalogue level an atlas entry of `id` drawn at `sizePx` is filtered down from.
+int levelFor(SpriteId id, Vec2 sizePx) {
+    return SpriteCatalogue::levelFor(std::max(std::fabs(sizePx.x), std::fabs(sizePx.y) * id.aspect()));
+}
+
 /// Rotation that looks counter-clockwise on a y-down screen.
 Vec2 turnOnScreen(Vec2 v, float cosA, float sinA) { return {v.x * cosA + v.y * sinA, -v.x * sinA + v.y * cosA}; }
 
@@ -93,12 +118,10 @@ SDL_Texture* Painter::texture(SpriteId id, Vec2 sizePx, bool exact) {
 // ---------------------------------------------------------------------------------------------
 // The atlas: sprites at their drawn size
 
-const Painter::AtlasEntry* Painter::atlasEntry(SpriteId id, Vec2 sizePx, int w, int h) {
+const Painter::AtlasEntry* Painter::atlasEntry(SpriteId id, Vec2 sizePx, int w, int h, std::uint32_t tint) {
     if (w < 1 || h < 1 || w > kAtlasMaxEntrySide || h > kAtlasMaxEntrySide) return nullptr;
-    const float longSide = std::max(std::fabs(sizePx.x), std::fabs(sizePx.y) * id.aspect());
-    const int level = SpriteCatalogue::levelFor(longSide);
-    const std::uint64_t key =
-        (std::uint64_t(id.value()) << 40) | (std::uint64_t(level) << 20) | (std::uint64_t(w) << 10) | std::uint64_t(h);
+    const int level = levelFor(id, sizePx);
+    const AtlasKey key = atlasKey(id, sizePx, w, h, tint);
     if (auto it = atlas_.find(key); it != atlas_.end()) return &it->second;
 
     // The level image filtered down to the drawn size, exactly as the renderer would scale it on
@@ -118,6 +141,7 @@ const Painter::AtlasEntry* Painter::atlasEntry(SpriteId id, Vec2 sizePx, int w, 
         SDL_SetSurfaceBlendMode(argb, SDL_BLENDMODE_NONE);
         ok = SDL_BlitSurface(argb, nullptr, framed, &inner) == 0;
     }
+    if (ok && tint != kUntinted) multiplyTint(framed, tint);
     AtlasEntry entry;
     if (ok) ok = allocateInAtlas(w, h, entry);
     const SDL_Rect place{entry.rect.x - 1, entry.rect.y - 1, w + 2, h + 2};
@@ -127,6 +151,25 @@ const Painter::AtlasEntry* Painter::atlasEntry(SpriteId id, Vec2 sizePx, int w, 
     if (levelSurface) SDL_FreeSurface(levelSurface);
     if (!ok) return nullptr;
     return &atlas_.emplace(key, entry).first->second;
+}
+
+Painter::AtlasKey Painter::atlasKey(SpriteId id, Vec2 sizePx, int w, int h, std::uint32_t tint) {
+    return {(std::uint64_t(id.value()) << 40) | (std::uint64_t(levelFor(id, sizePx)) << 20) | (std::uint64_t(w) << 10) |
+                std::uint64_t(h),
+            tint};
+}
+
+bool Painter::bakeTint(const AtlasKey& key) {
+    // A tinted copy costs the software renderer several times an untinted one per pixel, so a tint
+    // that stays is multiplied into an entry of its own; one that changes every frame (a fade, a
+    // pulse) keeps the shared white entry and the tinted copy, instead of a new entry each frame.
+    if (key.tint == kUntinted) return false;
+    if (tintSeen_.size() > 4096) tintSeen_.clear();
+    auto [it, added] = tintSeen_.try_emplace(key, frame_);
+    if (added || it->second == frame_) return false;
+    const bool drawnLastFrame = it->second + 1 == frame_;
+    it->second = frame_;
+    return drawnLastFrame;
 }
 
 bool Painter::allocateInAtlas(int w, int h, AtlasEntry& out) {
@@ -208,14 +251,30 @@ void Painter::flush() {
 }
 
 // ---------------------------------------------------------------------------------------------
+const Painter::AtlasEntry* Painter::bakedEntry(SpriteId id, Vec2 sizePx, float rotationDeg, Color tint) {
+    if (!(sizePx.x > 0.0f && sizePx.y > 0.0f) || std::fmod(rotationDeg, 360.0f) != 0.0f) return nullptr;
+    const int w = int(sizePx.x), h = int(sizePx.y);
+    if (w < 1 || h < 1 || w > kAtlasMaxEntrySide || h > kAtlasMaxEntrySide) return nullptr;
+    const std::uint32_t packed = packedBytes(toSdl(tint));
+    if (packed == kUntinted) return nullptr;
+    const AtlasKey key = atlasKey(id, sizePx, w, h, packed);
+    if (!atlas_.count(key) && !bakeTint(key)) return nullptr;
+    return atlasEntry(id, sizePx, w, h, packed);
+}
+
 void Painter::sprite(SpriteId id, Vec2 centrePx, Vec2 sizePx, float rotationDeg, Color tint) {
     if (!renderer_ || tint.a <= 0.0f || sizePx.x == 0.0f || sizePx.y == 0.0f || !finite(centrePx) || !finite(sizePx))
         return;
-    if (recording_)
+    if (recording_) {
+        // Decided as a full draw decides it, whether or not the sprite is drawn again this frame;
+        // a sprite that now has its tint multiplied in rounds a little differently, so it counts
+        // as changed.
+        const bool baked = bakedEntry(id, sizePx, rotationDeg, tint) != nullptr;
         return note({Op::Kind::Sprite,
                      id,
                      {centrePx.x, centrePx.y, sizePx.x, sizePx.y, rotationDeg, tint.r, tint.g, tint.b, tint.a},
-                     kBatchedOp * std::uint64_t(batchDepth_ > 0)});
+                     kBatchedOp * std::uint64_t(batchDepth_ > 0) | kBakedOp * std::uint64_t(baked)});
+    }
     const SDL_Color c = toSdl(tint);
     const float w = std::fabs(sizePx.x), h = std::fabs(sizePx.y);
     const SDL_FRect dst{centrePx.x - w * 0.5f, centrePx.y - h * 0.5f, w, h};
@@ -224,7 +283,10 @@ void Painter::sprite(SpriteId id, Vec2 centrePx, Vec2 sizePx, float rotationDeg,
         // The software renderer draws a copy at its place and size cut to whole pixels; the atlas
         // holds the sprite at that very size, so the copy needs no scaling there.
         const int iw = int(w), ih = int(h);
-        if (const AtlasEntry* e = atlasEntry(id, sizePx, iw, ih)) {
+        const AtlasEntry* e = bakedEntry(id, sizePx, rotationDeg, tint);
+        const bool baked = e != nullptr;
+        if (!e) e = atlasEntry(id, sizePx, iw, ih);
+        if (e) {
             float d[4] = {dst.x, dst.y, dst.w, dst.h};
             if (software_) {
                 d[0] = float(int(dst.x));
@@ -232,7 +294,7 @@ void Painter::sprite(SpriteId id, Vec2 centrePx, Vec2 sizePx, float rotationDeg,
                 d[2] = float(iw);
                 d[3] = float(ih);
             }
-            queueQuad(pages_[std::size_t(e->page)].texture, d, e->rect, tint);
+            queueQuad(pages_[std::size_t(e->page)].texture, d, e->rect, baked ? Color{1, 1, 1, 1} : tint);
             return;
         }
     }
@@ -251,12 +313,14 @@ void Painter::sprite(SpriteId id, Vec2 centrePx, Vec2 sizePx, float rotationDeg,
 void Painter::spriteFilled(SpriteId id, Vec2 centrePx, Vec2 sizePx, float rotationDeg, Color tint, float fillAmount,
                            FillMode mode) {
     if (!(fillAmount > 0.0f)) return;
-    if (recording_)
+    if (recording_) {
+        const bool baked = fillAmount >= 1.0f && tint.a > 0.0f && bakedEntry(id, sizePx, rotationDeg, tint);
         return note(
             {Op::Kind::Filled,
              id,
              {centrePx.x, centrePx.y, sizePx.x, sizePx.y, rotationDeg, tint.r, tint.g, tint.b, tint.a, fillAmount},
-             std::uint64_t(mode) | kBatchedOp * std::uint64_t(batchDepth_ > 0)});
+             std::uint64_t(mode) | kBatchedOp * std::uint64_t(batchDepth_ > 0) | kBakedOp * std::uint64_t(baked)});
+    }
     if (fillAmount >= 1.0f) {
         sprite(id, centrePx, sizePx, rotationDeg, tint);
         return;

@@ -155,6 +155,18 @@ class Painter {
         int page = 0;
         PixelBox rect{};
     };
+    /// A sprite at one drawn size, with its tint multiplied into the pixels (white: none).
+    struct AtlasKey {
+        std::uint64_t shape = 0;  // sprite, level, drawn width and height
+        std::uint32_t tint = kUntinted;
+        bool operator==(const AtlasKey&) const = default;
+    };
+    struct AtlasKeyHash {
+        std::size_t operator()(const AtlasKey& k) const {
+            return std::hash<std::uint64_t>()(k.shape ^ (std::uint64_t(k.tint) * 0x9E3779B97F4A7C15ull));
+        }
+    };
+    static constexpr std::uint32_t kUntinted = 0xFFFFFFFFu;
     struct AtlasPage {
         SDL_Texture* texture = nullptr;
         int shelfY = 0;  // top of the shelf being filled
@@ -200,6 +212,7 @@ class Painter {
     // Sprites drawn inside a Batch go out as one geometry call, which rounds a little differently
     // from a plain copy: a noted sprite keeps which it was, so drawing it again gives the same pixels.
     static constexpr std::uint64_t kBatchedOp = 1u << 8;
+    static constexpr std::uint64_t kBakedOp = 1u << 9;  // drawn from an entry with its tint multiplied in
     void note(Op op);
     void replay(const Op& op);
     void replayWithin(const PixelBox& area);
@@ -208,9 +221,15 @@ class Painter {
     void showPicture(std::uint64_t key, PixelBox where);
 
     SDL_Texture* texture(SpriteId id, Vec2 sizePx, bool exact = false);
-    /// The atlas place of `id` drawn `w` x `h` pixels (made from the level that covers `sizePx`),
-    /// or null when it does not fit the atlas.
-    const AtlasEntry* atlasEntry(SpriteId id, Vec2 sizePx, int w, int h);
+    /// The atlas place of `id` drawn `w` x `h` pixels (made from the level that covers `sizePx`)
+    /// with `tint` (RGBA bytes) already multiplied in, or null when it does not fit the atlas.
+    const AtlasEntry* atlasEntry(SpriteId id, Vec2 sizePx, int w, int h, std::uint32_t tint = kUntinted);
+    /// Whether a sprite drawn with `tint` gets an atlas entry of its own with the tint multiplied
+    /// in: once the same sprite, size and tint were drawn in the frame before.
+    bool bakeTint(const AtlasKey& key);
+    static AtlasKey atlasKey(SpriteId id, Vec2 sizePx, int w, int h, std::uint32_t tint);
+    /// The entry of an upright sprite with its tint multiplied in, when it has one or gets one now.
+    const AtlasEntry* bakedEntry(SpriteId id, Vec2 sizePx, float rotationDeg, Color tint);
     bool allocateInAtlas(int w, int h, AtlasEntry& out);
     void resetAtlas();
     /// Copies `src` of an atlas page into `dst` (x, y, w, h in pixels), tinted by `tint`.
@@ -230,7 +249,8 @@ class Painter {
     std::vector<DrawnText>* textLog_ = nullptr;
     bool textsHidden_ = false;
     // atlas
-    std::unordered_map<std::uint64_t, AtlasEntry> atlas_;  // key: sprite, drawn width and height
+    std::unordered_map<AtlasKey, AtlasEntry, AtlasKeyHash> atlas_;
+    std::unordered_map<AtlasKey, std::uint64_t, AtlasKeyHash> tintSeen_;  // frame a tint was last drawn untinted
     std::vector<AtlasPage> pages_;
     // batch
     int batchDepth_ = 0;

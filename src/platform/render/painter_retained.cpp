@@ -143,7 +143,8 @@ void Painter::replay(const Op& op) {
             if (op.kind == Op::Kind::Sprite) {
                 sprite(op.sprite, {f[0], f[1]}, {f[2], f[3]}, f[4], c);
             } else {
-                spriteFilled(op.sprite, {f[0], f[1]}, {f[2], f[3]}, f[4], c, f[9], FillMode(op.key & ~kBatchedOp));
+                spriteFilled(op.sprite, {f[0], f[1]}, {f[2], f[3]}, f[4], c, f[9],
+                             FillMode(op.key & ~(kBatchedOp | kBakedOp)));
             }
             batchDepth_ = depth;
             break;

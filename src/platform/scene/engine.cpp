@@ -44,8 +44,14 @@ Engine::~Engine() {
     removeDestroyed();
     routines_.clear();
     calls_.clear();
+    foundSystems_.clear();
     systems_.clear();
     run_.get<CurrentEngine>().engine = previous_;
+}
+
+std::size_t Engine::nextSystemSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
 }
 
 Engine& Engine::current() {

@@ -139,10 +139,18 @@ class Engine {
         for (Component* c : components_) ref.componentAdded(*c);  // a late system still sees everyone
         return ref;
     }
+    /// The first system that is a T. Found once, then remembered: a system is never taken away
+    /// while the engine lives, and game code asks for one many times a frame.
     template <class T>
     T* system() const {
+        const std::size_t slot = systemSlot<T>();
+        if (slot < foundSystems_.size() && foundSystems_[slot]) return static_cast<T*>(foundSystems_[slot]);
         for (const auto& s : systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+            if (auto* t = dynamic_cast<T*>(s.get())) {
+                if (slot >= foundSystems_.size()) foundSystems_.resize(slot + 1, nullptr);
+                foundSystems_[slot] = t;
+                return t;
+            }
         return nullptr;
     }
 
@@ -235,6 +243,14 @@ class Engine {
     std::vector<CallEntry> calls_;
     std::vector<PendingDestroy> pendingDestroy_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
+    // system<T>()'s answers, by a number each system type gets on its first lookup.
+    mutable std::vector<void*> foundSystems_;
+    static std::size_t nextSystemSlot();
+    template <class T>
+    static std::size_t systemSlot() {
+        static const std::size_t slot = nextSystemSlot();
+        return slot;
+    }
     std::map<std::string, SceneBuilder, std::less<>> scenes_;
     std::string activeScene_;
     std::string requestedScene_;

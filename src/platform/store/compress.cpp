@@ -24,11 +24,15 @@ std::string deflate(std::string_view bytes) {
 
 namespace {
 
-constexpr int kRawWindowBits = -15;  // raw deflate blocks: the pieces' stream has one header of its own
+// Raw deflate blocks (negative window bits: the pieces' stream has one header of its own) with an
+// 8 KiB window and a small hash: a growing piece is copied each time it is taken, and what a game's
+// frames repeat lies close behind them (the same file size as the full window, measured).
+constexpr int kRawWindowBits = -13;
+constexpr int kMemoryLevel = 6;
 
 z_stream rawDeflater() {
     z_stream z{};
-    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, kRawWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, kRawWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::bad_alloc();
     return z;
 }

@@ -71,6 +71,8 @@ class ModalWindow : public Script<ModalWindow> {
 
     /// Applies the pending request, if any (called by the UI system and at the frame's end).
     void applyRequest();
+    /// An open() or close() waits for applyRequest().
+    [[nodiscard]] bool requestPending() const { return request_ != Request::None; }
 
   private:
     enum class Phase { Closed, Opening, Open, Closing };

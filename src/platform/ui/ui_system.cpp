@@ -76,10 +76,18 @@ UiSystem& UiSystem::of(Engine& engine) {
 UiSystem& uiSystem() { return UiSystem::of(Engine::current()); }
 
 void UiSystem::componentAdded(Component& c) {
-    if (auto* canvas = dynamic_cast<UiCanvas*>(&c)) canvases_.push_back(canvas);
-    if (auto* window = dynamic_cast<ModalWindow*>(&c)) windows_.push_back(window);
-    if (auto* button = dynamic_cast<UiButton*>(&c)) buttons_.push_back(button);
-    if (auto* rules = dynamic_cast<UiFocusRules*>(&c)) focusRules_.push_back(rules);
+    enum : std::uint8_t { kCanvas = 1, kWindow = 2, kButton = 4, kRules = 8 };
+    const auto [at, first] = kindsOf_.try_emplace(&typeid(c), std::uint8_t{0});
+    if (first)
+        at->second = static_cast<std::uint8_t>(
+            (dynamic_cast<UiCanvas*>(&c) ? kCanvas : 0) | (dynamic_cast<ModalWindow*>(&c) ? kWindow : 0) |
+            (dynamic_cast<UiButton*>(&c) ? kButton : 0) | (dynamic_cast<UiFocusRules*>(&c) ? kRules : 0));
+    const std::uint8_t kinds = at->second;
+    if (kinds == 0) return;
+    if (kinds & kCanvas) canvases_.push_back(dynamic_cast<UiCanvas*>(&c));
+    if (kinds & kWindow) windows_.push_back(dynamic_cast<ModalWindow*>(&c));
+    if (kinds & kButton) buttons_.push_back(dynamic_cast<UiButton*>(&c));
+    if (kinds & kRules) focusRules_.push_back(dynamic_cast<UiFocusRules*>(&c));
 }
 
 void UiSystem::componentRemoved(Component& c) {
@@ -174,6 +182,10 @@ void UiSystem::frameTick() {
 }
 
 void UiSystem::applyWindowRequests() {
+    // Most frames nobody asked: no copy, no sort.
+    if (std::none_of(windows_.begin(), windows_.end(),
+                     [](const ModalWindow* w) { return isComponentAlive(w) && w->requestPending(); }))
+        return;
     std::vector<ModalWindow*> windows = windows_;  // opening may run hooks that add windows
     std::stable_sort(windows.begin(), windows.end(),
                      [](const ModalWindow* a, const ModalWindow* b) { return a->openOrder() < b->openOrder(); });

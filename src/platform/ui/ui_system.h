@@ -22,6 +22,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/input/input.h"
@@ -138,6 +140,9 @@ class UiSystem : public EngineSystem, public OverlayPass {
     std::vector<ModalWindow*> windows_;
     std::vector<UiButton*> buttons_;
     std::vector<UiFocusRules*> focusRules_;
+    // Which of the four lists above a component class belongs in (bits), found once per class: the
+    // four casts of every component made (the aim's dots, dozens a frame) cost more than making it.
+    std::unordered_map<const std::type_info*, std::uint8_t> kindsOf_;
     Ref<SceneObject> selected_;
     Ref<UiButton> pressed_;
     bool pressOnBackdrop_ = false;
