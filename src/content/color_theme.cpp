@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "content/palette.h"
 #include "foundation/ag.h"
 #include "platform/core/random.h"
 #include "platform/log/log.h"
@@ -149,9 +150,7 @@ rf::Color ColorTheme::GetDoupleUpColor(rf::Color c) const {
     return materialColorGroup[static_cast<std::size_t>((i + kDoubleUpStep) % n)];
 }
 
-rf::Color ColorTheme::CounterColorOn(rf::Color brick) {
-    return ContrastRatio(kCounterLight, brick) >= kMinCounterContrast ? kCounterLight : kCounterDark;
-}
+rf::Color ColorTheme::CounterColorOn(rf::Color brick) { return ui_palette::inkOn(brick, kCounterLight); }
 
 float ColorTheme::ContrastRatio(rf::Color a, rf::Color b) {
     const auto linear = [](float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };

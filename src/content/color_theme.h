@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "content/brick_look.h"
+#include "content/palette.h"
 #include "foundation/singleton.h"
 #include "platform/core/math.h"
 
@@ -43,15 +44,15 @@ class ColorTheme : public Singleton<ColorTheme> {
     /// brick colour, the one five places after the first ("blue").
     [[nodiscard]] rf::Color GetDoupleUpColor(rf::Color c) const;
 
-    /// The colour of the number on a brick of colour `brick`: white where white stands out from it
-    /// by at least kMinCounterContrast, else a dark ink, so the number reads on every brick colour.
+    /// The colour of the number on a brick of colour `brick`: the screens' ink rule with pure white
+    /// as the light ink (white where it stands out by 4.5:1, else the dark ink kCounterDark).
     [[nodiscard]] static rf::Color CounterColorOn(rf::Color brick);
     /// The contrast ratio of two opaque colours: (L1 + 0.05) / (L2 + 0.05) of their relative
     /// luminances (sRGB), the lighter one on top; from 1 (the same) to 21 (black and white).
     [[nodiscard]] static float ContrastRatio(rf::Color a, rf::Color b);
-    static constexpr float kMinCounterContrast = 4.5f;
+    static constexpr float kMinCounterContrast = ui_palette::kMinTextContrast;
     static constexpr rf::Color kCounterLight{1.0f, 1.0f, 1.0f, 1.0f};
-    static constexpr rf::Color kCounterDark = rf::Color::hex(0x161A2B);
+    static constexpr rf::Color kCounterDark = ui_palette::kInk;
 
     static constexpr int kDoubleUpStep = 5;
 

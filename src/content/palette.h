@@ -1,5 +1,6 @@
 #pragma once
-// The game's palette, the soft colours its screens share: deep blue-violet grounds, pastel accents.
+// The game's palette, the soft colours its screens share: deep blue-violet grounds, pastel accents,
+// and the one rule for the ink of text on any of them (inkOn).
 #include "platform/core/math.h"
 
 namespace rowfall::ui_palette {
@@ -17,5 +18,12 @@ inline constexpr rf::Color kViolet = rf::Color::hex(0x7C8CFF);
 inline constexpr rf::Color kPink = rf::Color::hex(0xFF5E7E);
 inline constexpr rf::Color kYellow = rf::Color::hex(0xFFE066);
 inline constexpr rf::Color kOrange = rf::Color::hex(0xFFB347);
+
+/// Every text stands out from what it sits on by this contrast ratio or more, whatever its size.
+inline constexpr float kMinTextContrast = 4.5f;
+
+/// The ink of text on `fill`: `light` where it stands out by kMinTextContrast or more (the deep
+/// grounds), else the dark kInk where that stands out more (every pastel accent takes it).
+[[nodiscard]] rf::Color inkOn(rf::Color fill, rf::Color light = kText);
 
 }  // namespace rowfall::ui_palette

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "content/palette.h"
 #include "platform/log/log.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"
@@ -42,6 +43,12 @@ rf::UiImage* CalendarController::imageOf(rf::SceneObject& cell) {
     return nullptr;
 }
 
+void CalendarController::paint(rf::UiImage& picture, rf::Color colour) {
+    picture.color = colour;
+    if (rf::SceneObject* cell = picture.object().parent())
+        if (rf::UiLabel* number = labelOf(*cell)) number->color = ui_palette::inkOn(colour);
+}
+
 void CalendarController::CreateCalendar() {
     PreviousClickedGO.reset();
     setPlayInteractable(false);
@@ -78,11 +85,11 @@ void CalendarController::CreateCalendar() {
         const rf::Date todayDate = today.startOfDay();
         if (image) {
             if (day > todayDate) {
-                image->color = ChallengeNotAvailableColor;
+                paint(*image, ChallengeNotAvailableColor);
             } else if (day == todayDate) {
-                image->color = ClickedDateColor;
+                paint(*image, ClickedDateColor);
             } else {
-                image->color = ChallengeNotAcceptedColor;
+                paint(*image, ChallengeNotAcceptedColor);
             }
             showMark(image, day > todayDate ? AheadMark : std::nullopt);
         }
@@ -144,7 +151,7 @@ void CalendarController::OnDateItemClick(rf::SceneObject* clickedGO) {
         return;
     }
     setPlayInteractable(true);
-    if (rf::UiImage* image = imageOf(*clickedGO)) image->color = ClickedDateColor;
+    if (rf::UiImage* image = imageOf(*clickedGO)) paint(*image, ClickedDateColor);
 
     const auto status = observer ? observer->GetDailyChallengeStatus(selectedDate.format(AG::DayFormat()))
                                  : AG::DAILY_CHALLENGE_STATUS::CHALLENGE_NOT_AVAILABLE;
@@ -182,12 +189,12 @@ void CalendarController::UpdateFromHistory(rf::UiImage* image, const rf::Date& d
     const auto status = observer->GetDailyChallengeStatus(day.format(AG::DayFormat()));
     if (status == AG::DAILY_CHALLENGE_STATUS::CHALLANGE_SUCCESSED) {
         image->sprite = SuccessSprite;
-        image->color = ChallengeWithSuccessColor;
+        paint(*image, ChallengeWithSuccessColor);
         showMark(image, SuccessMark);
         rf::log::debug("Success");
     } else if (status == AG::DAILY_CHALLENGE_STATUS::CHALLANGE_FAILED) {
         image->sprite = FailSprite;
-        image->color = ChallengeWithFailureColor;
+        paint(*image, ChallengeWithFailureColor);
         showMark(image, FailMark);
         rf::log::debug("Failed");
     }
@@ -203,7 +210,7 @@ void CalendarController::UpdateItem(rf::UiImage* image, const rf::Date& day) {
         return;
     }
     image->sprite = DefaultSprite;
-    image->color = ChallengeNotAcceptedColor;
+    paint(*image, ChallengeNotAcceptedColor);
     showMark(image, std::nullopt);
 }
 

@@ -102,6 +102,8 @@ class CalendarController : public rf::Script<CalendarController> {
   private:
     [[nodiscard]] static rf::UiLabel* labelOf(rf::SceneObject& cell);
     [[nodiscard]] static rf::UiImage* imageOf(rf::SceneObject& cell);
+    /// Colours a cell's picture, and its day number in the ink that reads on that colour.
+    static void paint(rf::UiImage& picture, rf::Color colour);
     void setPlayLabel(const char* text);
     void setPlayInteractable(bool on);
 };

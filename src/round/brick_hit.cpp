@@ -8,6 +8,10 @@
 //   GM::KillTarget              the grid forgets the brick, the rest of its counter scores, it bursts
 //                               (Target::PlayParticles) and goes, and the mode hears of it
 //                               (OnTargetKill)
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
 #include "audio/audio_center.h"
 #include "platform/core/saturating.h"
 #include "platform/log/log.h"
@@ -19,10 +23,19 @@
 
 namespace rowfall {
 
+namespace {
+// A brick is hit in most physics steps of a full volley: with the length known at compile time the
+// comparison is a load or two instead of a library call.
+template <std::size_t N>
+bool isTag(std::string_view tag, const char (&name)[N]) {
+    return tag.size() == N - 1 && std::memcmp(tag.data(), name, N - 1) == 0;
+}
+}  // namespace
+
 void Target::onCollisionBegin(const rf::Contact& contact) {
     const std::string_view tag = contact.otherTag;
-    if (tag == "Target" || tag == "Zone" || tag == "Wall") return;
-    if (tag == "Danger") {
+    if (isTag(tag, "Target") || isTag(tag, "Zone") || isTag(tag, "Wall")) return;
+    if (isTag(tag, "Danger")) {
         GameOver();
         return;
     }

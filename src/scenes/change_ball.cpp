@@ -92,7 +92,6 @@ void buildItem(rf::SceneObject& content, const BallOffer& offer, int index, rf::
     ballImage.raycastTarget = false;
     auto& nameLabel = make(card, "Name", UiRect::anchored({0.5f, 1.0f}, {0, -262}, {290, 50}))
                           .add<rf::UiLabel>(offer.name, 34.0f, pal::kTextMuted);
-    (void)nameLabel;
 
     rf::SceneObject& price = make(card, "Price", UiRect::anchored({0.5f, 0.0f}, {0, 62}, {260, 72}));
     rf::SceneObject& icon = make(price, "Icon", UiRect::anchored({0.5f, 0.5f}, {-10, 0}, {58, 58}, {1.0f, 0.5f}));
@@ -122,6 +121,9 @@ void buildItem(rf::SceneObject& content, const BallOffer& offer, int index, rf::
     holder.Text = &text;
     holder.Background = &backgroundImage;
     holder.BallImage = &ballImage;
+    holder.Name = &nameLabel;
+    holder.nameInk = pal::kTextMuted;
+    holder.selectedNameInk = pal::kText;
 
     // A drag that scrolled the grid is not a click on the ball it ended on.
     card.add<rf::UiButton>().onClick = [h = rf::Ref<ChangeBallReferenceHolder>(&holder),

@@ -66,9 +66,11 @@ rf::SceneObject& make(rf::SceneObject& parent, const char* name, const UiRect& r
     return rf::createUiObject(parent, name, r);
 }
 
-/// A pill button: a rounded fill with a shadow, an icon on the left and a bold caption.
+/// A pill button: a rounded fill with a shadow, an icon on the left and a bold caption, both in the
+/// fill's ink.
 rf::UiButton& pill(rf::SceneObject& parent, const char* name, const char* caption, rf::SpriteShape icon, rf::Color fill,
-                   rf::Color ink, Vec2 size, float fontSize) {
+                   Vec2 size, float fontSize) {
+    const rf::Color ink = pal::inkOn(fill);
     rf::SceneObject& b = make(parent, name, UiRect::anchored({0.5f, 0.5f}, {0, 0}, size));
     b.add<rf::UiImage>(fill, size.y * 0.5f).shadow = rf::UiShadow{};
     make(b, "Icon", UiRect::anchored({0, 0.5f}, {size.y * 0.6f, 0}, {size.y * 0.42f, size.y * 0.42f}))
@@ -82,7 +84,7 @@ rf::UiButton& pill(rf::SceneObject& parent, const char* name, const char* captio
 void soonTag(rf::SceneObject& button, Vec2 corner) {
     rf::SceneObject& tag = make(button, "Soon", UiRect::anchored({1, 1}, corner, {150, 56}));
     tag.add<rf::UiImage>(pal::kPink, 28.0f).shadow = rf::UiShadow{{0, -4}, rf::Color{0, 0, 0, 0.3f}, 6};
-    make(tag, "Text", UiRect::stretch()).add<rf::UiLabel>("SOON", 32.0f, pal::kText, true);
+    make(tag, "Text", UiRect::stretch()).add<rf::UiLabel>("SOON", 32.0f, pal::inkOn(pal::kPink), true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -180,14 +182,13 @@ void buildButtons(rf::Engine& e, rf::SceneObject& canvas) {
     layout.spacing = 40;
     layout.fillAcross = true;
 
-    rf::UiButton& play =
-        pill(column, "PlayButton", "PLAY", rf::SpriteShape::Play, pal::kGreen, pal::kInk, {900, 190}, 80.0f);
+    rf::UiButton& play = pill(column, "PlayButton", "PLAY", rf::SpriteShape::Play, pal::kGreen, {900, 190}, 80.0f);
     play.focusFirst = true;  // Enter or A starts a game at once
     play.onClick = toLauncher(e, &LauncherBase::StartNormalGame);
     play.object().add<rf::UiAnimation>(rf::UiAnimationKind::Pulse, 0.03f, 1.6f).unscaledTime = true;
 
-    rf::UiButton& daily = pill(column, "DailyButton", "DAILY CHALLENGE", rf::SpriteShape::Calendar, pal::kViolet,
-                               pal::kText, {900, 150}, 54.0f);
+    rf::UiButton& daily =
+        pill(column, "DailyButton", "DAILY CHALLENGE", rf::SpriteShape::Calendar, pal::kViolet, {900, 150}, 54.0f);
     daily.onClick = toSceneOrSoon(e, AG::Scenes::DailyChallenge, &LauncherBase::OpenDailyChallenge, "Daily challenge");
     if (!e.hasScene(AG::Scenes::DailyChallenge)) soonTag(daily.object(), {-40, 0});
 
@@ -195,12 +196,10 @@ void buildButtons(rf::Engine& e, rf::SceneObject& canvas) {
     auto& rowLayout = row.add<rf::UiHorizontalLayout>();
     rowLayout.spacing = 40;
     rowLayout.fillAcross = true;
-    rf::UiButton& shop =
-        pill(row, "ShopButton", "BALLS", rf::SpriteShape::Ball, pal::kBlue, pal::kInk, {430, 150}, 54.0f);
+    rf::UiButton& shop = pill(row, "ShopButton", "BALLS", rf::SpriteShape::Ball, pal::kBlue, {430, 150}, 54.0f);
     shop.onClick = toSceneOrSoon(e, AG::Scenes::ChangeBall, &LauncherBase::OpenChangeBallScene, "Ball shop");
     if (!e.hasScene(AG::Scenes::ChangeBall)) soonTag(shop.object(), {-30, 0});
-    rf::UiButton& free =
-        pill(row, "FreeStarsButton", "FREE", rf::SpriteShape::Video, pal::kYellow, pal::kInk, {430, 150}, 54.0f);
+    rf::UiButton& free = pill(row, "FreeStarsButton", "FREE", rf::SpriteShape::Video, pal::kYellow, {430, 150}, 54.0f);
     free.onClick = toLauncher(e, &LauncherBase::WatchADForFreeStars);
 }
 
@@ -208,7 +207,7 @@ void buildButtons(rf::Engine& e, rf::SceneObject& canvas) {
 void buildReplays(rf::SceneObject& canvas, rf::SceneObject& modals) {
     rf::SceneObject& holder = make(canvas, "ReplaysHolder", UiRect::anchored({0.5f, 0.0f}, {0, 95}, {420, 100}));
     rf::UiButton& open =
-        pill(holder, "ReplaysButton", "REPLAYS", rf::SpriteShape::Video, pal::kPanel, pal::kText, {420, 100}, 40.0f);
+        pill(holder, "ReplaysButton", "REPLAYS", rf::SpriteShape::Video, pal::kPanel, {420, 100}, 40.0f);
     ReplaysList& list = modals.add<ReplaysList>();
     rf::Ref<ReplaysList> ref(&list);
     rf::SceneObject& window = buildReplaysModal(modals, {[ref] {

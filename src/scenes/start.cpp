@@ -86,6 +86,7 @@ struct BrickShape {
     rf::Shape collider;
     rf::SpriteShape sprite;
     rf::Vec2 labelOffset;  // the counter sits on the solid part of the shape
+    float numberRoom;      // how wide the counter may be there; a longer one shrinks
 };
 
 rf::SceneObject& brickTemplate(rf::Engine& e, rf::SceneObject& holder, const BrickShape& shape) {
@@ -101,6 +102,7 @@ rf::SceneObject& brickTemplate(rf::Engine& e, rf::SceneObject& holder, const Bri
     label.setLocalPosition({shape.labelOffset.x, shape.labelOffset.y, 0.0f});
     auto& text = label.add<rf::TextRenderer>();
     text.size = 0.36f;
+    text.maxWidth = shape.numberRoom;
     text.color = kCounterColour;
     text.sortingOrder = 1;
     label.add<Scaler>().setEnabled(false);
@@ -141,25 +143,33 @@ void buildCatalogue(rf::Engine& e) {
 
     const float h = kBrickSize * 0.5f;
     const BrickShape shapes[] = {
-        {AG::Hazards::Square, rf::Shape::box(h, h), rf::SpriteShape::RoundedSquare, {0.0f, 0.0f}},
-        {AG::Features::Circular, rf::Shape::circle(h), rf::SpriteShape::Circle, {0.0f, 0.0f}},
-        {AG::Hazards::Triangle, rf::Shape::triangleIsosceles(kBrickSize), rf::SpriteShape::Triangle, {0.0f, -0.12f}},
+        {AG::Hazards::Square, rf::Shape::box(h, h), rf::SpriteShape::RoundedSquare, {0.0f, 0.0f}, 0.76f},
+        {AG::Features::Circular, rf::Shape::circle(h), rf::SpriteShape::Circle, {0.0f, 0.0f}, 0.7f},
+        {AG::Hazards::Triangle,
+         rf::Shape::triangleIsosceles(kBrickSize),
+         rf::SpriteShape::Triangle,
+         {0.0f, -0.12f},
+         0.5f},
         {AG::Hazards::LTriangle,
          rf::Shape::triangleBottomLeft(kBrickSize),
          rf::SpriteShape::RightTriangleBL,
-         {-0.14f, -0.14f}},
+         {-0.14f, -0.14f},
+         0.42f},
         {AG::Hazards::RTriangle,
          rf::Shape::triangleBottomRight(kBrickSize),
          rf::SpriteShape::RightTriangleBR,
-         {0.14f, -0.14f}},
+         {0.14f, -0.14f},
+         0.42f},
         {AG::Hazards::LTTriangle,
          rf::Shape::triangleTopLeft(kBrickSize),
          rf::SpriteShape::RightTriangleTL,
-         {-0.14f, 0.14f}},
+         {-0.14f, 0.14f},
+         0.42f},
         {AG::Hazards::RTTriangle,
          rf::Shape::triangleTopRight(kBrickSize),
          rf::SpriteShape::RightTriangleTR,
-         {0.14f, 0.14f}},
+         {0.14f, 0.14f},
+         0.42f},
     };
     rf::SceneObject* bricks[7] = {};
     for (int i = 0; i < 7; ++i) bricks[i] = &brickTemplate(e, holder, shapes[i]);

@@ -40,7 +40,7 @@ void brick(SceneObject& parent, Vec2 at, float size, Color colour, const std::st
            SpriteShape shape = SpriteShape::RoundedSquare) {
     SceneObject& b = make(parent, "Brick", UiRect::anchored({0.5f, 0.5f}, at, {size, size}));
     b.add<rf::UiImage>(rf::SpriteId(shape), colour);
-    if (!count.empty()) text(b, "Count", UiRect::stretch(), count, size * 0.46f, kWhite, true);
+    if (!count.empty()) text(b, "Count", UiRect::stretch(), count, size * 0.46f, pal::inkOn(colour, kWhite), true);
 }
 
 void dot(SceneObject& parent, Vec2 at, float size, Color colour) {
@@ -212,9 +212,9 @@ SceneObject& dailyPage(SceneObject& pages) {
         const Vec2 at{-300.0f + 100.0f * float(i % 7), i < 7 ? 10.0f : -100.0f};
         const Color fill = i == 9 ? pal::kYellow : (i < 9 ? (i % 3 == 1 ? pal::kPink : pal::kGreen) : pal::kPanel);
         SceneObject& day = make(grid, "Day", UiRect::anchored({0.5f, 0.5f}, at, {84.0f, 84.0f}));
-        day.add<rf::UiImage>(fill.withAlpha(i < 9 ? 0.85f : 1.0f), 22.0f);
-        text(day, "Number", UiRect::stretch(), std::to_string(i + 1), 36.0f, i <= 9 ? kInkOnLight : pal::kTextMuted,
-             true);
+        day.add<rf::UiImage>(fill, 22.0f);
+        text(day, "Number", UiRect::stretch(), std::to_string(i + 1), 36.0f,
+             i <= 9 ? pal::inkOn(fill) : pal::kTextMuted, true);
     }
     return p;
 }
@@ -233,7 +233,7 @@ SceneObject& buildHowToPlayModal(SceneObject& canvas) {
     panelRect.anchoredPosition = {0.0f, 20.0f};
     SceneObject& panel = make(root, "Card", panelRect);
     panel.add<rf::UiImage>(pal::kPanelRaised, kCardRadius).shadow = kCardShadow;
-    SceneObject& bar = titleBar(root, panel, pal::kViolet, "How to Play", TitleInk::White, 120.0f).titleBar;
+    SceneObject& bar = titleBar(root, panel, pal::kViolet, "How to Play", 120.0f).titleBar;
 
     SceneObject& pages = make(panel, "Pages", UiRect::stretch({0, 0, kTitleBarHeight + 20.0f, 300.0f}));
     pages.add<rf::UiLayoutElement>();  // the group's own element: HowtoPlayFix leaves the first one be
@@ -271,7 +271,7 @@ SceneObject& buildHowToPlayModal(SceneObject& canvas) {
                     });
     SceneObject& next = pill(
         footerBar, "HowToPlayNext", UiRect::anchored({1.0f, 0.5f}, {-160.0f, 0.0f}, {320.0f, 124.0f}), "Next",
-        SpriteShape::ArrowRight, pal::kGreen, kInkOnLight,
+        SpriteShape::ArrowRight, pal::kGreen,
         [pagerRef] {
             if (pagerRef) pagerRef->Next();
         },
@@ -282,7 +282,7 @@ SceneObject& buildHowToPlayModal(SceneObject& canvas) {
     };
     SceneObject& done =
         pill(footerBar, "HowToPlayDone", UiRect::anchored({1.0f, 0.5f}, {-190.0f, 0.0f}, {380.0f, 124.0f}), "Got it!",
-             SpriteShape::Check, pal::kYellow, kInkOnLight, closeWindow, 48.0f);
+             SpriteShape::Check, pal::kYellow, closeWindow, 48.0f);
     SceneObject& cross = closeCross(bar, "HowToPlayClose", closeWindow);
     pager.backButton = &back;
     pager.nextButton = &next;

@@ -27,33 +27,30 @@ rf::UiLabel& message(SceneObject& parent, const std::string& name, const UiRect&
     return make(parent, name, r).add<WrappingLabel>(value, size, colour, false);
 }
 
-Card titleBar(SceneObject& root, SceneObject& panel, Color accent, const std::string& heading, TitleInk ink,
-              float margin) {
+Card titleBar(SceneObject& root, SceneObject& panel, Color accent, const std::string& heading, float margin) {
     SceneObject& bar = make(panel, "TitleBar", UiRect::horizontalBand(1.0f, -kTitleBarHeight / 2, kTitleBarHeight));
     bar.add<rf::UiImage>(accent, kCardRadius);
     // Squares the bar's lower corners where it meets the panel.
     make(bar, "Edge", UiRect::horizontalBand(0.0f, kCardRadius / 2, kCardRadius)).add<rf::UiImage>(accent);
-    rf::UiLabel& title = text(bar, "Title", UiRect::stretch({margin, margin, 0, 0}), heading, 64.0f, kWhite, true);
-    if (ink == TitleInk::Dark) {
-        title.color = kInkOnLight;
-    } else {
-        title.shadow = kTextShadow;
-    }
+    const Color ink = pal::inkOn(accent);
+    rf::UiLabel& title = text(bar, "Title", UiRect::stretch({margin, margin, 0, 0}), heading, 64.0f, ink, true);
+    if (ink == pal::kText) title.shadow = kTextShadow;  // light ink on a deep accent
     return {root, panel, bar, title};
 }
 
 Card card(SceneObject& canvas, const std::string& name, Vec2 size, Color accent, const std::string& heading,
-          TitleInk ink, bool roomForCross) {
+          bool roomForCross) {
     SceneObject& root = make(canvas, name, UiRect::stretch());
     SceneObject& panel = make(root, "Card", UiRect::anchored({0.5f, 0.5f}, {0.0f, 40.0f}, size));
     panel.add<rf::UiImage>(pal::kPanelRaised, kCardRadius).shadow = kCardShadow;
-    return titleBar(root, panel, accent, heading, ink, roomForCross ? 130.0f : 50.0f);
+    return titleBar(root, panel, accent, heading, roomForCross ? 130.0f : 50.0f);
 }
 
 rf::ModalWindow& finish(SceneObject& root) { return root.add<rf::ModalWindow>(); }
 
 SceneObject& pill(SceneObject& parent, const std::string& name, const UiRect& r, const std::string& label,
-                  std::optional<SpriteShape> icon, Color fill, Color ink, std::function<void()> click, float fontSize) {
+                  std::optional<SpriteShape> icon, Color fill, std::function<void()> click, float fontSize) {
+    const Color ink = pal::inkOn(fill);
     SceneObject& b = make(parent, name, r);
     b.add<rf::UiImage>(fill, 999.0f).shadow = kButtonShadow;
     b.add<rf::UiButton>(std::move(click));
@@ -80,9 +77,18 @@ SceneObject& roundButton(SceneObject& parent, const std::string& name, const UiR
     return b;
 }
 
+SceneObject& barButton(SceneObject& titleBar, const std::string& name, const UiRect& r, SpriteShape icon,
+                       std::function<void()> click) {
+    const rf::UiImage* bar = titleBar.get<rf::UiImage>();
+    const Color ink = pal::inkOn(bar ? bar->color : pal::kPanel);
+    // A darker disc under a light icon, a lighter one under a dark icon: the icon stands out more.
+    const Color veil = ink == pal::kText ? Color{0.0f, 0.0f, 0.0f, 0.2f} : Color{1.0f, 1.0f, 1.0f, 0.3f};
+    return roundButton(titleBar, name, r, icon, veil, ink, std::move(click));
+}
+
 SceneObject& closeCross(SceneObject& titleBar, const std::string& name, std::function<void()> click) {
-    return roundButton(titleBar, name, UiRect::anchored({1.0f, 0.5f}, {-78.0f, 0.0f}, {92.0f, 92.0f}),
-                       SpriteShape::Close, Color{0.0f, 0.0f, 0.0f, 0.2f}, kWhite, std::move(click));
+    return barButton(titleBar, name, UiRect::anchored({1.0f, 0.5f}, {-78.0f, 0.0f}, {92.0f, 92.0f}), SpriteShape::Close,
+                     std::move(click));
 }
 
 SceneObject& badge(SceneObject& parent, const std::string& name, const UiRect& r, Color fill, SpriteShape icon,
@@ -108,7 +114,7 @@ ModalKeys& keys(SceneObject& root, SceneObject* confirm, SceneObject* cancel) {
 
 namespace {
 SceneObject& footerButton(Card& c, FooterButton b, const FooterSize& size, float x) {
-    return pill(c.card, b.name, fromBottom(110.0f, {size.width, size.height}, x), b.label, b.icon, b.fill, b.ink,
+    return pill(c.card, b.name, fromBottom(110.0f, {size.width, size.height}, x), b.label, b.icon, b.fill,
                 std::move(b.click), b.fontSize);
 }
 }  // namespace

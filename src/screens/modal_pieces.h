@@ -53,9 +53,6 @@ std::function<void()> call(T& target, void (T::*method)()) {
     return boundMethod(target, method);
 }
 
-/// The title's ink: white on the deep accents, dark on the light ones (blue, green, yellow, orange).
-enum class TitleInk { White, Dark };
-
 struct Card {
     SceneObject& root;      // the window, stretched over the canvas
     SceneObject& card;      // the panel
@@ -63,24 +60,26 @@ struct Card {
     rf::UiLabel& title;
 };
 
-/// The coloured band across the top of `panel` with its title, `margin` clear of each end.
-Card titleBar(SceneObject& root, SceneObject& panel, Color accent, const std::string& heading, TitleInk ink,
-              float margin);
+/// The coloured band across the top of `panel` with its title (in the accent's ink), `margin` clear
+/// of each end.
+Card titleBar(SceneObject& root, SceneObject& panel, Color accent, const std::string& heading, float margin);
 /// A window root named `name` with a rounded panel and a coloured title bar; `roomForCross` keeps
 /// the title clear of a close cross at the bar's right.
 Card card(SceneObject& canvas, const std::string& name, Vec2 size, Color accent, const std::string& heading,
-          TitleInk ink = TitleInk::White, bool roomForCross = false);
+          bool roomForCross = false);
 
 /// The window kit goes on last: it hides the children built before it.
 rf::ModalWindow& finish(SceneObject& root);
 
-/// A pill button: an optional icon at the left and a centred label.
+/// A pill button: an optional icon at the left and a centred label, both in the fill's ink.
 SceneObject& pill(SceneObject& parent, const std::string& name, const UiRect& r, const std::string& label,
-                  std::optional<SpriteShape> icon, Color fill, Color ink, std::function<void()> click,
-                  float fontSize = 54.0f);
+                  std::optional<SpriteShape> icon, Color fill, std::function<void()> click, float fontSize = 54.0f);
 /// A round button with an icon.
 SceneObject& roundButton(SceneObject& parent, const std::string& name, const UiRect& r, SpriteShape icon, Color fill,
                          Color ink, std::function<void()> click);
+/// A round button on a title bar: a veil over the bar's accent, the icon in the bar's ink.
+SceneObject& barButton(SceneObject& titleBar, const std::string& name, const UiRect& r, SpriteShape icon,
+                       std::function<void()> click);
 /// The close cross at the right of a title bar.
 SceneObject& closeCross(SceneObject& titleBar, const std::string& name, std::function<void()> click);
 inline SceneObject& closeCross(Card& c, const std::string& name, std::function<void()> click) {
@@ -102,7 +101,6 @@ struct FooterButton {
     std::string label;
     std::optional<SpriteShape> icon;
     Color fill;
-    Color ink;
     std::function<void()> click;
     float fontSize = 54.0f;
 };

@@ -43,7 +43,7 @@ SceneObject& buildModalCanvas(rf::Engine& engine, int sortingOrder) {
 }
 
 SceneObject& buildAdLoadModal(SceneObject& canvas) {
-    Card c = card(canvas, AG::Modals::AdLoad(), {760.0f, 760.0f}, pal::kBlue, "Loading Video", TitleInk::Dark);
+    Card c = card(canvas, AG::Modals::AdLoad(), {760.0f, 760.0f}, pal::kBlue, "Loading Video");
     auto& listener = c.root.add<ModalListener>();
     // A turning arc over a faint ring; it spins on real time, over a paused game.
     SceneObject& spinner = make(c.card, "Spinner", fromTop(330.0f, {200.0f, 200.0f}));
@@ -58,7 +58,7 @@ SceneObject& buildAdLoadModal(SceneObject& canvas) {
         .add<rf::UiImage>(rf::SpriteId(SpriteShape::Video), pal::kTextMuted);
     message(c.card, "Message", fromTop(490.0f, {660.0f, 80.0f}), "Getting your video ready...");
     const Footer f = footer(c,
-                            {"AdLoadCancel", "Cancel", SpriteShape::Close, pal::kPanel, pal::kText,
+                            {"AdLoadCancel", "Cancel", SpriteShape::Close, pal::kPanel,
                              call(listener, &ModalListener::CloseAdLoadModal), 48.0f},
                             {460.0f, 124.0f});
     c.root.add<WatchRewardedVideo>().loadingAnimator = &spin;
@@ -67,13 +67,12 @@ SceneObject& buildAdLoadModal(SceneObject& canvas) {
 
 /// "WATCH REPLAY": the game just ended, played back.
 SceneObject& watchReplayButton(SceneObject& card, ModalListener& listener, const UiRect& r) {
-    return pill(card, "WatchReplay", r, "WATCH REPLAY", SpriteShape::Video, pal::kBlue, kInkOnLight,
+    return pill(card, "WatchReplay", r, "WATCH REPLAY", SpriteShape::Video, pal::kBlue,
                 call(listener, &ModalListener::WatchReplayClicked), 46.0f);
 }
 
 SceneObject& buildChallengeSucceededModal(SceneObject& canvas) {
-    Card c = card(canvas, AG::Modals::ChallengeSucceeded(), {860.0f, 990.0f}, pal::kGreen, "Challenge Succeeded",
-                  TitleInk::Dark);
+    Card c = card(canvas, AG::Modals::ChallengeSucceeded(), {860.0f, 990.0f}, pal::kGreen, "Challenge Succeeded");
     auto& listener = c.root.add<ModalListener>();
     halo(c.card, fromTop(330.0f, {360.0f, 360.0f}), pal::kYellow);
     badge(c.card, "Badge", fromTop(330.0f, {200.0f, 200.0f}), pal::kYellow, SpriteShape::Crown, kInkOnLight);
@@ -81,7 +80,7 @@ SceneObject& buildChallengeSucceededModal(SceneObject& canvas) {
             pal::kText);
     // The handler itself does nothing; the button also closes the window.
     const Footer f = footer(c,
-                            {"ChallengeSucceededOK", "Great!", SpriteShape::Check, pal::kGreen, kInkOnLight,
+                            {"ChallengeSucceededOK", "Great!", SpriteShape::Check, pal::kGreen,
                              [l = rf::Ref<ModalListener>(listener)] {
                                  if (!l) return;
                                  l->ChallengeSuccessModalOKClicked();
@@ -102,9 +101,9 @@ SceneObject& buildChallengeFailedModal(SceneObject& canvas) {
     summary.LineText =
         &text(c.card, "ChallengeFailedScore", fromTop(648.0f, {600.0f, 56.0f}), "Score 0", 42.0f, pal::kYellow, true);
     const Footer f = footer(c,
-                            {"ChallengeFailedQuit", "Quit", SpriteShape::ArrowLeft, pal::kPanel, pal::kText,
+                            {"ChallengeFailedQuit", "Quit", SpriteShape::ArrowLeft, pal::kPanel,
                              call(listener, &ModalListener::ChallengeFailedModalQuitClicked), 50.0f},
-                            {"ChallengeFailedRestart", "Retry", SpriteShape::Replay, pal::kGreen, kInkOnLight,
+                            {"ChallengeFailedRestart", "Retry", SpriteShape::Replay, pal::kGreen,
                              call(listener, &ModalListener::RestartDailyChallengeClicked), 50.0f},
                             {340.0f, kButtonHeight, 50.0f});
     watchReplayButton(c.card, listener, fromBottom(260.0f, {730.0f, kButtonHeight}));
@@ -152,9 +151,8 @@ SceneObject& buildGameOverModal(SceneObject& canvas) {
     message(c.card, "Message", fromTop(455.0f, {820.0f, 80.0f}), "Keep your board and play on?", 46.0f, pal::kText);
 
     // Continue for stars: the price sits in a chip at the right of the button.
-    SceneObject& cont =
-        pill(c.card, "GameOverContinue", fromTop(600.0f, {780.0f, kButtonHeight}), "Continue", SpriteShape::Play,
-             pal::kYellow, kInkOnLight, call(listener, &ModalListener::GameOverContinueClicked));
+    SceneObject& cont = pill(c.card, "GameOverContinue", fromTop(600.0f, {780.0f, kButtonHeight}), "Continue",
+                             SpriteShape::Play, pal::kYellow, call(listener, &ModalListener::GameOverContinueClicked));
     UiRect& contLabel = *cont.findChild("Label")->get<UiRect>();  // room for the price chip
     contLabel.sizeDelta.x -= 150.0f;
     contLabel.anchoredPosition.x -= 75.0f;
@@ -166,11 +164,11 @@ SceneObject& buildGameOverModal(SceneObject& canvas) {
          kInkOnLight, true);
 
     pill(c.card, "GameOverFreeStars", fromTop(770.0f, {780.0f, kButtonHeight}), "Free Stars", SpriteShape::Video,
-         pal::kViolet, kWhite, call(listener, &ModalListener::GameOverFreeStarsClicked));
+         pal::kViolet, call(listener, &ModalListener::GameOverFreeStarsClicked));
     pill(c.card, "GameOverHome", fromTop(940.0f, {420.0f, kButtonHeight}, -220.0f), "Home", SpriteShape::Home,
-         pal::kPanel, pal::kText, call(listener, &ModalListener::GameOverBackHomeClicked), 46.0f);
+         pal::kPanel, call(listener, &ModalListener::GameOverBackHomeClicked), 46.0f);
     pill(c.card, "GameOverTryAgain", fromTop(940.0f, {420.0f, kButtonHeight}, 220.0f), "Try Again", SpriteShape::Replay,
-         pal::kGreen, kInkOnLight, call(listener, &ModalListener::GameOverTryAgainClicked), 44.0f);
+         pal::kGreen, call(listener, &ModalListener::GameOverTryAgainClicked), 44.0f);
     watchReplayButton(c.card, listener, fromTop(1110.0f, {780.0f, kButtonHeight}));
     // A key never throws the board away: Enter continues (or offers free stars when the stars are
     // short); leaving or starting over takes a click. Escape does nothing here.
@@ -190,10 +188,9 @@ SceneObject& buildGetGiftModal(SceneObject& canvas) {
     stars.shadow = kTextShadow;
     auto& msg = message(c.card, "MessageText", fromTop(640.0f, {700.0f, 170.0f}), "Congratulations!\nCollect Gifts!",
                         44.0f, pal::kText);
-    const Footer f = footer(c,
-                            {"GiftCollect", "Collect", SpriteShape::Check, pal::kGreen, kInkOnLight,
-                             call(holder, &GetGiftModalHolder::CloseWindow)},
-                            {520.0f});
+    const Footer f = footer(
+        c, {"GiftCollect", "Collect", SpriteShape::Check, pal::kGreen, call(holder, &GetGiftModalHolder::CloseWindow)},
+        {520.0f});
     holder.StarText = &stars;
     holder.MessageText = &msg;
     // A daily win shows the run's score; a gift for a video ends no run and hides it.
@@ -221,12 +218,12 @@ SceneObject& buildBuyConfirmModal(SceneObject& canvas) {
     make(price, "Star", UiRect::anchored({0.0f, 0.5f}, {56.0f, 0.0f}, {60.0f, 60.0f}))
         .add<rf::UiImage>(rf::SpriteId(SpriteShape::Star), pal::kYellow);
     auto& cost = text(price, "CostText", UiRect::stretch({96, 28, 0, 0}), "0", 56.0f, pal::kText, true);
-    const Footer f = footer(c,
-                            {"BuyConfirmCancel", "Cancel", SpriteShape::Close, pal::kPanel, pal::kText,
-                             call(listener, &ModalListener::CloseClicked), 48.0f},
-                            {"BuyConfirmBuy", "Buy", SpriteShape::Check, pal::kGreen, kInkOnLight,
-                             call(listener, &ModalListener::OKClicked), 50.0f},
-                            kWideFooter);
+    const Footer f = footer(
+        c,
+        {"BuyConfirmCancel", "Cancel", SpriteShape::Close, pal::kPanel, call(listener, &ModalListener::CloseClicked),
+         48.0f},
+        {"BuyConfirmBuy", "Buy", SpriteShape::Check, pal::kGreen, call(listener, &ModalListener::OKClicked), 50.0f},
+        kWideFooter);
     holder.nameText = &c.title;
     holder.image = &picture;
     holder.costText = &cost;
@@ -234,36 +231,35 @@ SceneObject& buildBuyConfirmModal(SceneObject& canvas) {
     holder.buyLabel = f.action.findChild("Label")->get<rf::UiLabel>();
     holder.buyIcon = f.action.findChild("Icon")->get<rf::UiImage>();
     holder.affordableFill = pal::kGreen;
-    holder.affordableInk = kInkOnLight;
+    holder.affordableInk = pal::inkOn(holder.affordableFill);
     holder.shortFill = pal::kPanel;
-    holder.shortInk = pal::kText;
+    holder.shortInk = pal::inkOn(holder.shortFill);
     return finishWindow(c, f);
 }
 
 SceneObject& buildFreeStarsModal(SceneObject& canvas) {
-    Card c = card(canvas, AG::Modals::FreeStars(), {800.0f, 860.0f}, pal::kYellow, "Free Stars", TitleInk::Dark);
+    Card c = card(canvas, AG::Modals::FreeStars(), {800.0f, 860.0f}, pal::kYellow, "Free Stars");
     auto& listener = c.root.add<ModalListener>();
     auto& holder = c.root.add<FreeStarsHolder>();
     halo(c.card, fromTop(320.0f, {360.0f, 360.0f}), pal::kViolet);
-    badge(c.card, "Badge", fromTop(320.0f, {210.0f, 210.0f}), pal::kViolet, SpriteShape::Video, kWhite);
+    badge(c.card, "Badge", fromTop(320.0f, {210.0f, 210.0f}), pal::kViolet, SpriteShape::Video,
+          pal::inkOn(pal::kViolet));
     make(c.card, "Star", fromTop(255.0f, {90.0f, 90.0f}, 95.0f))
         .add<rf::UiImage>(rf::SpriteId(SpriteShape::Star), pal::kYellow);
     auto& msg = message(c.card, "Message", fromTop(540.0f, {740.0f, 170.0f}),
                         "Watch a short video\nand earn free stars!", 44.0f, pal::kText);
-    const Footer f = footer(c,
-                            {"FreeStarsClose", "Not Now", std::nullopt, pal::kPanel, pal::kText,
-                             call(listener, &ModalListener::CloseClicked), 46.0f},
-                            {"FreeStarsWatch", "Watch", SpriteShape::Video, pal::kGreen, kInkOnLight,
-                             call(listener, &ModalListener::OKClicked), 48.0f},
-                            kWideFooter);
+    const Footer f = footer(
+        c,
+        {"FreeStarsClose", "Not Now", std::nullopt, pal::kPanel, call(listener, &ModalListener::CloseClicked), 46.0f},
+        {"FreeStarsWatch", "Watch", SpriteShape::Video, pal::kGreen, call(listener, &ModalListener::OKClicked), 48.0f},
+        kWideFooter);
     holder.Title = &c.title;
     holder.Message = &msg;
     return finishWindow(c, f);
 }
 
 SceneObject& buildOneMoreChanceModal(SceneObject& canvas) {
-    Card c = card(canvas, AG::Modals::OneMoreChanceModal(), {820.0f, 1000.0f}, pal::kOrange, "One More Chance",
-                  TitleInk::Dark);
+    Card c = card(canvas, AG::Modals::OneMoreChanceModal(), {820.0f, 1000.0f}, pal::kOrange, "One More Chance");
     auto& listener = c.root.add<ModalListener>();
     message(c.card, "Message", fromTop(225.0f, {720.0f, 80.0f}), "Watch a video to keep playing!", 44.0f, pal::kText);
 
@@ -283,7 +279,7 @@ SceneObject& buildOneMoreChanceModal(SceneObject& canvas) {
 
     SceneObject& watch =
         pill(c.card, "OneMoreChanceWatch", fromTop(760.0f, {620.0f, kButtonHeight}), "Continue", SpriteShape::Video,
-             pal::kGreen, kInkOnLight, call(listener, &ModalListener::ContinueRewardedVideoClickedOnStartScene));
+             pal::kGreen, call(listener, &ModalListener::ContinueRewardedVideoClickedOnStartScene));
     auto& bar = c.root.add<MyProgressBar>();
     bar.loadingBar = &fill;
     bar.textPercent = &count;
@@ -301,13 +297,12 @@ SceneObject& buildOneMoreChanceModal(SceneObject& canvas) {
 }
 
 SceneObject& buildMessageModal(SceneObject& canvas) {
-    Card c = card(canvas, AG::Modals::MessageModal(), {800.0f, 640.0f}, pal::kBlue, "Message", TitleInk::Dark);
+    Card c = card(canvas, AG::Modals::MessageModal(), {800.0f, 640.0f}, pal::kBlue, "Message");
     auto& holder = c.root.add<MessageModalHolder>();
     auto& msg = message(c.card, "MessageText", fromTop(300.0f, {700.0f, 220.0f}), "", 44.0f, pal::kText);
-    const Footer f = footer(c,
-                            {"MessageOK", "OK", SpriteShape::Check, pal::kGreen, kInkOnLight,
-                             call(holder, &MessageModalHolder::CloseWindow)},
-                            {440.0f});
+    const Footer f =
+        footer(c, {"MessageOK", "OK", SpriteShape::Check, pal::kGreen, call(holder, &MessageModalHolder::CloseWindow)},
+               {440.0f});
     holder.TitleText = &c.title;
     holder.MessageText = &msg;
     return finishWindow(c, f);
@@ -320,16 +315,16 @@ SceneObject& buildRewardVideoModal(SceneObject& canvas) {
     badge(c.card, "Badge", fromTop(320.0f, {210.0f, 210.0f}), pal::kYellow, SpriteShape::Video, kInkOnLight);
     message(c.card, "Message", fromTop(520.0f, {700.0f, 120.0f}), "Watch a short video\nto earn free stars.", 44.0f,
             pal::kText);
-    const Footer f = footer(c,
-                            {"RewardVideoClose", "Not Now", std::nullopt, pal::kPanel, pal::kText,
-                             call(listener, &ModalListener::CloseClicked), 46.0f},
-                            {"RewardVideoWatch", "Watch", SpriteShape::Video, pal::kGreen, kInkOnLight,
-                             [l = rf::Ref<ModalListener>(listener)] {
-                                 if (!l) return;
-                                 l->OKClicked();
-                                 l->RewardedVideoClicked();
-                             },
-                             48.0f});
+    const Footer f = footer(
+        c,
+        {"RewardVideoClose", "Not Now", std::nullopt, pal::kPanel, call(listener, &ModalListener::CloseClicked), 46.0f},
+        {"RewardVideoWatch", "Watch", SpriteShape::Video, pal::kGreen,
+         [l = rf::Ref<ModalListener>(listener)] {
+             if (!l) return;
+             l->OKClicked();
+             l->RewardedVideoClicked();
+         },
+         48.0f});
     return finishWindow(c, f);
 }
 
@@ -353,7 +348,7 @@ SceneObject& buildGrowlModal(SceneObject& canvas) {
 }
 
 SceneObject& buildPauseModal(SceneObject& canvas, LauncherBase* launcher) {
-    Card c = card(canvas, AG::Modals::PauseModal(), {820.0f, 880.0f}, pal::kViolet, "Paused", TitleInk::White, true);
+    Card c = card(canvas, AG::Modals::PauseModal(), {820.0f, 880.0f}, pal::kViolet, "Paused", true);
     auto& listener = c.root.add<ModalListener>();
     auto& controller = c.root.add<MyController>();
     controller.launcher = launcher;
@@ -361,8 +356,8 @@ SceneObject& buildPauseModal(SceneObject& canvas, LauncherBase* launcher) {
     controller.offColor = pal::kTrack;
     SceneObject& cross = closeCross(c, "PauseClose", call(listener, &ModalListener::CloseClicked));
     // The gear at the bar's left opens the settings over the pause window.
-    roundButton(c.titleBar, "PauseSettings", UiRect::anchored({0.0f, 0.5f}, {78.0f, 0.0f}, {92.0f, 92.0f}),
-                SpriteShape::Gear, Color{0.0f, 0.0f, 0.0f, 0.2f}, kWhite, [&canvas] { openSettingsWindow(canvas); });
+    barButton(c.titleBar, "PauseSettings", UiRect::anchored({0.0f, 0.5f}, {78.0f, 0.0f}, {92.0f, 92.0f}),
+              SpriteShape::Gear, [&canvas] { openSettingsWindow(canvas); });
 
     // Sound, music and help: square tiles with a caption under each.
     SceneObject& settings = make(c.card, "Settings", fromTop(300.0f, {660.0f, 180.0f}));
@@ -389,11 +384,10 @@ SceneObject& buildPauseModal(SceneObject& canvas, LauncherBase* launcher) {
     controller.musicObject = &music;
     controller.helpObject = &help;
 
-    SceneObject& resume =
-        pill(c.card, "PauseResume", fromTop(580.0f, {600.0f, kButtonHeight}), "Resume", SpriteShape::Play, pal::kGreen,
-             kInkOnLight, call(listener, &ModalListener::CloseClicked));
+    SceneObject& resume = pill(c.card, "PauseResume", fromTop(580.0f, {600.0f, kButtonHeight}), "Resume",
+                               SpriteShape::Play, pal::kGreen, call(listener, &ModalListener::CloseClicked));
     SceneObject& quit = pill(c.card, "PauseQuit", fromTop(750.0f, {600.0f, kButtonHeight}), "Home", SpriteShape::Home,
-                             pal::kPink, kWhite, call(controller, &MyController::QuitFromGameScene));
+                             pal::kPink, call(controller, &MyController::QuitFromGameScene));
     auto& quitLabel = c.root.add<PauseModalController>();
     quitLabel.QuitText = quit.findChild("Label")->get<rf::UiLabel>();
     quitLabel.QuitImage = quit.findChild("Icon")->get<rf::UiImage>();
@@ -427,11 +421,11 @@ SceneObject& buildQuitConfirmModal(SceneObject& canvas, std::function<void()> qu
     message(c.card, "QuitText", fromTop(240.0f, {700.0f, 120.0f}), "Your stars and records are kept.", 44.0f,
             pal::kText);
     const Footer f = footer(c,
-                            {"QuitCancel", "Cancel", std::nullopt, pal::kGreen, kInkOnLight,
+                            {"QuitCancel", "Cancel", std::nullopt, pal::kGreen,
                              [&window] {
                                  if (auto* w = window.get<rf::ModalWindow>()) w->close();
                              }},
-                            {"QuitConfirmButton", "Quit", SpriteShape::Close, pal::kPink, kWhite, std::move(quit)});
+                            {"QuitConfirmButton", "Quit", SpriteShape::Close, pal::kPink, std::move(quit)});
     return finishWindow(c, f);
 }
 
@@ -454,7 +448,7 @@ void buildChangeBallSceneModals(SceneObject& canvas) {
 }
 
 SceneObject& buildLeaderboardModal(SceneObject& canvas, LeaderboardWindowActions actions) {
-    Card c = card(canvas, "Leaderboard", {960.0f, 1560.0f}, pal::kViolet, "Leaderboard", TitleInk::White, true);
+    Card c = card(canvas, "Leaderboard", {960.0f, 1560.0f}, pal::kViolet, "Leaderboard", true);
     closeCross(c, "LeaderboardClose", actions.close);
     text(c.card, "LeaderboardStatus", fromTop(215.0f, {860.0f, 60.0f}), "", 38.0f, pal::kTextMuted);
     for (int i = 0; i < 10; ++i) {
@@ -464,7 +458,7 @@ SceneObject& buildLeaderboardModal(SceneObject& canvas, LeaderboardWindowActions
         row.alignment = {rf::HAlign::Left, rf::VAlign::Middle};
         pill(
             c.card, "Watch" + std::to_string(i), fromTop(y, {220.0f, 78.0f}, 330.0f), "WATCH", std::nullopt,
-            pal::kPanel, pal::kText,
+            pal::kPanel,
             [watch = actions.watch, i] {
                 if (watch) watch(i);
             },
@@ -483,7 +477,7 @@ SceneObject& buildLeaderboardModal(SceneObject& canvas, LeaderboardWindowActions
     field.add<rf::UiImage>(pal::kPanel, 30.0f);
     text(field, "LeaderboardNameText", UiRect::stretch(), "", 60.0f, pal::kText, true);
     pill(name, "LeaderboardSend", fromTop(680.0f, {440.0f, kButtonHeight}), "SEND", SpriteShape::Check, pal::kGreen,
-         kInkOnLight, actions.send);
+         actions.send);
     finish(c.root);
     return c.root;
 }
@@ -503,14 +497,14 @@ void addSubmitResultButtons(SceneObject& modals, std::function<void()> submit) {
         // The card grows by a row; what hangs from its top stays where it was.
         if (auto* r = panel->get<rf::UiRect>()) r->sizeDelta.y += 160.0f;
         SceneObject& button = pill(*panel, "SubmitResult", fromBottom(fromBottomEdge, {520.0f, kButtonHeight}),
-                                   "SUBMIT", SpriteShape::Crown, pal::kYellow, kInkOnLight, submit, 50.0f);
+                                   "SUBMIT", SpriteShape::Crown, pal::kYellow, submit, 50.0f);
         button.setActive(false);
         summary->Submit = &button;
     }
 }
 
 SceneObject& buildReplaysModal(SceneObject& canvas, ReplaysWindowActions actions) {
-    Card c = card(canvas, "Replays", {980.0f, 1400.0f}, pal::kBlue, "Replays", TitleInk::White, true);
+    Card c = card(canvas, "Replays", {980.0f, 1400.0f}, pal::kBlue, "Replays", true);
     closeCross(c, "ReplaysClose", actions.close);
     text(c.card, "ReplaysStatus", fromTop(215.0f, {880.0f, 60.0f}), "", 36.0f, pal::kTextMuted);
     for (int i = 0; i < kReplayRows; ++i) {
@@ -522,14 +516,14 @@ SceneObject& buildReplaysModal(SceneObject& canvas, ReplaysWindowActions actions
         row.alignment = {rf::HAlign::Left, rf::VAlign::Middle};
         pill(
             c.card, "ReplayWatch" + std::to_string(i), fromTop(y, {180.0f, 78.0f}, 220.0f), "WATCH", std::nullopt,
-            pal::kBlue, kInkOnLight,
+            pal::kBlue,
             [watch = actions.watch, i] {
                 if (watch) watch(i);
             },
             32.0f);
         pill(
             c.card, "ReplayShare" + std::to_string(i), fromTop(y, {150.0f, 78.0f}, 390.0f), "SHARE", std::nullopt,
-            pal::kPanelRaised, pal::kText,
+            pal::kPanelRaised,
             [share = actions.share, i] {
                 if (share) share(i);
             },

@@ -97,6 +97,7 @@ void applyPlayerSettings(const PlayerSettings& settings, rf::Engine& engine) {
         audio->SetVolumes(float(settings.effectsVolume) / 100.0f, float(settings.musicVolume) / 100.0f);
     if (auto* tweens = engine.system<rf::TweenSystem>()) tweens->reducedMotion = settings.reducedMotion;
     rf::UiSystem::of(engine).textScale = settings.largeText ? rf::UiSystem::kLargeText : 1.0f;
+    if (auto* render = engine.system<rf::RenderSystem>()) render->textScale = rf::UiSystem::of(engine).textScale;
     const BrickLook look{settings.colourBlind, settings.highContrast};
     if (My::ColorTheme* theme = My::ColorTheme::Instance(); theme && theme->look != look) {
         theme->look = look;

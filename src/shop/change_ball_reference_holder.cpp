@@ -59,6 +59,7 @@ void ChangeBallReferenceHolder::init() {
 void ChangeBallReferenceHolder::reset() {
     if (rf::SceneObject* t = Text.get()) t->setActive(true);
     if (rf::UiImage* b = Background.get()) b->color = rf::Color{0.0f, 0.0f, 0.0f, 0.0f};
+    if (rf::UiLabel* n = Name.get()) n->color = nameInk;
     init();
     place(Icon.get(), {-10.0f, 0.0f}, {1.0f, 0.5f});
 }
@@ -68,6 +69,7 @@ void ChangeBallReferenceHolder::BallSelected(rf::Color selectedBallBackgroundCol
     if (auto* tag = object().get<PriceTag>()) tag->forSale = false;
     if (rf::SceneObject* t = Text.get()) t->setActive(false);
     if (rf::UiImage* b = Background.get()) b->color = selectedBallBackgroundColor;
+    if (rf::UiLabel* n = Name.get()) n->color = selectedNameInk;
     if (rf::UiImage* icon = imageOf(Icon)) {
         icon->setEnabled(true);
         icon->sprite = selectedBallSprite;

@@ -9,7 +9,8 @@
 
 namespace rf {
 class UiImage;
-}
+class UiLabel;
+}  // namespace rf
 
 namespace rowfall {
 
@@ -25,6 +26,11 @@ class ChangeBallReferenceHolder : public rf::Script<ChangeBallReferenceHolder> {
     rf::Ref<rf::SceneObject> Text;
     rf::Ref<rf::UiImage> Background;
     rf::Ref<rf::UiImage> BallImage;
+    /// The ball's name, in nameInk; brighter (selectedNameInk) on the selected ball's lighter
+    /// background, where the plain ink would not read.
+    rf::Ref<rf::UiLabel> Name;
+    rf::Color nameInk{1.0f, 1.0f, 1.0f, 1.0f};
+    rf::Color selectedNameInk{1.0f, 1.0f, 1.0f, 1.0f};
     /// Unlocked by a reward video instead of stars.
     bool isFree = false;
     int Cost = 10;

@@ -267,5 +267,31 @@ TEST(PhysicsWorld, EventKindsNobodyListensForAreNotReported) {
     }
 }
 
+// The step looks for the ends of a ball's contacts only while someone can hear them: a static
+// body listening alone must keep hearing them, whatever came and went before it.
+TEST(PhysicsWorld, AStaticListeningAloneForEndsHearsThem) {
+    PhysicsWorld world;
+    world.setGravity({0, 0});
+    Tag floor, gone, deaf;
+    const std::uint8_t ends = 1u << int(PhysicsEventKind::CollisionEnd);
+    world.destroyStatic(add(world, Shape::box(1, 1), {8, 8}, 0, {1, 1}, 0, false, &gone));  // heard everything
+    const StaticId deafId = add(world, Shape::box(1, 1), {-8, 8}, 0, {1, 1}, 0, false, &deaf);
+    world.setStaticEventKinds(deafId, 0);
+    const StaticId floorId = add(world, Shape::box(5, 0.5f), {0, -0.5f}, 0, {1, 1}, 0, false, &floor);
+    world.setStaticEventKinds(floorId, ends);
+    world.destroyStatic(deafId);
+    const BallId ball = world.createBall({0, 2}, 0.25f, 10);
+    world.setBallEventKinds(ball, 0);
+    world.setBallVelocity(ball, {0, -10});
+    int floorEnds = 0, others = 0;
+    for (int i = 0; i < 60; ++i) {
+        world.step(kDt);
+        floorEnds += countEvents(world.events(), PhysicsEventKind::CollisionEnd, nullptr, &floor);
+        others += static_cast<int>(world.events().size());
+    }
+    EXPECT_EQ(floorEnds, 1) << "the bounce off the floor ends a step later";
+    EXPECT_EQ(others, 1) << "and nothing else is reported";
+}
+
 }  // namespace
 }  // namespace rf::test

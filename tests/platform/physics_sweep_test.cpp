@@ -388,9 +388,9 @@ TEST(PhysicsSweep, TiesGoToTheEarlierBody) {
     EXPECT_EQ(world.circleCast({20, 4}, 0.25f, {0, -1}).value_or(CastHit{}).user, &floor);
 }
 
-// The sweep of an unturned box takes each face offset as a coordinate difference: it must give
-// the general outline sweep's answer number for number (the game's runs replay bit for bit), and
-// only boxes whose faces lie exactly along the axes may take it.
+// The sweep of an unturned box, and the gaps the triggers test, take each face offset as a
+// coordinate difference: they must give the general outline's answers number for number (the
+// game's runs replay bit for bit), and only boxes whose faces lie exactly along the axes may.
 TEST(PhysicsSweep, UprightBoxesSweepAsEveryOutlineDoes) {
     using namespace rf::physics_internal;
     struct Case {
@@ -411,6 +411,8 @@ TEST(PhysicsSweep, UprightBoxesSweepAsEveryOutlineDoes) {
         const Solid solid = solidOf(box, xf);
         EXPECT_EQ(solid.upright, c.upright) << c.name;
         if (!solid.upright) continue;
+        Solid plain = solid;
+        plain.upright = false;
         std::mt19937 rng(7u);
         std::uniform_real_distribution<float> off(-2.0f, 2.0f), turn(0.0f, 2.0f * kPi), radius(0.02f, 0.5f),
             length(0.0f, 1.5f);
@@ -425,6 +427,9 @@ TEST(PhysicsSweep, UprightBoxesSweepAsEveryOutlineDoes) {
             const Sweep fast = sweepUpright(solid, from, r, dir, len);
             const Sweep general = sweepOutline(solid, from, r, dir, len);
             const std::string where = std::string(c.name) + " case " + std::to_string(i);
+            EXPECT_EQ(gapTo(solid, from, r), gapTo(plain, from, r)) << where;
+            EXPECT_EQ(pathGapBound(solid, from, from + dir * len), pathGapBound(plain, from, from + dir * len))
+                << where;
             ASSERT_EQ(fast.kind, general.kind) << where;
             if (fast.kind == Sweep::Kind::Clear) continue;
             (fast.kind == Sweep::Kind::Hits ? hits : touching) += 1;

@@ -12,8 +12,10 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "common/platform_test_support.h"
 #include "platform/store/files.h"
@@ -269,6 +271,46 @@ TEST(FilesTempTest, TheCleanUpNeverTakesAWriteInFlight) {
 
 // A save that looked written must survive a power cut: its data is synced before the rename puts
 // it in place, and the folder after it. Bulk output skips both.
+TEST(FilesAtomicTest, TheBytesTheFileHoldsFromTheLastWriteAreNotWrittenAgain) {
+    TempDataFolder folder;
+    const fs::path file = folder.root() / "GameSave";
+    int writes = 0;  // writes that got as far as their rename
+    bool failNext = false;
+    rf::test::setBeforeRename([&](const fs::path&) {
+        ++writes;
+        return !std::exchange(failNext, false);
+    });
+    struct Step {
+        const char* what;
+        std::function<void()> before;
+        const char* text;
+        files::Durability durability;
+        bool written;
+    };
+    const auto none = [] {};
+    const Step steps[] = {
+        {"the first write", none, "A", files::Durability::Synced, true},
+        {"the same bytes again", none, "A", files::Durability::Synced, false},
+        {"the same bytes, less durably", none, "A", files::Durability::Batch, false},
+        {"the file changed by someone else", [&] { writeRaw(file, "Z"); }, "A", files::Durability::Synced, true},
+        {"the file removed", [&] { (void)files::remove("GameSave"); }, "A", files::Durability::Synced, true},
+        {"other bytes", none, "B", files::Durability::Batch, true},
+        {"the same bytes, more durably than they were", none, "B", files::Durability::Synced, true},
+        {"a write that fails", [&] { failNext = true; }, "C", files::Durability::Synced, true},
+        {"the failed write's bytes again", none, "C", files::Durability::Synced, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.before();
+        const bool failing = failNext;
+        writes = 0;
+        EXPECT_EQ(files::writeAllText("GameSave", s.text, s.durability), !failing);
+        EXPECT_EQ(writes, s.written ? 1 : 0);
+        EXPECT_EQ(readRaw(file), failing ? "B" : s.text);
+    }
+    rf::test::setBeforeRename({});
+}
+
 TEST(FilesAtomicTest, ASyncedWriteSyncsTheFileBeforeTheRenameAndTheFolderAfter) {
     TempDataFolder folder;
     struct Case {
@@ -292,7 +334,9 @@ TEST(FilesAtomicTest, ASyncedWriteSyncsTheFileBeforeTheRenameAndTheFolderAfter) 
             events.push_back("rename");
             return true;
         });
-        ASSERT_TRUE(files::writeAllText("GameSave", "board", c.durability));
+        // Bytes of its own for each case: the very bytes the file holds are not written again.
+        ASSERT_TRUE(files::writeAllText("GameSave", c.durability == files::Durability::Synced ? "board" : "board 2",
+                                        c.durability));
         rf::test::setBeforeRename({});
         rf::test::setAfterSync({});
         EXPECT_EQ(events, c.syncs);

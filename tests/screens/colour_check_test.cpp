@@ -1,10 +1,13 @@
 // The colour checks, as numbers over pictures the game draws: on a rendered board in the
 // colour-blind-safe palette (with and without high contrast), the bricks of neighbouring counter
 // ranges stay apart by a CIEDE2000 difference of kMinBrickDifference or more under protanopia,
-// deuteranopia and tritanopia (Machado et al. 2009, severity 1.0) as well as normal vision.
+// deuteranopia and tritanopia (Machado et al. 2009, severity 1.0) as well as normal vision; and
+// every text of every screen, window and help page, and every brick number, stands out from what
+// lies behind it by WCAG's contrast ratio of kMinTextContrast or more, in every palette.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -12,12 +15,16 @@
 
 #include "common/colour_vision.h"
 #include "common/every_screen.h"
+#include "common/glyph_pictures.h"
 #include "common/scene_helpers.h"
 #include "common/screens_scene.h"
 #include "content/brick_look.h"
+#include "content/color_theme.h"
+#include "foundation/engine_extensions.h"
 #include "platform/render/render.h"
 #include "platform/render/surface_target.h"
 #include "platform/render/text.h"
+#include "round/target.h"
 
 namespace rowfall::screens_test {
 namespace {
@@ -29,6 +36,8 @@ constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 /// Bricks of neighbouring counter ranges differ by at least this much (CIEDE2000) for every vision.
 constexpr double kMinBrickDifference = 20.0;
+/// Every text, whatever its size, against what is behind it.
+constexpr double kMinTextContrast = 4.5;
 
 struct Look {
     const char* name;
@@ -39,30 +48,6 @@ constexpr Look kLooks[] = {{"standard", false, false},
                            {"standard, high contrast", false, true},
                            {"colour-blind", true, false},
                            {"colour-blind, high contrast", true, true}};
-
-/// A frame drawn twice: as shown, and with its texts left out (what lies behind them).
-struct Picture {
-    rf::Image shown;
-    rf::Image behind;
-    std::vector<rf::DrawnText> texts;
-};
-
-Picture drawTwice(Screens& s) {
-    auto target = rf::SurfaceTarget::create(kWidth, kHeight);
-    EXPECT_NE(target, nullptr);
-    if (!target) return {};
-    rf::Painter painter(target->renderer());
-    auto* render = s.engine.system<rf::RenderSystem>();
-    Picture p;
-    painter.logTexts(&p.texts);
-    render->draw(painter);
-    p.shown = rf::readPixels(target->renderer());
-    painter.logTexts(nullptr);
-    painter.hideTexts(true);
-    render->draw(painter);
-    p.behind = rf::readPixels(target->renderer());
-    return p;
-}
 
 class ColourCheck : public ::testing::Test {
   protected:
@@ -101,7 +86,54 @@ class ColourCheck : public ::testing::Test {
         s.frames(120);  // new bricks grow in
         return counters;
     }
+
+    /// One brick of every colour of the theme, its counters running over every colour-blind
+    /// range's lowest and highest and on to four digits.
+    static void fillBoardWithEveryColour(Screens& s) {
+        test::clearBoard(game(s));
+        s.frames(1);
+        std::vector<int> counters;
+        for (std::size_t i = 0; i < kColourBlindRanges.size(); ++i) {
+            counters.push_back(kColourBlindRanges[i].from);
+            counters.push_back(i + 1 < kColourBlindRanges.size() ? kColourBlindRanges[i + 1].from - 1 : 999);
+        }
+        for (const int n : {1000, 2500, 4444, 8888, 9999}) counters.push_back(n);
+        const std::vector<rf::Color>& colours = My::ColorTheme::Instance()->GetMaterialColorGroup();
+        const int columns = game(s).columnCount();
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            const int row = kRow - 1 + int(i) / columns, column = int(i) % columns;
+            rf::SceneObject* brick =
+                test::placeBrick(game(s), row, column, counters[i % counters.size()], AG::Hazards::Square);
+            ASSERT_NE(brick, nullptr);
+            Target* t = brick->get<Target>();
+            ASSERT_NE(t, nullptr);
+            t->color = colours[i];
+            t->SetMaterialColor();
+        }
+        s.frames(120);
+    }
 };
+
+/// The lowest contrast of text `i` against what lies behind its glyphs: at each pixel of them, the
+/// text's colour, laid over the picture behind with its alpha, against that picture. Above 21 when
+/// no pixel of it shows.
+double worstContrast(const Picture& p, std::size_t i) {
+    const rf::DrawnText& t = p.texts[i];
+    double worst = 1e9;
+    const int x0 = std::max(0, int(t.topLeft.x)), y0 = std::max(0, int(t.topLeft.y));
+    const int x1 = std::min(p.behind.w, int(t.topLeft.x + t.size.x + 1));
+    const int y1 = std::min(p.behind.h, int(t.topLeft.y + t.size.y + 1));
+    const Rgb ink = test::rgbOf(t.color);
+    const double a = t.color.a;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            if (!glyphAt(p, i, x, y)) continue;
+            const Rgb bg = test::rgbOfPixel(p.behind.at(x, y));
+            const Rgb fg{a * ink.r + (1 - a) * bg.r, a * ink.g + (1 - a) * bg.g, a * ink.b + (1 - a) * bg.b};
+            worst = std::min(worst, contrastRatio(fg, bg));
+        }
+    return worst;
+}
 
 /// The brick's drawn colour: the mean of a small patch in its corner, clear of its number.
 Rgb sampleBrick(const rf::Image& img, const rf::SceneObject& brick) {
@@ -158,7 +190,7 @@ TEST_F(ColourCheck, NeighbouringCounterRangesStayApartOnTheRenderedBoard) {
         SCOPED_TRACE(look.name);
         auto s = bringUp(AG::Scenes::Start, look);
         const auto counters = fillBoard(*s);
-        const Picture pic = drawTwice(*s);
+        const Picture pic = drawPictures(*s, kWidth, kHeight);
         ASSERT_GT(pic.shown.w, 0);
         std::vector<std::vector<Rgb>> shown(2);
         for (int row = 0; row < 2; ++row)
@@ -188,6 +220,52 @@ TEST_F(ColourCheck, NeighbouringCounterRangesStayApartOnTheRenderedBoard) {
     }
     EXPECT_EQ(faults.str(), "");
     RecordProperty("WorstNeighbourDeltaE2000", std::to_string(worst));
+}
+
+TEST_F(ColourCheck, EveryTextStandsOutFromWhatIsBehindItInEveryPalette) {
+    std::ostringstream faults;
+    std::map<std::string, double> worst;
+    const auto check = [&](const std::string& where, const Look& look, Screens& s) {
+        const Picture pic = drawPictures(s, kWidth, kHeight, true);
+        if (std::getenv("DUMP_PICS")) {  // TEMP
+            std::FILE* f = std::fopen(("/tmp/cc/" + where + "_" + look.name + ".ppm").c_str(), "wb");
+            std::fprintf(f, "P6 %d %d 255\n", pic.shown.w, pic.shown.h);
+            for (std::uint32_t px : pic.shown.rgba) {
+                std::fputc(int(px >> 24), f);
+                std::fputc(int((px >> 16) & 255), f);
+                std::fputc(int((px >> 8) & 255), f);
+            }
+            std::fclose(f);
+        }
+        if (pic.texts.empty()) faults << where << ": no text drawn\n";
+        for (std::size_t i = 0; i < pic.texts.size(); ++i) {
+            const rf::DrawnText& t = pic.texts[i];
+            const double c = worstContrast(pic, i);
+            if (c > 21.0) continue;  // covered, or dimmed behind a window
+            for (const std::string& key : {std::string(look.name), where + ", " + look.name}) {
+                double& w = worst.try_emplace(key, 1e9).first->second;
+                w = std::min(w, c);
+            }
+            if (c < kMinTextContrast)
+                faults << where << ", " << look.name << ": \"" << t.text << "\" at " << c << ":1\n";
+        }
+    };
+    for (const Look& look : kLooks) {
+        for (const Case& c : everyPlace()) {
+            auto s = bringUp(c.scene, look);
+            if (c.open) c.open(*s);
+            s->frames(240);  // typed, fading and sliding texts are done
+            check(c.what, look, *s);
+        }
+        // Every brick colour of the palette with a number on it, up to four digits.
+        auto s = bringUp(AG::Scenes::Start, look);
+        fillBoardWithEveryColour(*s);
+        check("board", look, *s);
+    }
+    EXPECT_EQ(faults.str(), "");
+    // The lowest ratio per palette, and per place and palette ("board, colour-blind").
+    for (const auto& [key, w] : worst) RecordProperty("WorstTextContrast, " + key, std::to_string(w));
+    for (const Look& look : kLooks) EXPECT_TRUE(worst.count(look.name)) << "no text measured in " << look.name;
 }
 
 }  // namespace

@@ -204,10 +204,12 @@ void PhysicsWorld::Impl::stepBall(std::uint32_t slot, float dt) {
                 emitBall(PhysicsEventKind::TriggerEnd, slot, statics[t.slot], t.id, {}, {});
         ball.overlaps.assign(endOverlaps.begin(), endOverlaps.end());
     }
-    for (StaticId sid : ball.contacts) {
-        if (contains(touchedSolids, sid)) continue;
-        if (const StaticRec* rec = findStatic(sid)) emitBall(PhysicsEventKind::CollisionEnd, slot, *rec, sid, {}, {});
-    }
+    if (staticsHearingCollisionEnd > 0 || reports(ball.eventKinds, PhysicsEventKind::CollisionEnd))
+        for (StaticId sid : ball.contacts) {
+            if (contains(touchedSolids, sid)) continue;
+            if (const StaticRec* rec = findStatic(sid))
+                emitBall(PhysicsEventKind::CollisionEnd, slot, *rec, sid, {}, {});
+        }
     if (!touchedSolids.empty() || !ball.contacts.empty())
         ball.contacts.assign(touchedSolids.begin(), touchedSolids.end());
 }

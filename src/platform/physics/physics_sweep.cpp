@@ -109,9 +109,14 @@ Solid solidOf(const b2Shape& shape, const b2Transform& xf) {
 float gapTo(const Solid& s, Vec2 p, float near) {
     if (s.kind == Solid::Kind::Circle) return (p - s.centre).length() - s.radius;
     float farthest = -std::numeric_limits<float>::max();
-    for (int i = 0; i < s.count; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        farthest = std::max(farthest, dot(s.normals[k], p - s.corners[k]));
+    if (s.upright) {
+        const UprightSeparations sep = uprightSeparations(s, p);
+        farthest = std::max(std::max(sep.left, sep.right), std::max(sep.bottom, sep.top));
+    } else {
+        for (int i = 0; i < s.count; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            farthest = std::max(farthest, dot(s.normals[k], p - s.corners[k]));
+        }
     }
     // Inside, the depth is the nearest face's; far away, a face line alone proves it.
     if (farthest <= 0.0f || farthest >= near) return farthest;
@@ -125,6 +130,11 @@ float gapTo(const Solid& s, Vec2 p, float near) {
 
 float pathGapBound(const Solid& s, Vec2 a, Vec2 b) {
     if (s.kind == Solid::Kind::Circle) return segmentDistance(s.centre, a, b) - s.radius;
+    if (s.upright) {
+        const UprightSeparations from = uprightSeparations(s, a), to = uprightSeparations(s, b);
+        return std::max(std::max(std::min(from.left, to.left), std::min(from.right, to.right)),
+                        std::max(std::min(from.bottom, to.bottom), std::min(from.top, to.top)));
+    }
     float bound = -std::numeric_limits<float>::max();
     for (int i = 0; i < s.count; ++i) {
         const auto k = static_cast<std::size_t>(i);

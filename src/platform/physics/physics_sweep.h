@@ -95,13 +95,23 @@ Sweep sweepOutline(const Solid& s, Vec2 from, float r, Vec2 dir, float length);
     return true;
 }
 
+// How far a point lies beyond each face line of an upright outline (negative inside): the very
+// numbers the dot products with the face normals give, as coordinate differences.
+struct UprightSeparations {
+    float left, right, bottom, top;
+};
+inline UprightSeparations uprightSeparations(const Solid& s, Vec2 p) {
+    return {s.corners[s.uprightFaces[0]].x - p.x, p.x - s.corners[s.uprightFaces[1]].x,
+            s.corners[s.uprightFaces[2]].y - p.y, p.y - s.corners[s.uprightFaces[3]].y};
+}
+
 // sweepOutline against an upright outline, number for number, with the face offsets taken as
 // coordinate differences: inline, since most candidates of a ball are upright boxes.
 [[gnu::always_inline]] inline Sweep sweepUpright(const Solid& s, Vec2 from, float r, Vec2 dir, float length) {
     const std::size_t left = s.uprightFaces[0], right = s.uprightFaces[1];
     const std::size_t bottom = s.uprightFaces[2], top = s.uprightFaces[3];
-    const float sepLeft = s.corners[left].x - from.x, sepRight = from.x - s.corners[right].x;
-    const float sepBottom = s.corners[bottom].y - from.y, sepTop = from.y - s.corners[top].y;
+    const UprightSeparations sep = uprightSeparations(s, from);
+    const float sepLeft = sep.left, sepRight = sep.right, sepBottom = sep.bottom, sepTop = sep.top;
     // The whole path stays beyond one face's grown line: most candidates end here.
     if (sepLeft - std::max(dir.x, 0.0f) * length > r || sepRight - std::max(-dir.x, 0.0f) * length > r ||
         sepBottom - std::max(dir.y, 0.0f) * length > r || sepTop - std::max(-dir.y, 0.0f) * length > r)

@@ -268,7 +268,7 @@ void PhysicsWorld::setBallLayer(BallId id, int layer) {
 }
 
 void PhysicsWorld::setStaticEventKinds(StaticId id, std::uint8_t kinds) {
-    if (Impl::StaticRec* rec = m_impl->findStatic(id)) rec->eventKinds = kinds & Impl::kAllEventKinds;
+    if (Impl::StaticRec* rec = m_impl->findStatic(id)) m_impl->setStaticKinds(*rec, kinds & Impl::kAllEventKinds);
 }
 
 void PhysicsWorld::setBallEventKinds(BallId id, std::uint8_t kinds) {

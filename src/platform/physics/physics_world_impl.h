@@ -114,6 +114,9 @@ struct PhysicsWorld::Impl {
     std::size_t liveBalls = 0;
     std::vector<PhysicsEvent> events;
     std::vector<PhysicsEvent> pending;  // queued between steps by static changes
+    // Live static bodies whose users listen for collision ends: with none, and a ball that does not
+    // listen either, a step does not look for the ends of its contacts.
+    std::size_t staticsHearingCollisionEnd = 0;
 
     // Balls and casts find their candidates here rather than in Box2D's tree; rebuilt at the
     // first query after a static body moved, changed shape or was switched on or off. Every
@@ -154,6 +157,11 @@ struct PhysicsWorld::Impl {
     static int checkedLayer(int layer);
     bool collides(int a, int b) const { return (collideMask[static_cast<std::size_t>(a)] >> b) & 1u; }
     static bool reports(std::uint8_t kinds, PhysicsEventKind kind) { return (kinds >> static_cast<int>(kind)) & 1u; }
+    void setStaticKinds(StaticRec& rec, std::uint8_t kinds) {
+        staticsHearingCollisionEnd -= reports(rec.eventKinds, PhysicsEventKind::CollisionEnd) ? 1 : 0;
+        rec.eventKinds = kinds;
+        staticsHearingCollisionEnd += reports(rec.eventKinds, PhysicsEventKind::CollisionEnd) ? 1 : 0;
+    }
 
     // The short lists a step reports from, put in slot order (insertion sort: a handful at most).
     static void sortSlots(std::uint32_t* v, std::size_t n) {

@@ -152,7 +152,8 @@ StaticId PhysicsWorld::Impl::createStatic(const Shape& shape, Vec2 position, flo
     rec.layer = checkedLayer(layer);
     rec.trigger = trigger;
     rec.enabled = true;
-    rec.eventKinds = kAllEventKinds;
+    rec.eventKinds = 0;  // a dead slot hears nothing
+    setStaticKinds(rec, kAllEventKinds);
     rec.user = user;
     rec.overlaps.clear();
     rec.fixture = nullptr;
@@ -176,6 +177,7 @@ void PhysicsWorld::Impl::destroyStatic(StaticId id) {
         back.erase(std::remove(back.begin(), back.end(), slot), back.end());
     }
     rec->overlaps.clear();
+    setStaticKinds(*rec, 0);
     pending.erase(std::remove_if(pending.begin(), pending.end(),
                                  [&](const PhysicsEvent& e) { return e.staticA == id || e.staticB == id; }),
                   pending.end());

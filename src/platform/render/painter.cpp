@@ -545,12 +545,12 @@ void Painter::text(std::string_view text, float sizePx, Vec2 anchorPx, TextAlign
         x = std::round(x);
         y = std::round(y);
     }
-    const SDL_Color c = toSdl(color);
+    const SDL_Color c = toSdl(textInk_ && textLog_ ? textInk_(textLog_->size()).withAlpha(1.0f) : color);
     flush();
     SDL_SetTextureColorMod(t->texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(t->texture, c.a);
     const SDL_FRect dst{x, y, w, h};
-    if (!textsHidden_) SDL_RenderCopyF(renderer_, t->texture, nullptr, &dst);
+    if (!textsHidden_ && (!textInk_ || textLog_)) SDL_RenderCopyF(renderer_, t->texture, nullptr, &dst);
     if (textLog_)
         textLog_->push_back({std::string(text), {x, y}, {w, h}, float(TextSystem::clampSize(sizePx)) * scale, color});
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -109,6 +110,10 @@ class Painter {
     [[nodiscard]] std::vector<DrawnText>* textLog() const { return textLog_; }
     /// Texts are logged but not drawn while hidden: a picture of what lies behind them.
     void hideTexts(bool hidden) { textsHidden_ = hidden; }
+    /// While set, the n-th text logged (counting the log's entries) is drawn opaque in ink(n), and
+    /// texts left out of the log (shadows) not at all: pictures in different inks tell which pixels
+    /// each text's glyphs cover. Empty draws texts as they are.
+    void inkTexts(std::function<Color(std::size_t)> ink) { textInk_ = std::move(ink); }
 
     /// Restricts drawing to a rectangle until unclip().
     void clip(Vec2 topLeftPx, Vec2 sizePx);
@@ -248,6 +253,7 @@ class Painter {
     std::uint64_t frame_ = 0;
     std::vector<DrawnText>* textLog_ = nullptr;
     bool textsHidden_ = false;
+    std::function<Color(std::size_t)> textInk_;
     // atlas
     std::unordered_map<AtlasKey, AtlasEntry, AtlasKeyHash> atlas_;
     std::unordered_map<AtlasKey, std::uint64_t, AtlasKeyHash> tintSeen_;  // frame a tint was last drawn untinted

@@ -66,8 +66,24 @@ void TextRenderer::draw(const DrawContext& ctx) {
     if (text.empty()) return;
     const float ppu = pixelsPerUnit(ctx);
     const float scale = std::abs(object().worldScale().y);
-    ctx.painter.text(text, size * ppu * scale, ctx.camera.worldToPixel(object().position().xy()), TextAlignment{},
-                     color, bold);
+    float px = size * ppu * scale * ctx.textScale;
+    if (maxWidth > 0.0f) {
+        const float roomPx = maxWidth * ppu * scale;
+        if (text != fittedText_ || px != fittedFor_) {
+            fittedText_ = text;
+            fittedFor_ = px;
+            fitted_ = px;
+            // Type sizes are whole pixels: step down until the text fits (a few steps at most).
+            TextSystem* ts = TextSystem::active();
+            for (int tries = 0; ts && tries < 64 && fitted_ > 1.0f; ++tries) {
+                const float w = ts->measure(text, TextSystem::clampSize(fitted_), bold).x;
+                if (w <= roomPx) break;
+                fitted_ = std::min(fitted_ - 1.0f, std::floor(fitted_ * roomPx / w));
+            }
+        }
+        px = fitted_;
+    }
+    ctx.painter.text(text, px, ctx.camera.worldToPixel(object().position().xy()), TextAlignment{}, color, bold);
 }
 
 void TextRenderer::report(StateReport& r) const { r.object["text"] = text; }
@@ -104,7 +120,7 @@ void RenderSystem::draw(Painter& painter) {
     const Vec2 out = painter.outputSize();
     Camera2D view = cam ? Camera2D{cam->orthographicSize, cam->object().position().xy(), out} : Camera2D{5.0f, {}, out};
     painter.clear(cam ? cam->background : Color::hex(0x15172B));
-    DrawContext ctx{painter, view, out};
+    DrawContext ctx{painter, view, out, textScale};
     const Painter::Batch batch(painter);  // runs of sprites (the balls, the bricks) go out as one call
 
     scratch_.clear();

@@ -16,8 +16,9 @@ namespace rf {
 
 struct DrawContext {
     Painter& painter;
-    Camera2D camera;  // the main camera fitted to the output
-    Vec2 outputPx;    // output size in pixels
+    Camera2D camera;         // the main camera fitted to the output
+    Vec2 outputPx;           // output size in pixels
+    float textScale = 1.0f;  // the player's text size: texts in the world grow by it
 };
 
 /// Base of everything drawn in the world. Lower sorting orders are drawn first.
@@ -81,14 +82,24 @@ class LineRenderer : public Script<LineRenderer, Drawable> {
 };
 
 /// Text in the world (brick counters); size is the line height in world units.
+/// A text in the world, centred on its object: `size` world units tall times the object's scale
+/// and the player's text size. With a `maxWidth`, a longer text shrinks until it is no wider (a
+/// brick's number keeps inside its brick at any count).
 class TextRenderer : public Script<TextRenderer, Drawable> {
   public:
     std::string text;
     float size = 0.45f;
     Color color{};
     bool bold = true;
+    float maxWidth = 0.0f;  // world units, before the object's scale; 0: no limit
     void draw(const DrawContext& ctx) override;
     void report(StateReport& r) const override;
+
+  private:
+    // The last fit, so a steady text is measured once, not every frame.
+    std::string fittedText_;
+    float fittedFor_ = 0.0f;
+    float fitted_ = 0.0f;
 };
 
 /// Reports the text of a label elsewhere (a child) as this object's own `text` in the state dump,
@@ -124,6 +135,8 @@ class RenderSystem : public EngineSystem {
     /// Draws the current frame: clear, world drawables, overlays.
     void draw(Painter& painter);
     [[nodiscard]] std::size_t drawableCount() const { return drawables_.size(); }
+    /// The player's text size: texts in the world grow by it, as the labels do.
+    float textScale = 1.0f;
 
   private:
     std::vector<Drawable*> drawables_;  // registration order breaks ties in sorting order

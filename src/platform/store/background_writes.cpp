@@ -122,6 +122,9 @@ void finishWrites() {
     if (!g_inline.load()) writer().finish();
 }
 std::size_t unfinishedWrites() { return g_inline.load() ? 0 : writer().unfinished(); }
-void writeOnThisThreadForChildProcess() { g_inline.store(true); }
+void writeOnThisThreadForChildProcess() {
+    g_inline.store(true);
+    stopSkippingRewrites();
+}
 
 }  // namespace rf::files

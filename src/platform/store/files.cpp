@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <random>
 #include <system_error>
@@ -323,9 +325,86 @@ bool writeAllText(std::string_view name, std::string_view text, Durability durab
     return writeResolved(*target, name, text, durability);
 }
 
+namespace {
+
+/// What this process's last write of a data file left on disk. Writing the very same bytes there
+/// again changes nothing and is skipped: a quit saves the board and the settings twice (its hook,
+/// then the scene's end), and each synced write waits for the disk three times. The file must still
+/// be the one written (the same inode) and still hold those bytes (read back: a few microseconds
+/// against milliseconds), and a write that asks for more durability than the last one is made.
+struct LastWrite {
+    std::string text;
+    Durability durability = Durability::Synced;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+constexpr std::size_t kRememberedWriteBytes = 64 * 1024;
+constexpr std::size_t kRememberedWrites = 64;
+
+std::mutex& lastWritesMutex() {
+    static std::mutex m;
+    return m;
+}
+std::map<std::string, LastWrite>& lastWrites() {
+    static std::map<std::string, LastWrite> m;
+    return m;
+}
+
+/// The file at `path` is that inode and holds exactly `text`.
+bool holds(const fs::path& path, const LastWrite& w) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool same = ::fstat(fd, &st) == 0 && st.st_dev == w.device && st.st_ino == w.inode &&
+                static_cast<std::size_t>(st.st_size) == w.text.size();
+    if (same) {
+        std::string now(w.text.size(), '\0');
+        std::size_t got = 0;
+        while (got < now.size()) {
+            const ssize_t n = ::read(fd, now.data() + got, now.size() - got);
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        same = got == now.size() && now == w.text;
+    }
+    ::close(fd);
+    return same;
+}
+
+// A forked child may have copied the record, and its lock, from the middle of a parent thread's
+// use: it never touches them.
+std::atomic<bool> g_noLastWrites{false};
+
+bool alreadyWritten(const fs::path& target, std::string_view text, Durability durability) {
+    if (g_noLastWrites.load()) return false;
+    std::lock_guard lock(lastWritesMutex());
+    const auto it = lastWrites().find(target.string());
+    if (it == lastWrites().end() || it->second.text != text) return false;
+    if (it->second.durability == Durability::Batch && durability == Durability::Synced) return false;
+    return holds(target, it->second);
+}
+
+void noteWritten(const fs::path& target, std::string_view text, Durability durability, bool ok) {
+    if (g_noLastWrites.load()) return;
+    std::lock_guard lock(lastWritesMutex());
+    auto& all = lastWrites();
+    struct stat left {};
+    if (!ok || text.size() > kRememberedWriteBytes || ::stat(target.c_str(), &left) != 0) {
+        all.erase(target.string());
+        return;
+    }
+    if (all.size() >= kRememberedWrites && !all.contains(target.string())) all.clear();
+    all[target.string()] = {std::string(text), durability, left.st_dev, left.st_ino};
+}
+
+}  // namespace
+
+void stopSkippingRewrites() { g_noLastWrites.store(true); }
+
 bool writeResolved(const fs::path& target, std::string_view name, std::string_view text, Durability durability) {
     if (g_discard.load()) return true;
     if (g_batchOnly.load()) durability = Durability::Batch;
+    if (alreadyWritten(target, text, durability)) return true;
     const fs::path folder = target.parent_path();
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -341,7 +420,9 @@ bool writeResolved(const fs::path& target, std::string_view name, std::string_vi
     }
 
     std::string error;
-    if (!replaceAtomically(target, text, durability, /*playerData=*/true, error)) {
+    const bool ok = replaceAtomically(target, text, durability, /*playerData=*/true, error);
+    noteWritten(target, text, durability, ok);
+    if (!ok) {
         log::error("cannot write data file '{}': {}; old file kept", printable(name), error);
         return false;
     }

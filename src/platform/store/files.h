@@ -42,11 +42,17 @@ enum class Durability {
     Batch,   // rename without fsync: still never half a file, for regenerable bulk output
 };
 /// Replaces the file atomically (temp file in the same folder, flush, fsync, rename), creating parent
-/// folders as needed. On any failure the old file is untouched and false is returned.
+/// folders as needed. On any failure the old file is untouched and false is returned. The very
+/// bytes this process last wrote there, with the file still as written, are not written again.
 [[nodiscard]] bool writeAllText(std::string_view name, std::string_view text,
                                 Durability durability = Durability::Synced);
+/// For a forked child process (writeOnThisThreadForChildProcess): no write is skipped from now on
+/// for holding the very bytes this process last wrote there, and the record of those writes, which
+/// the fork may have copied from the middle of another thread's use, is never touched again.
+void stopSkippingRewrites();
 /// The same for a name already resolved to `target` (the writer thread's queued writes); waits for
-/// nothing queued.
+/// nothing queued. Bytes equal to what this process's last write left in that file, which is still
+/// the one written then, are not written again.
 [[nodiscard]] bool writeResolved(const std::filesystem::path& target, std::string_view name, std::string_view text,
                                  Durability durability = Durability::Synced);
 /// Every writeAllText of this process as Batch: for a process whose data folder is scratch (a
