@@ -227,16 +227,6 @@ TEST_F(ColourCheck, EveryTextStandsOutFromWhatIsBehindItInEveryPalette) {
     std::map<std::string, double> worst;
     const auto check = [&](const std::string& where, const Look& look, Screens& s) {
         const Picture pic = drawPictures(s, kWidth, kHeight, true);
-        if (std::getenv("DUMP_PICS")) {  // TEMP
-            std::FILE* f = std::fopen(("/tmp/cc/" + where + "_" + look.name + ".ppm").c_str(), "wb");
-            std::fprintf(f, "P6 %d %d 255\n", pic.shown.w, pic.shown.h);
-            for (std::uint32_t px : pic.shown.rgba) {
-                std::fputc(int(px >> 24), f);
-                std::fputc(int((px >> 16) & 255), f);
-                std::fputc(int((px >> 8) & 255), f);
-            }
-            std::fclose(f);
-        }
         if (pic.texts.empty()) faults << where << ": no text drawn\n";
         for (std::size_t i = 0; i < pic.texts.size(); ++i) {
             const rf::DrawnText& t = pic.texts[i];
@@ -261,6 +251,24 @@ TEST_F(ColourCheck, EveryTextStandsOutFromWhatIsBehindItInEveryPalette) {
         auto s = bringUp(AG::Scenes::Start, look);
         fillBoardWithEveryColour(*s);
         check("board", look, *s);
+    }
+    // Every window each scene builds, opened as it is built, beside the ones the walk brings up
+    // through the game (the palette changes nothing in them but their bricks, walked above).
+    for (const char* scene :
+         {AG::Scenes::Launcher, AG::Scenes::DailyChallenge, AG::Scenes::ChangeBall, AG::Scenes::Start}) {
+        auto s = bringUp(scene, kLooks[0]);
+        std::vector<std::string> names;
+        for (rf::ModalWindow* w : s->engine.findAll<rf::ModalWindow>()) names.push_back(w->object().name());
+        if (names.empty()) faults << scene << ": no window\n";
+        for (const std::string& name : names) {
+            rf::ModalWindow* w = s->window(name);
+            if (!w) continue;
+            w->open();
+            s->frames(240);
+            check(std::string(scene) + " window " + name, kLooks[0], *s);
+            w->close();
+            s->frames(120);
+        }
     }
     EXPECT_EQ(faults.str(), "");
     // The lowest ratio per palette, and per place and palette ("board, colour-blind").
