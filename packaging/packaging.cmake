@@ -92,8 +92,9 @@ set(CPACK_GENERATOR DEB)
 
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME rowfall)
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
-# plplot-driver-cairo: rowfall-sim's PNG and SVG pictures (a plug-in, so dpkg-shlibdeps cannot see it).
-set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-dejavu-core, plplot-driver-cairo")
+# plplot-driver-cairo: rowfall-sim's PNG and SVG pictures; libcurl4: the daily levels and the
+# leaderboard (both opened while the program runs, so dpkg-shlibdeps cannot see them).
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-dejavu-core, plplot-driver-cairo, libcurl4")
 set(CPACK_COMPONENT_GAME_DESCRIPTION "portrait arcade game of aiming volleys of balls at rows of bricks
 Rowfall is a portrait arcade game. Drag to aim from the launch point at the
 bottom of the board and let go to fire a volley: every ball leaves one after

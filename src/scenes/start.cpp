@@ -73,11 +73,14 @@ void addBallParts(rf::Engine& e, rf::SceneObject& ball) {
     ball.setLayer(rf::kLayerBall);
     ball.add<rf::BallBody>(kBallRadius);
     ball.add<rf::SpriteRenderer>(rf::SpriteId(rf::SpriteShape::Circle), rf::Color{},
-                                 rf::Vec2{2 * kBallRadius, 2 * kBallRadius}, 20);
+                                 rf::Vec2{2 * kBallRadius, 2 * kBallRadius}, 20)
+        .moving = true;
     // The guard a ball carries: a ring around it, shown while the guard is active.
     rf::SceneObject& guard = e.create(Ball::kOwnGuardName, &ball);
-    guard.add<rf::SpriteRenderer>(rf::SpriteId(rf::SpriteShape::Ring), pal::kBlue.withAlpha(0.9f),
-                                  rf::Vec2{0.62f, 0.62f}, 21);
+    guard
+        .add<rf::SpriteRenderer>(rf::SpriteId(rf::SpriteShape::Ring), pal::kBlue.withAlpha(0.9f),
+                                 rf::Vec2{0.62f, 0.62f}, 21)
+        .moving = true;
     ball.add<Ball>();
 }
 

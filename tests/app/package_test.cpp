@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -53,10 +54,20 @@ class DebianPackages : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         folder_ = new rowfall::test::TestFolder("rowfall_deb");
-        build_ = shell(std::string("'") + ROWFALL_CPACK + "' -G DEB -B '" + (*folder_ / "pkg").string() +
-                           "' --config '" + ROWFALL_BUILD_DIR + "/CPackConfig.cmake'",
-                       buildLog_);
-        for (const auto& e : fs::directory_iterator(*folder_ / "pkg"))
+        // Under ctest the packages are made once for these tests (its debian_packages step);
+        // run on their own, they make them here.
+        fs::path packages = *folder_ / "pkg";
+        if (const char* made = std::getenv("ROWFALL_TEST_PACKAGES"); made && *made) {
+            packages = made;
+            build_ = 0;
+            buildLog_ = "the packages ctest made in " + packages.string();
+        } else {
+            build_ = shell(std::string("'") + ROWFALL_CPACK + "' -G DEB -B '" + packages.string() + "' --config '" +
+                               ROWFALL_BUILD_DIR + "/CPackConfig.cmake'",
+                           buildLog_);
+        }
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(packages, ec))
             if (e.path().extension() == ".deb") {
                 const std::string name = e.path().filename().string();
                 debs_[name.substr(0, name.find('_'))] = e.path();

@@ -3,6 +3,7 @@
 file(GLOB ROWFALL_SCORES_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scores/*.cpp)
 # Every test program brings its own write steps (tests/common/write_faults.h).
 add_executable(rowfall_scores_tests ${ROWFALL_SCORES_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/tests/common/write_steps_double.cpp)
+target_compile_options(rowfall_scores_tests PRIVATE ${ROWFALL_TEST_COMPILE_OPTIONS})
 target_include_directories(rowfall_scores_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR})
 target_link_libraries(rowfall_scores_tests PRIVATE rowfall_scores_lib rowfall_game GTest::gtest GTest::gtest_main
                       PkgConfig::HTTPLIB rowfall_warnings)

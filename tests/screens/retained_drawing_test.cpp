@@ -16,8 +16,8 @@
 namespace {
 
 TEST(RetainedDrawing, EveryFrameOfTheHomeScreenIsTheFullDrawsPicture) {
-    rf::TextSystem text;
     rowfall::screens_test::Screens s;
+    const rf::TextSystem text;  // in the engine's run, where the labels look for it
     constexpr int kW = 540, kH = 960;
     // A panel that stayed put since its last draw is copied from its picture, one that moved is
     // drawn directly (the same to the eye, not to the bit): a first draw of each frame into a

@@ -123,6 +123,7 @@ void Input::beginFrame() {
     released_ = false;
     keys_.clear();
     padPressed_.fill(false);
+    anyPadPressed_ = false;
     stickBefore_ = stick_;
 }
 
@@ -185,7 +186,7 @@ PadButton Input::firstPadPressed() const {
 void Input::padDown(PadButton b) {
     note({InputEvent::Kind::PadDown, {}, Key::Other, b});
     if (index(b) >= kPadButtons) return;
-    if (!padHeld_[index(b)]) padPressed_[index(b)] = true;
+    if (!padHeld_[index(b)]) padPressed_[index(b)] = anyPadPressed_ = true;
     padHeld_[index(b)] = true;
     padUsed();
 }
@@ -248,9 +249,7 @@ bool Input::navPressed(NavDirection d) const {
     return false;
 }
 
-bool Input::anyPressed() const {
-    return !keys_.empty() || stick_ != stickBefore_ || padPressed_ != decltype(padPressed_){};
-}
+bool Input::anyPressed() const { return !keys_.empty() || anyPadPressed_ || stick_ != stickBefore_; }
 
 bool Input::anyNavPressed() const {
     return navPressed(NavDirection::Up) || navPressed(NavDirection::Down) || navPressed(NavDirection::Left) ||
@@ -352,9 +351,10 @@ void Input::restore(const State& s) {
     keys_ = s.keys;
     held_keys_ = s.heldKeys;
     padPressed_.fill(false);
+    anyPadPressed_ = false;
     padHeld_.fill(false);
     for (const PadButton b : s.padPressed)
-        if (index(b) < kPadButtons) padPressed_[index(b)] = true;
+        if (index(b) < kPadButtons) padPressed_[index(b)] = anyPadPressed_ = true;
     for (const PadButton b : s.padHeld)
         if (index(b) < kPadButtons) padHeld_[index(b)] = true;
     stick_ = s.stick;

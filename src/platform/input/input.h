@@ -189,6 +189,7 @@ class Input {
     std::vector<Key> keys_;  // pressed this frame
     std::vector<Key> held_keys_;
     std::array<bool, kPadButtons> padPressed_{};
+    bool anyPadPressed_ = false;  // one of padPressed_ is set
     std::array<bool, kPadButtons> padHeld_{};
     Vec2 stick_{};
     Vec2 stickBefore_{};  // at the start of this frame, for flicks

@@ -1,10 +1,11 @@
 #include "platform/net/http.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
-#include <mutex>
+#include <type_traits>
 #include <utility>
 
 #include "platform/log/log.h"
@@ -13,10 +14,51 @@ namespace rf::net {
 
 namespace {
 
-void initCurlOnce() {
-    // curl_global_init is not thread-safe; every worker goes through here first.
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+/// libcurl, opened the first time a request is made instead of linked: linked, it and the two dozen
+/// libraries it pulls in (TLS, LDAP, Kerberos, SSH...) were loaded and bound at every start of
+/// every program, a run that never asks for the network among them, and that was a third of the
+/// dynamic loader's work at start.
+struct CurlLibrary {
+    decltype(&::curl_global_init) globalInit = nullptr;
+    decltype(&::curl_easy_init) init = nullptr;
+    decltype(&::curl_easy_setopt) setopt = nullptr;
+    decltype(&::curl_easy_perform) perform = nullptr;
+    decltype(&::curl_easy_getinfo) getinfo = nullptr;
+    decltype(&::curl_easy_cleanup) cleanup = nullptr;
+    decltype(&::curl_easy_strerror) strerror = nullptr;
+    decltype(&::curl_slist_append) slistAppend = nullptr;
+    decltype(&::curl_slist_free_all) slistFreeAll = nullptr;
+    std::string problem;  // why it cannot be used; empty when it can
+};
+
+const CurlLibrary& curlLibrary() {
+    // Made once, by the first worker that asks (curl_global_init is not thread-safe).
+    static const CurlLibrary library = [] {
+        CurlLibrary c;
+        void* handle = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = ::dlerror();
+            c.problem = std::string("the HTTP client library cannot be loaded (") + (why ? why : "libcurl.so.4") + ")";
+            return c;
+        }
+        const auto take = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
+            if (!function && c.problem.empty()) c.problem = std::string("the HTTP client library has no ") + name;
+        };
+        take(c.globalInit, "curl_global_init");
+        take(c.init, "curl_easy_init");
+        take(c.setopt, "curl_easy_setopt");
+        take(c.perform, "curl_easy_perform");
+        take(c.getinfo, "curl_easy_getinfo");
+        take(c.cleanup, "curl_easy_cleanup");
+        take(c.strerror, "curl_easy_strerror");
+        take(c.slistAppend, "curl_slist_append");
+        take(c.slistFreeAll, "curl_slist_free_all");
+        if (c.problem.empty() && c.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            c.problem = "the HTTP client library could not start";
+        return c;
+    }();
+    return library;
 }
 
 /// "http" or "https" for an address with that scheme (any letter case), else empty.
@@ -119,10 +161,10 @@ void HttpRequest::run() {
         return;
     }
 
-    initCurlOnce();
-    CURL* curl = curl_easy_init();
+    const CurlLibrary& lib = curlLibrary();
+    CURL* curl = lib.problem.empty() ? lib.init() : nullptr;
     if (!curl) {
-        r.error = "the HTTP client could not start";
+        r.error = lib.problem.empty() ? "the HTTP client could not start" : lib.problem;
         result_ = std::move(r);
         done_.store(true, std::memory_order_release);
         return;
@@ -133,48 +175,48 @@ void HttpRequest::run() {
     t.cancelled = &cancelled_;
     char errorText[CURL_ERROR_SIZE] = {};
 
-    curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
+    lib.setopt(curl, CURLOPT_URL, url_.c_str());
     curl_slist* headers = nullptr;
     if (post_) {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, postBody_.data());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postBody_.size()));
-        headers = curl_slist_append(headers, ("Content-Type: " + contentType_).c_str());
-        headers = curl_slist_append(headers, "Expect:");  // send at once, no 100-continue round trip
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        lib.setopt(curl, CURLOPT_POST, 1L);
+        lib.setopt(curl, CURLOPT_POSTFIELDS, postBody_.data());
+        lib.setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postBody_.size()));
+        headers = lib.slistAppend(headers, ("Content-Type: " + contentType_).c_str());
+        headers = lib.slistAppend(headers, "Expect:");  // send at once, no 100-continue round trip
+        lib.setopt(curl, CURLOPT_HTTPHEADER, headers);
     } else {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        lib.setopt(curl, CURLOPT_HTTPGET, 1L);
     }
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // required with threads: no SIGALRM for timeouts
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, options_.totalTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.setopt(curl, CURLOPT_NOSIGNAL, 1L);  // required with threads: no SIGALRM for timeouts
+    lib.setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);
+    lib.setopt(curl, CURLOPT_TIMEOUT_MS, options_.totalTimeoutMs);
+    lib.setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     // A redirect may move the file, never downgrade https to http (or the other way round).
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, post_ ? 0L : 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, options_.maxRedirects);
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, scheme.c_str());
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxBodyBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    lib.setopt(curl, CURLOPT_FOLLOWLOCATION, post_ ? 0L : 1L);
+    lib.setopt(curl, CURLOPT_MAXREDIRS, options_.maxRedirects);
+    lib.setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, scheme.c_str());
+    lib.setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxBodyBytes));
+    lib.setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    lib.setopt(curl, CURLOPT_WRITEDATA, &t);
+    lib.setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+    lib.setopt(curl, CURLOPT_HEADERDATA, &t);
+    lib.setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib.setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    lib.setopt(curl, CURLOPT_XFERINFODATA, &t);
+    lib.setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     if (!options_.trustedCertificatesPem.empty()) {
         curl_blob authorities{};
         authorities.data = options_.trustedCertificatesPem.data();
         authorities.len = options_.trustedCertificatesPem.size();
         authorities.flags = CURL_BLOB_COPY;
-        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &authorities);
+        lib.setopt(curl, CURLOPT_CAINFO_BLOB, &authorities);
     }
 
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = lib.perform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
-    curl_slist_free_all(headers);
+    lib.getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    lib.cleanup(curl);
+    lib.slistFreeAll(headers);
 
     r.status = status;
     if (code == CURLE_OK) {
@@ -196,7 +238,7 @@ void HttpRequest::run() {
         r.error = "cancelled";
     } else {
         r.networkError = isNetworkFailure(code);
-        r.error = errorText[0] != '\0' ? std::string(errorText) : std::string(curl_easy_strerror(code));
+        r.error = errorText[0] != '\0' ? std::string(errorText) : std::string(lib.strerror(code));
     }
     if (!r.ok) rf::log::info("HTTP {} {}: {}", post_ ? "POST" : "GET", url_, r.error);
     result_ = std::move(r);

@@ -67,6 +67,7 @@ Painter::~Painter() {
         if (page.texture) SDL_DestroyTexture(page.texture);
     for (auto& [key, picture] : pictures_)
         if (picture.texture) SDL_DestroyTexture(picture.texture);
+    if (layer_) SDL_DestroyTexture(layer_);
 }
 
 Vec2 Painter::outputSize() const {

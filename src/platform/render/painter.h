@@ -142,6 +142,22 @@ class Painter {
     /// Pixels drawn again by the last retained frame (the whole target for a full draw).
     [[nodiscard]] long retainedPixelsDrawn() const { return retainedPixels_; }
 
+    /// Layered frames, for the software renderer drawing a whole frame anew (not a retained one):
+    /// between beginLayeredFrame() and endLayeredFrame() the drawing calls are noted; the end
+    /// draws the steady ones (not noted as moving) into a picture of the whole target, again only
+    /// where they differ from the last frame's, copies it, and draws the moving ones over it.
+    /// A steady call after a moving one joins the picture when nothing drawn between them touches
+    /// it, so the pixels come out as a full draw would make them. beginLayeredFrame() returns
+    /// false (and notes nothing) where layers do not pay or cannot work: draw as usual then.
+    bool beginLayeredFrame();
+    void endLayeredFrame();
+    /// What is drawn from now on moves nearly every frame (a ball in flight): kept out of the picture.
+    void setMoving(bool moving) { moving_ = moving; }
+    /// Layered frames on or off (on by default); off, every frame is drawn call by call.
+    void useLayers(bool on) { layersOn_ = on; }
+    /// Pixels of the steady picture drawn again by the last layered frame.
+    [[nodiscard]] long layerPixelsDrawn() const { return layerPixels_; }
+
     [[nodiscard]] TextCache& textCache() { return textCache_; }
     /// Textures made for sprites: scaled levels, plus the atlas pages.
     [[nodiscard]] std::size_t spriteTextureCount() const { return textures_.size() + pages_.size(); }
@@ -209,6 +225,10 @@ class Painter {
         std::string text;
         std::vector<Vec2> points;
         PixelBox box{};
+        bool moving = false;
+        // Layered frames: a steady call split around the moving calls it must lie over. In the
+        // picture it is drawn everywhere but here, over the moving calls only here.
+        PixelBox cut{};
         bool operator==(const Op& o) const {
             return kind == o.kind && sprite == o.sprite && f == o.f && key == o.key && text == o.text &&
                    points == o.points;
@@ -220,7 +240,12 @@ class Painter {
     static constexpr std::uint64_t kBakedOp = 1u << 9;  // drawn from an entry with its tint multiplied in
     void note(Op op);
     void replay(const Op& op);
-    void replayWithin(const PixelBox& area);
+    void replayWithin(const PixelBox& area, const std::vector<Op>& ops);
+    /// Draws `op` within `clip` but outside its cut.
+    void replayAround(const Op& op, const PixelBox& clip);
+    /// Places where `now` differs from `last` (the same calls but for a run in the middle), or
+    /// the whole target.
+    std::vector<PixelBox> changedPlaces(const std::vector<Op>& now, const std::vector<Op>& last) const;
     /// Makes the picture's texture if it is missing (drawing `paint` now), without showing it.
     bool preparePicture(std::uint64_t key, PixelBox where, Color ground, const std::function<void(Painter&)>& paint);
     void showPicture(std::uint64_t key, PixelBox where);
@@ -278,6 +303,17 @@ class Painter {
     Vec2 lastOutput_{};
     Vec2 recordingOutput_{};
     long retainedPixels_ = 0;
+    // layered frames
+    bool layersOn_ = true;
+    bool layering_ = false;
+    bool moving_ = false;
+    SDL_Texture* layer_ = nullptr;  // the steady calls' picture, the size of the target
+    Vec2 layerSize_{};
+    std::vector<Op> layerOps_;
+    std::vector<Op> lastLayerOps_;
+    std::vector<Op> overOps_;
+    std::vector<PixelBox> blockers_;
+    long layerPixels_ = 0;
 };
 
 }  // namespace rf

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/render/painter.h"
+#include "platform/render/pixel_boxes.h"
 
 namespace rf {
 
@@ -17,28 +18,11 @@ namespace {
 
 // Pixels around a call's outline that it may still touch: the anti-aliased rim, rounding to pixels.
 constexpr float kMargin = 3.0f;
-// More places than this, or more of the target than this share, and the whole target is drawn.
-constexpr std::size_t kMaxPlaces = 12;
-constexpr double kFullShare = 0.6;
 
 PixelBox boxOf(float x0, float y0, float x1, float y1) {
     const int l = int(std::floor(std::min(x0, x1) - kMargin)), t = int(std::floor(std::min(y0, y1) - kMargin));
     const int r = int(std::ceil(std::max(x0, x1) + kMargin)), b = int(std::ceil(std::max(y0, y1) + kMargin));
     return {l, t, std::max(0, r - l), std::max(0, b - t)};
-}
-
-bool overlap(const PixelBox& a, const PixelBox& b) {
-    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
-PixelBox unite(const PixelBox& a, const PixelBox& b) {
-    const int l = std::min(a.x, b.x), t = std::min(a.y, b.y);
-    return {l, t, std::max(a.x + a.w, b.x + b.w) - l, std::max(a.y + a.h, b.y + b.h) - t};
-}
-
-PixelBox intersect(const PixelBox& a, const PixelBox& b) {
-    const int l = std::max(a.x, b.x), t = std::max(a.y, b.y);
-    return {l, t, std::max(0, std::min(a.x + a.w, b.x + b.w) - l), std::max(0, std::min(a.y + a.h, b.y + b.h) - t)};
 }
 
 }  // namespace
@@ -112,6 +96,7 @@ void Painter::note(Op op) {
             op.box = boxOf(f[0], f[1], f[0] + f[2], f[1] + f[3]);
             break;
     }
+    op.moving = moving_;
     ops_.push_back(std::move(op));
 }
 
@@ -175,7 +160,7 @@ void Painter::replay(const Op& op) {
     }
 }
 
-void Painter::replayWithin(const PixelBox& area) {
+void Painter::replayWithin(const PixelBox& area, const std::vector<Op>& ops) {
     const Vec2 out = outputSize();
     const bool whole = area.x <= 0 && area.y <= 0 && area.x + area.w >= int(out.x) && area.y + area.h >= int(out.y);
     const auto setClip = [&](const PixelBox* opClip) {
@@ -184,13 +169,13 @@ void Painter::replayWithin(const PixelBox& area) {
             SDL_RenderSetClipRect(renderer_, nullptr);
             return;
         }
-        const PixelBox b = opClip ? intersect(*opClip, area) : area;
+        const PixelBox b = opClip ? boxes::intersect(*opClip, area) : area;
         const SDL_Rect r{b.x, b.y, b.w, b.h};
         SDL_RenderSetClipRect(renderer_, &r);
     };
     std::optional<PixelBox> opClip;
     setClip(nullptr);
-    for (const Op& op : ops_) {
+    for (const Op& op : ops) {
         if (op.kind == Op::Kind::Clip) {
             const auto& f = op.f;
             opClip = PixelBox{int(std::floor(f[0])), int(std::floor(f[1])), std::max(0, int(std::ceil(f[2]))),
@@ -199,8 +184,14 @@ void Painter::replayWithin(const PixelBox& area) {
         } else if (op.kind == Op::Kind::Unclip) {
             opClip.reset();
             setClip(nullptr);
-        } else if (overlap(op.box, area) && (!opClip || overlap(op.box, *opClip))) {
-            replay(op);
+        } else if (boxes::overlap(op.box, area) && (!opClip || boxes::overlap(op.box, *opClip))) {
+            const PixelBox clip = opClip ? boxes::intersect(*opClip, area) : area;
+            if (op.cut.w > 0 && boxes::overlap(op.cut, clip)) {
+                replayAround(op, clip);
+                setClip(opClip ? &*opClip : nullptr);
+            } else {
+                replay(op);
+            }
         }
     }
     flush();
@@ -218,30 +209,20 @@ bool Painter::endRetainedFrame() {
         const Op::Kind k = ops_[i].kind;
         if (k == Op::Kind::Clear || k == Op::Kind::Clip || k == Op::Kind::Unclip) full = true;
         for (const PixelBox& b : {ops_[i].box, lastOps_[i].box}) {
-            const PixelBox inside = intersect(b, whole);
+            const PixelBox inside = boxes::intersect(b, whole);
             if (inside.w > 0 && inside.h > 0) places.push_back(inside);
         }
     }
-    // Places that overlap become one, until none do.
-    for (bool merged = true; merged && !full;) {
-        merged = false;
-        for (std::size_t i = 0; i < places.size() && !merged; ++i)
-            for (std::size_t j = i + 1; j < places.size(); ++j)
-                if (overlap(places[i], places[j])) {
-                    places[i] = unite(places[i], places[j]);
-                    places.erase(places.begin() + std::ptrdiff_t(j));
-                    merged = true;
-                    break;
-                }
-    }
+    if (!full) boxes::mergeOverlapping(places);  // places that overlap become one
     long area = 0;
     for (const PixelBox& p : places) area += long(p.w) * p.h;
-    if (places.size() > kMaxPlaces || double(area) > kFullShare * double(whole.w) * double(whole.h)) full = true;
+    if (places.size() > boxes::kMaxPlaces || double(area) > boxes::kFullShare * double(whole.w) * double(whole.h))
+        full = true;
     if (full) {
         places = {whole};
         area = long(whole.w) * whole.h;
     }
-    for (const PixelBox& p : places) replayWithin(p);
+    for (const PixelBox& p : places) replayWithin(p, ops_);
     retainedPixels_ = area;
     retainedValid_ = true;
     lastOutput_ = out;

@@ -120,18 +120,24 @@ void RenderSystem::draw(Painter& painter) {
     Camera* cam = Camera::main();
     const Vec2 out = painter.outputSize();
     Camera2D view = cam ? Camera2D{cam->orthographicSize, cam->object().position().xy(), out} : Camera2D{5.0f, {}, out};
+    const bool layered = painter.beginLayeredFrame();
     painter.clear(cam ? cam->background : Color::hex(0x15172B));
     DrawContext ctx{painter, view, out, textScale};
-    const Painter::Batch batch(painter);  // runs of sprites (the balls, the bricks) go out as one call
-
-    scratch_.clear();
-    for (Drawable* d : drawables_)
-        if (d->activeAndEnabled()) scratch_.push_back(d);
-    std::stable_sort(scratch_.begin(), scratch_.end(),
-                     [](const Drawable* a, const Drawable* b) { return a->sortingOrder < b->sortingOrder; });
-    for (Drawable* d : scratch_) d->draw(ctx);
-
-    if (auto* overlay = Engine::current().system<OverlayPass>()) overlay->drawOverlay(ctx);
+    {
+        const Painter::Batch batch(painter);  // runs of sprites (the balls, the bricks) go out as one call
+        scratch_.clear();
+        for (Drawable* d : drawables_)
+            if (d->activeAndEnabled()) scratch_.push_back(d);
+        std::stable_sort(scratch_.begin(), scratch_.end(),
+                         [](const Drawable* a, const Drawable* b) { return a->sortingOrder < b->sortingOrder; });
+        for (Drawable* d : scratch_) {
+            painter.setMoving(d->moving);
+            d->draw(ctx);
+        }
+        painter.setMoving(false);
+        if (auto* overlay = Engine::current().system<OverlayPass>()) overlay->drawOverlay(ctx);
+    }
+    if (layered) painter.endLayeredFrame();
 }
 
 }  // namespace rf

@@ -27,6 +27,9 @@ class Drawable : public Component {
     Drawable() = default;
     Drawable(const Drawable&) = default;
     int sortingOrder = 0;
+    /// Drawn somewhere new nearly every frame (a ball in flight): the painter draws it over its
+    /// picture of what stays, instead of drawing that picture again.
+    bool moving = false;
     virtual void draw(const DrawContext& ctx) = 0;
 };
 
@@ -113,6 +116,7 @@ class TextEcho : public Script<TextEcho> {
 /// A burst of particles at the object's position, with a start colour.
 class ParticleEmitter : public Script<ParticleEmitter, Drawable> {
   public:
+    ParticleEmitter() { moving = true; }
     ParticleBurstSettings settings{};
     Color startColor{};
     bool playOnActivation = false;
