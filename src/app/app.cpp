@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <any>
 #include <array>
 #include <atomic>
@@ -314,19 +315,32 @@ void App::runFrame() {
         AG::Instance().settings.fullscreen = fullscreen_;
         AG::Instance().settings.Save();
     }
-    const float dt = window_->frameSeconds();
+    const float seconds = window_->frameSeconds();
     if (quitting()) return;
-    if (bot_) bot_->beforeFrame();
-    if (attract_) attract_->beforeFrame(dt);
-    // Recorded as the engine gets it; changes the frame itself makes are not input.
-    recorder_->frame(dt, takeFrameEvents());
-    engine_->input().setJournaling(false);
-    engine_->runFrame(dt);
-    engine_->input().setJournaling(true);
-    recorder_->afterFrame();
-    rf::startup::mark("frame run");
-    if (!scripted_) engine_->input().beginFrame();
-    if (pendingWatch_) return switchToPendingWatch();
+    // After a gentle wait one shown frame stands for several display frames: each is an engine
+    // frame, so what counts frames moves as fast as ever. A script counts its frames one by one.
+    const int frames = scripted_ ? 1 : std::clamp(window_->framesDue(), 1, 8);
+    const float dt = seconds / float(frames);
+    bool input = false;
+    for (int i = 0; i < frames; ++i) {
+        if (bot_) bot_->beforeFrame();
+        if (attract_) attract_->beforeFrame(dt);
+        // Recorded as the engine gets it; changes the frame itself makes are not input.
+        std::vector<FrameEvent> events = takeFrameEvents();
+        for (const FrameEvent& e : events)
+            input = input || e.kind != FrameEvent::Kind::Input || e.input.kind != rf::InputEvent::Kind::BeginFrame;
+        recorder_->frame(dt, std::move(events));
+        engine_->input().setJournaling(false);
+        engine_->runFrame(dt);
+        engine_->input().setJournaling(true);
+        recorder_->afterFrame();
+        rf::startup::mark("frame run");
+        if (!scripted_) engine_->input().beginFrame();
+        if (pendingWatch_) return switchToPendingWatch();
+    }
+    // Input keeps every frame coming for a moment (a press shows, a hover follows the pointer).
+    inputGrace_ = input ? kInputGraceSeconds : std::max(0.0f, inputGrace_ - seconds);
+    window_->setMotion(scripted_ || inputGrace_ > 0.0f ? rf::Motion::Lively : engine_->motion());
     present();
     if (!firstFrameReported_) {
         firstFrameReported_ = true;
@@ -391,6 +405,7 @@ bool App::playbackFrame() {
 
 void App::runPlaybackWindowFrame() {
     // The window's input drives the bar; the game gets its recorded frames only.
+    window_->setMotion(rf::Motion::Lively);
     window_->pumpEvents(barInput_, *this);
     (void)window_->frameSeconds();
     if (quitting()) return;

@@ -144,6 +144,9 @@ class App : public ScriptHost, public ReplayDesk, private rf::WindowListener {
     std::string savedRandom_;  // the player's generator while a replay borrows it
     bool fullscreen_ = false;  // as last remembered
     bool firstFrameReported_ = false;
+    // Seconds of frames at the display's rate still due after the last input.
+    static constexpr float kInputGraceSeconds = 0.5f;
+    float inputGrace_ = 0.0f;
 };
 
 }  // namespace rowfall

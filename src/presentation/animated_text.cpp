@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/log/log.h"
+#include "platform/scene/engine.h"
 #include "platform/ui/ui_widgets.h"
 
 namespace rowfall {
@@ -40,6 +41,10 @@ void AnimatedText::onFirstFrame() {
     message = label->text;
     label->text.clear();
     startRoutine(TypeText());
+}
+
+void AnimatedText::onFrame() {
+    if (typing_) engine().noteMotion(rf::Motion::Lively);
 }
 
 rf::Routine AnimatedText::TypeText() {

@@ -20,6 +20,8 @@ class AnimatedText : public rf::Script<AnimatedText> {
 
     /** first frame: takes the text of the label on this object and starts typing it */
     void onFirstFrame() override;
+    /** every frame while typing: letters come every frame, so the window draws every frame */
+    void onFrame() override;
 
     /// Whether letters are still to come.
     [[nodiscard]] bool typing() const { return typing_; }

@@ -23,6 +23,7 @@ void LauncherPlayAnimation::ScaleUp() {
     if (rf::tween::reducedMotion()) return object().setLocalScale({1.0f, 1.0f, 1.0f});  // no pulsing
     rf::tween::scaleTo(object(), {kUpScale, kUpScale, kUpScale}, kSeconds)
         .ease(rf::Ease::Linear)
+        .gentle()
         .onComplete(thenCall<&LauncherPlayAnimation::ScaleDown>(*this));
 }
 
@@ -31,6 +32,7 @@ void LauncherPlayAnimation::ScaleDown() {
     if (rf::tween::reducedMotion()) return object().setLocalScale({1.0f, 1.0f, 1.0f});
     rf::tween::scaleTo(object(), {kDownScale, kDownScale, kDownScale}, kSeconds)
         .ease(rf::Ease::Linear)
+        .gentle()
         .onComplete(thenCall<&LauncherPlayAnimation::ScaleUp>(*this));
 }
 

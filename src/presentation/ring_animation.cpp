@@ -14,6 +14,7 @@ void RingAnimation::onFirstFrame() {
 
 void RingAnimation::onFrame() {
     if (rf::tween::reducedMotion()) return;  // no breathing for a player who asked for stillness
+    engine().noteMotion(rf::Motion::Gentle);
     // max/min rather than std::clamp: a scene with min above max must not be undefined behaviour.
     newValue = std::max(min, std::min(object().localScale().x + offset, max));
     if (engine().time().frame() % kFramesPerTurn == 0) offset = -offset;

@@ -238,6 +238,11 @@ void buildReplays(rf::SceneObject& canvas, rf::SceneObject& modals) {
 }  // namespace
 
 void buildLauncher(rf::Engine& e) {
+    // Everything here that moves says so (the gentle pulses and bobs, the tweens of the windows,
+    // the typed tagline, a clip, a progress bar), so the window can draw the idle screen at a lower
+    // rate and rest when nothing moves.
+    e.setSceneCalm(true);
+
     // 1. Camera and screen canvas
     e.create("Main Camera").add<rf::Camera>().background = pal::kBackground;
     rf::SceneObject& canvas = e.create("Canvas");

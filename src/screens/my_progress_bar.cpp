@@ -28,6 +28,7 @@ void MyProgressBar::onFirstFrame() {
 
 void MyProgressBar::onFrame() {
     if (!isOn) return;
+    engine().noteMotion(rf::Motion::Lively);  // the bar fills smoothly
     currentPercent += kPercentPerSecond * engine().time().delta();
     show();
     if (currentPercent >= 100.0f && ModalWindow) {

@@ -25,6 +25,7 @@
 #include "platform/render/surface_target.h"
 #include "platform/render/text.h"
 #include "round/target.h"
+#include "screens/settings_window.h"
 
 namespace rowfall::screens_test {
 namespace {
@@ -225,6 +226,12 @@ TEST_F(ColourCheck, NeighbouringCounterRangesStayApartOnTheRenderedBoard) {
 TEST_F(ColourCheck, EveryTextStandsOutFromWhatIsBehindItInEveryPalette) {
     std::ostringstream faults;
     std::map<std::string, double> worst;
+    const auto note = [&](const std::string& where, const Look& look, double c) {
+        for (const std::string& key : {std::string(look.name), where + ", " + look.name}) {
+            double& w = worst.try_emplace(key, 1e9).first->second;
+            w = std::min(w, c);
+        }
+    };
     const auto check = [&](const std::string& where, const Look& look, Screens& s) {
         const Picture pic = drawPictures(s, kWidth, kHeight, true);
         if (pic.texts.empty()) faults << where << ": no text drawn\n";
@@ -232,26 +239,33 @@ TEST_F(ColourCheck, EveryTextStandsOutFromWhatIsBehindItInEveryPalette) {
             const rf::DrawnText& t = pic.texts[i];
             const double c = worstContrast(pic, i);
             if (c > 21.0) continue;  // covered, or dimmed behind a window
-            for (const std::string& key : {std::string(look.name), where + ", " + look.name}) {
-                double& w = worst.try_emplace(key, 1e9).first->second;
-                w = std::min(w, c);
-            }
+            note(where, look, c);
             if (c < kMinTextContrast)
                 faults << where << ", " << look.name << ": \"" << t.text << "\" at " << c << ":1\n";
         }
     };
-    for (const Look& look : kLooks) {
-        for (const Case& c : everyPlace()) {
-            auto s = bringUp(c.scene, look);
-            if (c.open) c.open(*s);
-            s->frames(240);  // typed, fading and sliding texts are done
-            check(c.what, look, *s);
+    // Each place is brought up once and shown in every look in turn, as the settings window
+    // switches them in play.
+    const auto inEveryLook = [&](const std::string& where, Screens& s) {
+        for (const Look& look : kLooks) {
+            PlayerSettings& settings = AG::Instance().settings;
+            settings.colourBlind = look.colourBlind;
+            settings.highContrast = look.highContrast;
+            applyPlayerSettings(settings, s.engine);  // at once: no frame runs, nothing else moves
+            check(where, look, s);
         }
-        // Every brick colour of the palette with a number on it, up to four digits.
-        auto s = bringUp(AG::Scenes::Start, look);
-        fillBoardWithEveryColour(*s);
-        check("board", look, *s);
+    };
+    for (const Case& c : everyPlace()) {
+        auto s = bringUp(c.scene, kLooks[0]);
+        if (c.open) c.open(*s);
+        s->frames(240);  // typed, fading and sliding texts are done
+        inEveryLook(c.what, *s);
     }
+    // Every brick colour of the palette with a number on it, up to four digits.
+    auto board = bringUp(AG::Scenes::Start, kLooks[0]);
+    fillBoardWithEveryColour(*board);
+    inEveryLook("board", *board);
+    board.reset();
     // Every window each scene builds, opened as it is built, beside the ones the walk brings up
     // through the game (the palette changes nothing in them but their bricks, walked above).
     for (const char* scene :

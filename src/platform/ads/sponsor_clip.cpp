@@ -127,6 +127,7 @@ void SponsorClip::closeClip() {
 
 void SponsorClip::onFrame() {
     if (!playing_) return;
+    engine().noteMotion(Motion::Lively);  // the clip plays at the display's rate
     elapsed_ = std::min(elapsed_ + engine().time().unscaledDelta(), clip_.seconds);
     if (!watched_ && elapsed_ >= clip_.seconds) {
         watched_ = true;

@@ -226,6 +226,9 @@ class Painter {
         std::vector<Vec2> points;
         PixelBox box{};
         bool moving = false;
+        // Layered frames: a steady call split around the moving calls it must lie over. In the
+        // picture it is drawn everywhere but here, over the moving calls only here.
+        PixelBox cut{};
         bool operator==(const Op& o) const {
             return kind == o.kind && sprite == o.sprite && f == o.f && key == o.key && text == o.text &&
                    points == o.points;
@@ -238,6 +241,8 @@ class Painter {
     void note(Op op);
     void replay(const Op& op);
     void replayWithin(const PixelBox& area, const std::vector<Op>& ops);
+    /// Draws `op` within `clip` but outside its cut.
+    void replayAround(const Op& op, const PixelBox& clip);
     /// Places where `now` differs from `last` (the same calls but for a run in the middle), or
     /// the whole target.
     std::vector<PixelBox> changedPlaces(const std::vector<Op>& now, const std::vector<Op>& last) const;

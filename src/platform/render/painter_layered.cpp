@@ -25,6 +25,25 @@ bool Painter::beginLayeredFrame() {
     return true;
 }
 
+void Painter::replayAround(const Op& op, const PixelBox& clip) {
+    // The clip less the cut: the bands above and below it, and beside it between them.
+    const PixelBox& c = op.cut;
+    const int top = std::max(clip.y, c.y), bottom = std::min(clip.y + clip.h, c.y + c.h);
+    const PixelBox bands[4] = {{clip.x, clip.y, clip.w, top - clip.y},
+                               {clip.x, bottom, clip.w, clip.y + clip.h - bottom},
+                               {clip.x, top, c.x - clip.x, bottom - top},
+                               {c.x + c.w, top, clip.x + clip.w - (c.x + c.w), bottom - top}};
+    for (const PixelBox& b : bands) {
+        const PixelBox band = boxes::intersect(b, clip);
+        if (band.w <= 0 || band.h <= 0) continue;
+        flush();
+        const SDL_Rect r{band.x, band.y, band.w, band.h};
+        SDL_RenderSetClipRect(renderer_, &r);
+        replay(op);
+    }
+    flush();
+}
+
 std::vector<PixelBox> Painter::changedPlaces(const std::vector<Op>& now, const std::vector<Op>& last) const {
     const Vec2 out = outputSize();
     const PixelBox whole{0, 0, int(out.x), int(out.y)};
@@ -37,6 +56,19 @@ std::vector<PixelBox> Painter::changedPlaces(const std::vector<Op>& now, const s
            now[now.size() - 1 - tail] == last[last.size() - 1 - tail])
         ++tail;
     std::vector<PixelBox> places;
+    // A call kept in both whose cut moved is drawn again where it was cut and is cut now.
+    const auto sameCut = [](const Op& a, const Op& b) {
+        return a.cut.x == b.cut.x && a.cut.y == b.cut.y && a.cut.w == b.cut.w && a.cut.h == b.cut.h;
+    };
+    const auto cutMoved = [&](const Op& a, const Op& b) {
+        if (sameCut(a, b)) return;
+        for (const PixelBox& c : {a.cut, b.cut}) {
+            const PixelBox inside = boxes::intersect(boxes::intersect(c, a.box), whole);
+            if (c.w > 0 && inside.w > 0 && inside.h > 0) places.push_back(inside);
+        }
+    };
+    for (std::size_t i = 0; i < head; ++i) cutMoved(now[i], last[i]);
+    for (std::size_t i = 0; i < tail; ++i) cutMoved(now[now.size() - 1 - i], last[last.size() - 1 - i]);
     for (const auto* ops : {&now, &last}) {
         for (std::size_t i = head; i + tail < ops->size(); ++i) {
             const Op& op = (*ops)[i];
@@ -83,17 +115,31 @@ void Painter::endLayeredFrame() {
             usable = false;
             break;
         }
+        PixelBox reach = op.box;  // where it is drawn over the moving calls
         bool over = op.moving;
-        if (!over && pastMoving && boxes::overlap(op.box, blocked))
-            over = std::any_of(blockers_.begin(), blockers_.end(),
-                               [&](const PixelBox& b) { return boxes::overlap(op.box, b); });
+        if (!over && pastMoving && boxes::overlap(op.box, blocked)) {
+            // Where it meets what it would pass, as one box: only there must it come after them.
+            bool met = false;
+            for (const PixelBox& b : blockers_) {
+                if (!boxes::overlap(op.box, b)) continue;
+                const PixelBox meet = boxes::intersect(op.box, b);
+                reach = met ? boxes::unite(reach, meet) : meet;
+                met = true;
+            }
+            over = met;
+        }
         if (!over) {
             layerOps_.push_back(op);
             continue;
         }
-        blocked = blockers_.empty() ? op.box : boxes::unite(blocked, op.box);
-        blockers_.push_back(op.box);
-        overOps_.push_back(op);
+        Op split = op;
+        if (!op.moving && (reach.w < op.box.w || reach.h < op.box.h)) {
+            split.cut = reach;
+            layerOps_.push_back(split);
+        }
+        blocked = blockers_.empty() ? reach : boxes::unite(blocked, reach);
+        blockers_.push_back(reach);
+        overOps_.push_back(std::move(split));
         pastMoving = true;
     }
 
@@ -132,7 +178,18 @@ void Painter::endLayeredFrame() {
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_RenderCopy(renderer_, layer_, nullptr, nullptr);
-    for (const Op& op : overOps_) replay(op);
+    for (const Op& op : overOps_) {
+        if (op.cut.w <= 0) {
+            replay(op);
+            continue;
+        }
+        flush();
+        const SDL_Rect r{op.cut.x, op.cut.y, op.cut.w, op.cut.h};
+        SDL_RenderSetClipRect(renderer_, &r);
+        replay(op);
+        flush();
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    }
     flush();
     lastLayerOps_.swap(layerOps_);
     ops_.clear();

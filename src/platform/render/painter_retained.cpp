@@ -185,7 +185,13 @@ void Painter::replayWithin(const PixelBox& area, const std::vector<Op>& ops) {
             opClip.reset();
             setClip(nullptr);
         } else if (boxes::overlap(op.box, area) && (!opClip || boxes::overlap(op.box, *opClip))) {
-            replay(op);
+            const PixelBox clip = opClip ? boxes::intersect(*opClip, area) : area;
+            if (op.cut.w > 0 && boxes::overlap(op.cut, clip)) {
+                replayAround(op, clip);
+                setClip(opClip ? &*opClip : nullptr);
+            } else {
+                replay(op);
+            }
         }
     }
     flush();

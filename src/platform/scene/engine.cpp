@@ -250,6 +250,7 @@ void Engine::loadSceneNow(const std::string& name, std::any argument) {
     removeDestroyed();
     activeScene_ = name;
     sceneArgument_ = std::move(argument);
+    sceneCalm_ = false;  // the new scene's builder says whether it is calm
     log::info("scene '{}' loading", name);
     for (std::size_t k = 0; k < systems_.size(); ++k) systems_[k]->sceneLoading(name);
     it->second(*this);
@@ -410,6 +411,7 @@ void Engine::restoreClock(const ClockState& clock) {
 
 void Engine::runFrame(float realDelta) {
     realDelta = std::max(realDelta, 0.0f);
+    frameMotion_ = sceneCalm_ ? Motion::Still : Motion::Lively;
     ++time_.frame_;
     time_.unscaledDelta_ = realDelta;
     time_.delta_ = time_.held_ ? 0.0f : realDelta * time_.scale_;
@@ -454,6 +456,8 @@ void Engine::runFrame(float realDelta) {
         std::erase_if(pendingDestroy_, [now](const PendingDestroy& d) { return d.due <= now || d.obj.expired(); });
     }
     if (anyRemoval_) removeDestroyed();
+    motion_ = frameMotion_;
+    if (sceneRequested_) motion_ = Motion::Lively;  // the new scene's first frames come at once
     applySceneLoad();
 }
 

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/frame_pace.h"
 #include "platform/core/run.h"
 #include "platform/input/input.h"
 #include "platform/scene/object.h"
@@ -176,6 +177,18 @@ class Engine {
     void quit();
     [[nodiscard]] bool quitting() const { return quitting_; }
 
+    // --- motion: what the window's frame loop paces itself by
+    /// Whatever moves during a frame raises the frame's motion to at least `m`.
+    void noteMotion(Motion m) {
+        if (m > frameMotion_) frameMotion_ = m;
+    }
+    /// The motion of the last frame run: Lively, unless the scene is calm; then what was noted.
+    [[nodiscard]] Motion motion() const { return motion_; }
+    /// Marks the active scene as calm: every part of it that moves notes its motion (the home
+    /// screen), so its frames can be Gentle or Still. A scene load clears it.
+    void setSceneCalm(bool calm) { sceneCalm_ = calm; }
+    [[nodiscard]] bool sceneCalm() const { return sceneCalm_; }
+
     // --- used by components and the frame loop
     std::uint64_t startRoutine(Component& owner, Routine routine);
     void stopRoutine(std::uint64_t id);
@@ -259,6 +272,9 @@ class Engine {
     bool sceneRequested_ = false;
     bool anyRemoval_ = false;
     bool quitting_ = false;
+    bool sceneCalm_ = false;
+    Motion frameMotion_ = Motion::Lively;
+    Motion motion_ = Motion::Lively;
     std::uint64_t nextId_ = 1;
     double accumulator_ = 0.0;
     Engine* previous_ = nullptr;

@@ -49,6 +49,10 @@ Tween& Tween::unscaled() {
     if (auto* en = system_ ? system_->find(id_) : nullptr) en->unscaled = true;
     return *this;
 }
+Tween& Tween::gentle() {
+    if (auto* en = system_ ? system_->find(id_) : nullptr) en->gentle = true;
+    return *this;
+}
 bool Tween::active() const { return system_ && system_->find(id_) != nullptr; }
 void Tween::cancel() {
     if (auto* en = system_ ? system_->find(id_) : nullptr) en->dead = true;
@@ -112,7 +116,8 @@ void apply(TweenSystem::Entry& e, SceneObject& o, float k) {
 }  // namespace
 
 void TweenSystem::frameTick() {
-    Time& t = Engine::current().time();
+    Engine& engine = Engine::current();
+    Time& t = engine.time();
     // Completion calls may add tweens: only the ones present now advance in this frame.
     const std::size_t count = entries_.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -135,6 +140,8 @@ void TweenSystem::frameTick() {
             e.started = true;
             if (e.kind != Kind::Value) e.from = current(e, *obj);
         }
+        // A tween still in its delay moves nothing yet; one that moves tells the frame loop.
+        engine.noteMotion(e.gentle && !reducedMotion ? Motion::Gentle : Motion::Lively);
         if (reducedMotion) {
             e.duration = 0.0f;
             e.loops = 0;

@@ -38,6 +38,8 @@ class Tween {
     Tween& onComplete(std::function<void()> fn);
     /// Runs on real time: keeps going while the time scale is 0 (modal windows).
     Tween& unscaled();
+    /// Slow decorative motion (a pulse): on a calm scene the window may draw it at a lower rate.
+    Tween& gentle();
     [[nodiscard]] bool active() const;
     void cancel();
     [[nodiscard]] std::uint64_t id() const { return id_; }
@@ -63,6 +65,7 @@ class TweenSystem : public EngineSystem {
         int loops = 0;
         bool started = false;
         bool unscaled = false;
+        bool gentle = false;
         Ease ease = Ease::InOutQuad;
         std::function<void(float)> setter;  // value tweens
         std::function<void()> complete;

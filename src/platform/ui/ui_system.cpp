@@ -281,6 +281,7 @@ void UiSystem::updateFeedback() {
                                             b->disabledAlpha};
         if (now == b->applied_) continue;
         b->applied_ = now;
+        engine_.noteMotion(Motion::Lively);  // a press easing in or out, a button fading
         if (UiRect* r = b->object().get<UiRect>()) {
             const float p = smooth(b->pressBlend_);
             r->feedbackScale_ = lerp(1.0f, b->pressedScale, p);

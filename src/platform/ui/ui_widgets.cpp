@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/scene/engine.h"
+#include "platform/tween/tween.h"
 
 namespace rf {
 
@@ -259,6 +260,10 @@ void UiAnimation::onFrame() {
     }
     const Time& t = engine().time();
     time_ += unscaledTime ? t.unscaledDelta() : t.delta();
+    // Decoration: a player who asked for reduced motion sees it at rest.
+    if (tween::reducedMotion()) return apply(0.0f);
+    // A spin turns its whole outline every frame; the rest move a pixel or so.
+    engine().noteMotion(runningKind_ == UiAnimationKind::Spin ? Motion::Lively : Motion::Gentle);
     apply(period > 0.0f ? time_ / period : 0.0f);
 }
 

@@ -180,9 +180,9 @@ class SdlWindow final : public Window {
         SDL_DisplayMode mode{};
         const int display = SDL_GetWindowDisplayIndex(window_);
         const int rate = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
-        framePeriod_ =
-            std::chrono::nanoseconds(1'000'000'000 / (rate > 0 ? std::min(rate, kMaxPacedRate) : kPacedRate));
-        if (!vsync_) log::info("no vsync: frames paced to {} a second", 1'000'000'000 / framePeriod_.count());
+        pace_ = FramePace(
+            std::chrono::nanoseconds(1'000'000'000 / (rate > 0 ? std::min(rate, kMaxPacedRate) : kPacedRate)));
+        if (!vsync_) log::info("no vsync: frames paced to {} a second", 1'000'000'000 / pace_.displayPeriod().count());
         painter_ = std::make_unique<Painter>(renderer_);
         gamepads_ = std::make_unique<Gamepads>();
         startup::mark("gamepads");
@@ -281,8 +281,11 @@ class SdlWindow final : public Window {
         if (drew || exposed_) SDL_RenderPresent(renderer_);
         startup::mark("shown");
         exposed_ = false;
-        if (!vsync_) pace();
+        framesDue_ = pace_.wait(motion_, waiter_, !vsync_);
     }
+
+    void setMotion(Motion motion) override { motion_ = motion; }
+    [[nodiscard]] int framesDue() const override { return framesDue_; }
 
     void simulate(WindowEvent event) override {
         SDL_Event e{};
@@ -330,13 +333,28 @@ class SdlWindow final : public Window {
         }
     }
 
-    /// Sleeps until the next frame is due; a loop that fell behind starts counting afresh.
-    void pace() {
-        const auto now = std::chrono::steady_clock::now();
-        if (nextFrame_ + framePeriod_ < now) nextFrame_ = now;
-        nextFrame_ += framePeriod_;
-        std::this_thread::sleep_until(nextFrame_);
-    }
+    /// The real clock, and SDL's event queue to end a wait early: an event that arrives while the
+    /// loop rests wakes it at once.
+    class EventWaiter final : public FrameWaiter {
+      public:
+        Clock::time_point now() override { return Clock::now(); }
+        bool waitUntil(Clock::time_point until, bool eventEnds) override {
+            if (!eventEnds) {
+                std::this_thread::sleep_until(until);
+                return false;
+            }
+            for (;;) {
+                const auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - Clock::now());
+                if (left.count() <= 0) return false;
+                if (left.count() < 1000) {  // SDL waits in whole milliseconds
+                    std::this_thread::sleep_until(until);
+                    return false;
+                }
+                // Without an event to fill in SDL only looks: the next pumpEvents reads it.
+                if (SDL_WaitEventTimeout(nullptr, int(left.count() / 1000)) == 1) return true;
+            }
+        }
+    };
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -348,8 +366,10 @@ class SdlWindow final : public Window {
     bool vsync_ = false;
     bool retained_ = false;  // frames draw only what changed (painter_retained.cpp)
     bool exposed_ = false;   // the window was uncovered: shown again even if nothing changed
-    std::chrono::nanoseconds framePeriod_{1'000'000'000 / kPacedRate};
-    std::chrono::steady_clock::time_point nextFrame_{};
+    FramePace pace_{std::chrono::nanoseconds(1'000'000'000 / kPacedRate)};
+    EventWaiter waiter_;
+    Motion motion_ = Motion::Lively;
+    int framesDue_ = 1;
 };
 
 }  // namespace

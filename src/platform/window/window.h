@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/frame_pace.h"
 #include "platform/core/math.h"
 
 namespace rf {
@@ -98,6 +99,15 @@ class Window {
 
     /** shows what was drawn with painter() since the last call */
     virtual void present() = 0;
+
+    /**
+     * The motion of the frame about to be shown: present() then waits for the next frame as
+     * FramePace says (fewer frames for gentle motion, a rest when nothing moves, input ending the
+     * wait). The headless twin never waits.
+     */
+    virtual void setMotion(Motion motion) { (void)motion; }
+    /** the engine frames the next frame stands for (its frameSeconds() covers them all); 1 headless */
+    [[nodiscard]] virtual int framesDue() const { return 1; }
 
     /**
      * Makes the window `width` x `height` pixels, as a player dragging its edge would; the input
