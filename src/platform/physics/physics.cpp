@@ -71,10 +71,12 @@ void PhysicsSystem::remove(BallBody& b) {
 
 // Inline: the frame's last step ends with one for every ball.
 [[gnu::always_inline]] inline void PhysicsSystem::writeBack(BallBody& b) {
-    if (b.id_.isNull()) return;
+    if (!b.id_.isNull()) writeBack(b, world_.ballPosition(b.id_));
+}
+
+[[gnu::always_inline]] inline void PhysicsSystem::writeBack(BallBody& b, Vec2 p) {
     SceneObject& o = b.object();
     if (o.transformVersion() != b.syncedVersion_) return;
-    const Vec2 p = world_.ballPosition(b.id_);
     const Vec3 old = o.position();
     o.setPosition({p.x, p.y, old.z});
     b.syncedVersion_ = o.transformVersion();
@@ -185,7 +187,13 @@ void PhysicsSystem::physicsStep(float dt) {
 }
 
 void PhysicsSystem::physicsStepsDone() {
-    for (BallBody* b : balls_) writeBack(*b);
+    // Every ball in the world is a body of this system's: walked in the world's order, without a
+    // look-up per ball. Each writes its own object only.
+    world_.visitBalls(
+        [](void* user, Vec2 position, void* self) {
+            if (user) static_cast<PhysicsSystem*>(self)->writeBack(*static_cast<BallBody*>(user), position);
+        },
+        this);
 }
 
 void PhysicsSystem::deliver(const PhysicsEvent& e) {

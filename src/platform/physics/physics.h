@@ -69,6 +69,7 @@ class PhysicsSystem : public EngineSystem {
     // Moves the ball's object to where its ball is, unless game code moved the object since the last
     // sync (then the object's place wins, at the next sync).
     void writeBack(BallBody& b);
+    void writeBack(BallBody& b, Vec2 position);
     // The event kinds the world reports for a body on `o` (its components' contact hooks).
     static std::uint8_t eventKindsOf(const SceneObject& o);
     PhysicsWorld world_;

@@ -275,6 +275,11 @@ void PhysicsWorld::setBallEventKinds(BallId id, std::uint8_t kinds) {
     if (Impl::BallRec* ball = m_impl->findBall(id)) ball->eventKinds = kinds & Impl::kAllEventKinds;
 }
 
+void PhysicsWorld::visitBalls(void (*visit)(void* user, Vec2 position, void* context), void* context) const {
+    for (const Impl::BallRec& ball : m_impl->balls)
+        if (ball.alive) visit(ball.user, ball.position, context);
+}
+
 std::size_t PhysicsWorld::staticCount() const { return m_impl->liveStatics; }
 std::size_t PhysicsWorld::ballCount() const { return m_impl->liveBalls; }
 

@@ -174,6 +174,9 @@ class PhysicsWorld {
     void setStaticEventKinds(StaticId id, std::uint8_t kinds);
     void setBallEventKinds(BallId id, std::uint8_t kinds);
 
+    /// Calls visit(user, position, context) for every ball, in slot order.
+    void visitBalls(void (*visit)(void* user, Vec2 position, void* context), void* context) const;
+
     [[nodiscard]] std::size_t staticCount() const;
     [[nodiscard]] std::size_t ballCount() const;
 
