@@ -245,6 +245,24 @@ TEST_F(PainterTest, ASteadyTintIsMultipliedIntoAnEntryOfItsOwnThatLooksTheSame) 
     EXPECT_EQ(painter_->atlasEntryCount(), shared + 3) << "a tint that changes every frame is never multiplied in";
 }
 
+TEST_F(PainterTest, ASteadyTextColourIsMultipliedIntoATextureOfItsOwnThatLooksTheSame) {
+    const rf::TextSystem fonts;
+    ASSERT_TRUE(fonts.available());
+    const auto frame = [&](float fade) {
+        painter_->clear(rf::Color::hex(0x3A4466));
+        painter_->text("Level 12", 30.0f, {100, 60}, {}, {1.0f, 0.8f, 0.3f, 1.0f}, true);
+        painter_->text("fading", 24.0f, {100, 140}, {}, {0.4f, 0.9f, 1.0f, fade});
+        return read();
+    };
+    const rf::Image tinted = frame(0.5f);
+    const std::size_t white = painter_->textCache().size();
+    const rf::Image baked = frame(0.5f);
+    EXPECT_EQ(painter_->textCache().size(), white + 2) << "drawn again in the same colours: one texture per colour";
+    EXPECT_LE(worstChannel(tinted, baked), 2) << "only the blend's rounding differs";
+    for (int i = 0; i < 6; ++i) frame(0.1f * float(i) + 0.05f);
+    EXPECT_EQ(painter_->textCache().size(), white + 2) << "a colour that changes every frame is never multiplied in";
+}
+
 TEST_F(PainterTest, CachedPictureLooksLikeDirectDrawingAndIsPaintedOnce) {
     const auto paint = [](rf::Painter& p, Vec2 at) {
         for (int i = 0; i < 4; ++i)

@@ -40,18 +40,19 @@ TEST_F(TextTest, LabelRendersAgainOnlyWhenItsContentChanges) {
     };
     const std::size_t before = text_->renderCount();
     for (int i = 0; i < 3; ++i) frame();
-    EXPECT_EQ(text_->renderCount(), before + 1) << "same text in two labels shares one render";
+    // The red twin's steady colour is multiplied into a texture of its own, once.
+    EXPECT_EQ(text_->renderCount(), before + 2) << "same text in two labels shares one render";
 
     EXPECT_FALSE(label.set("12", 30.0f, false));
     frame();
-    EXPECT_EQ(text_->renderCount(), before + 1);
+    EXPECT_EQ(text_->renderCount(), before + 2);
 
     struct Step {
         const char* text;
         float size;
         bool bold;
     };
-    std::size_t expected = before + 1;
+    std::size_t expected = before + 2;
     for (const Step s : {Step{"13", 30.0f, false}, Step{"13", 40.0f, false}, Step{"13", 40.0f, true}}) {
         EXPECT_TRUE(label.set(s.text, s.size, s.bold));
         frame();

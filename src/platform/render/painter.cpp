@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/log/log.h"
+#include "platform/render/tint.h"
 
 namespace rf {
 
@@ -20,22 +21,6 @@ SDL_Color toSdl(Color c, float alphaScale = 1.0f) {
 
 std::uint32_t packedBytes(SDL_Color c) {
     return std::uint32_t(c.r) << 24 | std::uint32_t(c.g) << 16 | std::uint32_t(c.b) << 8 | std::uint32_t(c.a);
-}
-
-/// Multiplies an ARGB8888 surface by a tint (RGBA bytes) the way the renderer's colour and alpha
-/// modulation does it on every copy, so a copy of the result matches a tinted copy of the original.
-void multiplyTint(SDL_Surface* s, std::uint32_t tint) {
-    const std::uint32_t tr = tint >> 24, tg = (tint >> 16) & 0xFFu, tb = (tint >> 8) & 0xFFu, ta = tint & 0xFFu;
-    for (int y = 0; y < s->h; ++y) {
-        auto* row =
-            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + std::ptrdiff_t(y) * s->pitch);
-        for (int x = 0; x < s->w; ++x) {
-            const std::uint32_t p = row[x];
-            const std::uint32_t a = (p >> 24) * ta / 255u, r = ((p >> 16) & 0xFFu) * tr / 255u;
-            const std::uint32_t g = ((p >> 8) & 0xFFu) * tg / 255u, b = (p & 0xFFu) * tb / 255u;
-            row[x] = a << 24 | r << 16 | g << 8 | b;
-        }
-    }
 }
 
 /// The catalogue level an atlas entry of `id` drawn at `sizePx` is filtered down from.
@@ -526,15 +511,26 @@ void Painter::line(Vec2 a, Vec2 b, float widthPx, Color color, bool roundCaps) {
 void Painter::text(std::string_view text, float sizePx, Vec2 anchorPx, TextAlignment alignment, Color color, bool bold,
                    float scale) {
     if (!renderer_ || text.empty() || color.a <= 0.0f || !(scale > 0.0f) || !finite(anchorPx)) return;
+    const int px = TextSystem::clampSize(sizePx);
+    const bool inked = textInk_ && textLog_;
+    const std::uint32_t tint = inked ? kUntinted : packedBytes(toSdl(color));
     if (recording_) {
+        // Decided as a full draw decides it; a text that now has its colour multiplied in rounds
+        // a little differently, so it counts as changed.
+        const bool baked = textCache_.bakeTint(text, px, bold, alignment.h, tint) &&
+                           textCache_.get(text, px, bold, alignment.h, tint) != nullptr;
         Op op{Op::Kind::Text,
               {},
               {sizePx, anchorPx.x, anchorPx.y, color.r, color.g, color.b, color.a, scale},
-              std::uint64_t(bold) | std::uint64_t(alignment.h) << 1 | std::uint64_t(alignment.v) << 3};
+              std::uint64_t(bold) | std::uint64_t(alignment.h) << 1 | std::uint64_t(alignment.v) << 3 |
+                  kBakedOp * std::uint64_t(baked)};
         op.text = std::string(text);
         return note(std::move(op));
     }
-    const TextTexture* t = textCache_.get(text, TextSystem::clampSize(sizePx), bold, alignment.h);
+    const TextTexture* t = nullptr;
+    const bool baked = textCache_.bakeTint(text, px, bold, alignment.h, tint) &&
+                       (t = textCache_.get(text, px, bold, alignment.h, tint)) != nullptr;
+    if (!t) t = textCache_.get(text, px, bold, alignment.h);
     if (!t) return;
     const float w = float(t->w) * scale, h = float(t->h) * scale;
     float x = anchorPx.x, y = anchorPx.y;
@@ -546,14 +542,15 @@ void Painter::text(std::string_view text, float sizePx, Vec2 anchorPx, TextAlign
         x = std::round(x);
         y = std::round(y);
     }
-    const SDL_Color c = toSdl(textInk_ && textLog_ ? textInk_(textLog_->size()).withAlpha(1.0f) : color);
+    const SDL_Color c = baked   ? SDL_Color{255, 255, 255, 255}
+                        : inked ? toSdl(textInk_(textLog_->size()).withAlpha(1.0f))
+                                : toSdl(color);
     flush();
     SDL_SetTextureColorMod(t->texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(t->texture, c.a);
     const SDL_FRect dst{x, y, w, h};
     if (!textsHidden_ && (!textInk_ || textLog_)) SDL_RenderCopyF(renderer_, t->texture, nullptr, &dst);
-    if (textLog_)
-        textLog_->push_back({std::string(text), {x, y}, {w, h}, float(TextSystem::clampSize(sizePx)) * scale, color});
+    if (textLog_) textLog_->push_back({std::string(text), {x, y}, {w, h}, float(px) * scale, color});
 }
 
 void Painter::clip(Vec2 topLeftPx, Vec2 sizePx) {

@@ -22,6 +22,7 @@
 #include "platform/core/math.h"
 #include "platform/render/sprites.h"
 #include "platform/render/text.h"
+#include "platform/render/tint.h"
 
 // SDL stays out of the header: the game draws through Painter and never names SDL itself.
 struct SDL_Renderer;
@@ -187,7 +188,6 @@ class Painter {
             return std::hash<std::uint64_t>()(k.shape ^ (std::uint64_t(k.tint) * 0x9E3779B97F4A7C15ull));
         }
     };
-    static constexpr std::uint32_t kUntinted = 0xFFFFFFFFu;
     struct AtlasPage {
         SDL_Texture* texture = nullptr;
         int shelfY = 0;  // top of the shelf being filled

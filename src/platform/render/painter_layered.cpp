@@ -14,8 +14,9 @@
 namespace rf {
 
 bool Painter::beginLayeredFrame() {
-    // A text log or hidden texts ask for every call drawn as it comes, in the caller's state.
-    if (!renderer_ || !layersOn_ || !software_ || !targetsWork_ || recording_ || textLog_ || textsHidden_) return false;
+    // A text log, hidden or inked texts ask for every call drawn as it comes, in the caller's state.
+    if (!renderer_ || !layersOn_ || !software_ || !targetsWork_ || recording_ || textLog_ || textsHidden_ || textInk_)
+        return false;
     flush();
     ops_.clear();
     recordingOutput_ = outputSize();

@@ -14,6 +14,7 @@
 #include "platform/core/run.h"
 #include "platform/log/log.h"
 #include "platform/render/painter.h"
+#include "platform/render/tint.h"
 
 namespace rf {
 
@@ -187,6 +188,22 @@ SDL_Surface* TextSystem::render(std::string_view text, int sizePx, bool bold, HA
     return surface;
 }
 
+// ---------------------------------------------------------------- tints
+
+void multiplyTint(SDL_Surface* s, std::uint32_t tint) {
+    const std::uint32_t tr = tint >> 24, tg = (tint >> 16) & 0xFFu, tb = (tint >> 8) & 0xFFu, ta = tint & 0xFFu;
+    for (int y = 0; y < s->h; ++y) {
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + std::ptrdiff_t(y) * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            const std::uint32_t p = row[x];
+            const std::uint32_t a = (p >> 24) * ta / 255u, r = ((p >> 16) & 0xFFu) * tr / 255u;
+            const std::uint32_t g = ((p >> 8) & 0xFFu) * tg / 255u, b = (p & 0xFFu) * tb / 255u;
+            row[x] = a << 24 | r << 16 | g << 8 | b;
+        }
+    }
+}
+
 // ---------------------------------------------------------------- TextCache
 
 TextCache::~TextCache() {
@@ -194,7 +211,7 @@ TextCache::~TextCache() {
         if (e.tex.texture) SDL_DestroyTexture(e.tex.texture);
 }
 
-const TextTexture* TextCache::get(std::string_view text, int sizePx, bool bold, HAlign align) {
+const TextTexture* TextCache::get(std::string_view text, int sizePx, bool bold, HAlign align, std::uint32_t tint) {
     TextSystem* ts = TextSystem::active();
     if (!ts || text.empty()) return nullptr;
     // Alignment only matters once there are several lines.
@@ -204,6 +221,7 @@ const TextTexture* TextCache::get(std::string_view text, int sizePx, bool bold, 
     key_ += std::to_string(sizePx);
     key_.push_back(bold ? 'b' : 'r');
     key_.push_back(multiLine ? char('0' + int(align)) : '-');
+    if (tint != kUntinted) key_.append(reinterpret_cast<const char*>(&tint), sizeof tint);
     if (auto it = entries_.find(key_); it != entries_.end()) {
         it->second.lastUsed = frame_;
         return it->second.tex.texture ? &it->second.tex : nullptr;
@@ -212,6 +230,7 @@ const TextTexture* TextCache::get(std::string_view text, int sizePx, bool bold, 
     Entry entry;
     entry.lastUsed = frame_;
     if (SDL_Surface* surface = ts->render(text, sizePx, bold, align)) {
+        if (tint != kUntinted) multiplyTint(surface, tint);
         entry.tex.texture = SDL_CreateTextureFromSurface(renderer_, surface);
         entry.tex.w = surface->w;
         entry.tex.h = surface->h;
@@ -226,6 +245,30 @@ const TextTexture* TextCache::get(std::string_view text, int sizePx, bool bold, 
     }
     auto [it, inserted] = entries_.emplace(key_, entry);
     return it->second.tex.texture ? &it->second.tex : nullptr;
+}
+
+bool TextCache::has(std::string_view text, int sizePx, bool bold, HAlign align, std::uint32_t tint) {
+    const bool multiLine = text.find('\n') != std::string_view::npos;
+    key_.assign(text);
+    key_.push_back('\0');
+    key_ += std::to_string(sizePx);
+    key_.push_back(bold ? 'b' : 'r');
+    key_.push_back(multiLine ? char('0' + int(align)) : '-');
+    if (tint != kUntinted) key_.append(reinterpret_cast<const char*>(&tint), sizeof tint);
+    return entries_.count(key_) != 0;
+}
+
+bool TextCache::bakeTint(std::string_view text, int sizePx, bool bold, HAlign align, std::uint32_t tint) {
+    // As for sprites: a colour that stays is multiplied into a texture of its own; one that fades
+    // or pulses keeps the white texture and the tinted copy.
+    if (tint == kUntinted) return false;
+    if (has(text, sizePx, bold, align, tint)) return true;
+    if (seen_.size() > kMaxEntries) seen_.clear();
+    auto [it, added] = seen_.try_emplace(key_, frame_);
+    if (added || it->second == frame_) return false;
+    const bool drawnLastFrame = it->second + 1 == frame_;
+    it->second = frame_;
+    return drawnLastFrame;
 }
 
 void TextCache::nextFrame() {

@@ -97,7 +97,12 @@ class TextCache {
     TextCache& operator=(const TextCache&) = delete;
 
     /// The texture for this content, rendered now if it is not cached. Null if there is nothing to draw.
-    [[nodiscard]] const TextTexture* get(std::string_view text, int sizePx, bool bold, HAlign align);
+    /// With `tint` (RGBA bytes, not white), a texture of its own with the tint multiplied in.
+    [[nodiscard]] const TextTexture* get(std::string_view text, int sizePx, bool bold, HAlign align,
+                                         std::uint32_t tint = 0xFFFFFFFFu);
+    /// Whether this content drawn in `tint` gets (or has) a texture of its own with the tint
+    /// multiplied in: once the same content and tint were drawn in the frame before.
+    bool bakeTint(std::string_view text, int sizePx, bool bold, HAlign align, std::uint32_t tint);
     /// Starts a new frame: frees entries not used for `kKeepFrames` frames.
     void nextFrame();
     [[nodiscard]] std::size_t size() const { return entries_.size(); }
@@ -111,10 +116,12 @@ class TextCache {
         std::uint64_t lastUsed = 0;
     };
     void evictOldest();
+    bool has(std::string_view text, int sizePx, bool bold, HAlign align, std::uint32_t tint);
 
     SDL_Renderer* renderer_;
     std::unordered_map<std::string, Entry> entries_;
-    std::string key_;  // reused to build lookup keys
+    std::unordered_map<std::string, std::uint64_t> seen_;  // frame a tinted content was last drawn tinted
+    std::string key_;                                      // reused to build lookup keys
     std::uint64_t frame_ = 0;
     bool warnedTexture_ = false;
 };
