@@ -1,5 +1,6 @@
 // The help window "HowToPlay": six pages of pictures and a few lines each, turned by the pager in
 // the footer. One function per page, in the order the pages show; the window at the end.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -207,14 +208,35 @@ SceneObject& dailyPage(SceneObject& pages) {
                                    "to win 30 stars. Each day shows\nwhether you won it.");
     make(pic, "Calendar", UiRect::anchored({0.5f, 0.5f}, {0.0f, 170.0f}, {120.0f, 120.0f}))
         .add<rf::UiImage>(rf::SpriteId(SpriteShape::Calendar), pal::kPink);
+    // The days wear the calendar's own shapes and marks (won: a circle and a tick, failed: a hexagon
+    // and a cross, ahead: a lock), so the picture says nothing by colour alone either; today is the
+    // yellow square the calendar selects.
     SceneObject& grid = make(pic, "Days", UiRect::anchored({0.5f, 0.5f}, {0.0f, -20.0f}, {700.0f, 300.0f}));
+    constexpr float kDay = 84.0f;
+    constexpr float kMark = 30.0f;
     for (int i = 0; i < 14; ++i) {
         const Vec2 at{-300.0f + 100.0f * float(i % 7), i < 7 ? 10.0f : -100.0f};
-        const Color fill = i == 9 ? pal::kYellow : (i < 9 ? (i % 3 == 1 ? pal::kPink : pal::kGreen) : pal::kPanel);
-        SceneObject& day = make(grid, "Day", UiRect::anchored({0.5f, 0.5f}, at, {84.0f, 84.0f}));
-        day.add<rf::UiImage>(fill, 22.0f);
+        const bool today = i == 9;
+        const bool failed = i < 9 && i % 3 == 1;
+        SceneObject& day = make(grid, today ? "Today" : "Day", UiRect::anchored({0.5f, 0.5f}, at, {kDay, kDay}));
+        Color fill = pal::kPanel;
+        std::optional<rf::SpriteShape> mark;
+        if (today) {
+            fill = pal::kYellow;
+            day.add<rf::UiImage>(fill, 22.0f);
+        } else if (i < 9) {
+            fill = failed ? pal::kPink : pal::kGreen;
+            day.add<rf::UiImage>(failed ? rf::SpriteShape::Hexagon : rf::SpriteShape::Circle, fill);
+            mark = failed ? rf::SpriteShape::Close : rf::SpriteShape::Check;
+        } else {
+            day.add<rf::UiImage>(rf::SpriteShape::RoundedSquare, fill);
+            mark = rf::SpriteShape::Lock;
+        }
         text(day, "Number", UiRect::stretch(), std::to_string(i + 1), 36.0f,
              i <= 9 ? pal::inkOn(fill) : pal::kTextMuted, true);
+        if (mark)
+            make(day, "Mark", UiRect::anchored({1, 0}, {-kMark * 0.5f + 4.0f, kMark * 0.5f - 4.0f}, {kMark, kMark}))
+                .add<rf::UiImage>(*mark, i < 9 ? pal::kInk : pal::kTextMuted);
     }
     return p;
 }

@@ -1,10 +1,12 @@
 // What colour says, something else says too: each pick-up kind has a shape of its own, the same on
-// the help page as on the board, and a booster that cannot be used now wears a sign beside its fade.
+// the help page as on the board, the help page's calendar marks its days as the calendar does, and a
+// booster that cannot be used now wears a sign beside its fade.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "common/screens_scene.h"
 #include "content/my_resources.h"
@@ -69,6 +71,55 @@ TEST(NoColourAlone, EveryPickUpKindHasItsOwnShapeOnTheBoardAndOnTheHelpPage) {
         EXPECT_TRUE(onBoard[kind].contains(std::string(icon->sprite->name())))
             << "the help page shows " << icon->sprite->name() << ", not the board's shape";
     }
+}
+
+/// A day's look as shape and mark: its picture's sprite ("" for a plain panel) and its mark's.
+using DayLook = std::pair<std::string, std::string>;
+
+DayLook lookOf(const rf::UiImage* picture, const rf::SceneObject* mark) {
+    const auto name = [](const rf::UiImage* i) {
+        return i && i->sprite ? std::string(i->sprite->name()) : std::string();
+    };
+    const bool shown = mark && mark->activeSelf();
+    return {name(picture), shown ? name(mark->get<rf::UiImage>()) : std::string()};
+}
+
+TEST(NoColourAlone, TheHelpPagesCalendarMarksItsDaysAsTheCalendarsLegendDoes) {
+    std::set<DayLook> legend;
+    {
+        Screens s;
+        s.open(AG::Scenes::DailyChallenge);
+        for (const char* name : {"LegendWon", "LegendFailed", "LegendOpen", "LegendAhead"}) {
+            rf::SceneObject* item = s.engine.findByName(name);
+            ASSERT_NE(item, nullptr) << name;
+            rf::SceneObject* swatch = item->findChild("Swatch");
+            ASSERT_NE(swatch, nullptr) << name;
+            legend.insert(lookOf(swatch->get<rf::UiImage>(), swatch->findChild("Mark")));
+        }
+    }
+    ASSERT_EQ(legend.size(), 4u) << "two legend entries look alike";
+
+    Screens s;
+    s.open(AG::Scenes::Launcher);
+    s.click("HelpButton");
+    s.frames(30);
+    auto* pager = s.engine.findFirst<HowToPlayPager>();
+    ASSERT_NE(pager, nullptr);
+    pager->ShowPage(5);
+    s.frames(2);
+    rf::SceneObject* page = s.engine.findByName("Page6");
+    ASSERT_NE(page, nullptr);
+    rf::SceneObject* days = page->findChild("Picture")->findChild("Days");
+    ASSERT_NE(days, nullptr);
+    std::set<DayLook> shown;
+    for (rf::SceneObject* day : days->children()) {
+        if (day->name() == "Today") continue;  // the calendar's selection, not a day's state
+        const DayLook look = lookOf(day->get<rf::UiImage>(), day->findChild("Mark"));
+        EXPECT_TRUE(legend.contains(look))
+            << "a help day drawn as '" << look.first << "' marked '" << look.second << "' is no look of the calendar";
+        shown.insert(look);
+    }
+    EXPECT_GE(shown.size(), 3u) << "the picture should show won, failed and ahead days";
 }
 
 TEST(NoColourAlone, ABoosterThatMustWaitWearsALockBesideItsFade) {
