@@ -214,14 +214,7 @@ TextCache::~TextCache() {
 const TextTexture* TextCache::get(std::string_view text, int sizePx, bool bold, HAlign align, std::uint32_t tint) {
     TextSystem* ts = TextSystem::active();
     if (!ts || text.empty()) return nullptr;
-    // Alignment only matters once there are several lines.
-    const bool multiLine = text.find('\n') != std::string_view::npos;
-    key_.assign(text);
-    key_.push_back('\0');
-    key_ += std::to_string(sizePx);
-    key_.push_back(bold ? 'b' : 'r');
-    key_.push_back(multiLine ? char('0' + int(align)) : '-');
-    if (tint != kUntinted) key_.append(reinterpret_cast<const char*>(&tint), sizeof tint);
+    makeKey(text, sizePx, bold, align, tint);
     if (auto it = entries_.find(key_); it != entries_.end()) {
         it->second.lastUsed = frame_;
         return it->second.tex.texture ? &it->second.tex : nullptr;
@@ -247,7 +240,8 @@ const TextTexture* TextCache::get(std::string_view text, int sizePx, bool bold, 
     return it->second.tex.texture ? &it->second.tex : nullptr;
 }
 
-bool TextCache::has(std::string_view text, int sizePx, bool bold, HAlign align, std::uint32_t tint) {
+void TextCache::makeKey(std::string_view text, int sizePx, bool bold, HAlign align, std::uint32_t tint) {
+    // Alignment only matters once there are several lines.
     const bool multiLine = text.find('\n') != std::string_view::npos;
     key_.assign(text);
     key_.push_back('\0');
@@ -255,6 +249,10 @@ bool TextCache::has(std::string_view text, int sizePx, bool bold, HAlign align, 
     key_.push_back(bold ? 'b' : 'r');
     key_.push_back(multiLine ? char('0' + int(align)) : '-');
     if (tint != kUntinted) key_.append(reinterpret_cast<const char*>(&tint), sizeof tint);
+}
+
+bool TextCache::has(std::string_view text, int sizePx, bool bold, HAlign align, std::uint32_t tint) {
+    makeKey(text, sizePx, bold, align, tint);
     return entries_.count(key_) != 0;
 }
 

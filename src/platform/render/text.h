@@ -116,6 +116,8 @@ class TextCache {
         std::uint64_t lastUsed = 0;
     };
     void evictOldest();
+    /// Builds the lookup key of this content in key_.
+    void makeKey(std::string_view text, int sizePx, bool bold, HAlign align, std::uint32_t tint);
     bool has(std::string_view text, int sizePx, bool bold, HAlign align, std::uint32_t tint);
 
     SDL_Renderer* renderer_;
