@@ -488,7 +488,7 @@ Interface buildInterface(rf::Engine& e, rf::SceneObject& ball, DrawLine* aim) {
 
     // --- the first-shot hint: a fingertip that drags up from the launch point, and a line of text
     rf::SceneObject& hint = rf::createUiObject(canvas, "StartAnimation",
-                                               rf::UiRect::anchored({0.5f, 0.0f}, {0.0f, 520.0f}, {900.0f, 80.0f}));
+                                               rf::UiRect::anchored({0.5f, 0.0f}, {0.0f, 580.0f}, {900.0f, 80.0f}));
     hint.setTag("StartAnimation");
     hint.add<rf::UiLabel>("Drag to aim, release to fire", 44.0f, pal::kTextMuted);
     // The same for keys or a controller, in the glyphs of the one used last.

@@ -144,11 +144,24 @@ TEST_F(TextLayout, EveryLabelStaysInItsPanelClearOfTheOthersAndNoTextIsTooSmall)
                 // Every text drawn, the world's (brick numbers) too, for the handheld's smallest.
                 const bool handheld = size.w == 1280 && size.h == 800 && !large;
                 std::vector<rf::DrawnText> texts;
-                const std::vector<ShownLabel> labels = draw(*s, size, handheld ? &texts : nullptr);
+                const std::vector<ShownLabel> labels = draw(*s, size, &texts);
                 for (const rf::DrawnText& t : texts) {
+                    if (!handheld) break;
                     smallest = std::min(smallest, t.sizePx);
                     if (t.sizePx < kSmallestTextPx)
                         small << where << ": \"" << t.text << "\" shows at " << t.sizePx << " px\n";
+                }
+                // A text of the world (the ball count, a brick's number) is not a label: it may not
+                // cover one either. Behind an open window's backdrop texts may lie under its labels.
+                if (rf::uiSystem().topWindow() == nullptr) {
+                    for (const rf::DrawnText& t : texts) {
+                        const rf::UiBox box{t.topLeft, t.topLeft + t.size};
+                        const auto ownLabel = [&](const ShownLabel& l) { return inside(box, l.box); };
+                        if (std::any_of(labels.begin(), labels.end(), ownLabel)) continue;
+                        for (const ShownLabel& l : labels)
+                            if (overlap(box, l.box) > 1.0f)
+                                faults << where << ": the text \"" << t.text << "\" covers " << l.path << "\n";
+                    }
                 }
                 if (labels.empty()) faults << where << ": no label shows\n";
                 for (std::size_t i = 0; i < labels.size(); ++i) {
