@@ -28,6 +28,19 @@ std::set<std::string> shapesOf(const rf::SceneObject& t) {
     return out;
 }
 
+/// The picture of help page `index` (from 0), with the help window opened from the home screen.
+rf::SceneObject* helpPicture(Screens& s, int index) {
+    s.open(AG::Scenes::Launcher);
+    s.click("HelpButton");
+    s.frames(30);
+    auto* pager = s.engine.findFirst<HowToPlayPager>();
+    if (pager == nullptr) return nullptr;
+    pager->ShowPage(index);
+    s.frames(2);
+    rf::SceneObject* page = s.engine.findByName("Page" + std::to_string(index + 1));
+    return page ? page->findChild("Picture") : nullptr;
+}
+
 TEST(NoColourAlone, EveryPickUpKindHasItsOwnShapeOnTheBoardAndOnTheHelpPage) {
     const std::map<std::string, std::string> captions{
         {AG::Features::FeatureBall, "+1 Ball"},   {AG::Features::FeatureStar, "+1 Star"},
@@ -51,16 +64,7 @@ TEST(NoColourAlone, EveryPickUpKindHasItsOwnShapeOnTheBoardAndOnTheHelpPage) {
     EXPECT_EQ(distinct.size(), captions.size()) << "two kinds share a shape";
 
     Screens s;
-    s.open(AG::Scenes::Launcher);
-    s.click("HelpButton");
-    s.frames(30);
-    auto* pager = s.engine.findFirst<HowToPlayPager>();
-    ASSERT_NE(pager, nullptr);
-    pager->ShowPage(2);
-    s.frames(2);
-    rf::SceneObject* page = s.engine.findByName("Page3");
-    ASSERT_NE(page, nullptr);
-    rf::SceneObject* picture = page->findChild("Picture");
+    rf::SceneObject* picture = helpPicture(s, 2);
     ASSERT_NE(picture, nullptr);
     for (const auto& [kind, caption] : captions) {
         SCOPED_TRACE(kind);
@@ -100,16 +104,9 @@ TEST(NoColourAlone, TheHelpPagesCalendarMarksItsDaysAsTheCalendarsLegendDoes) {
     ASSERT_EQ(legend.size(), 4u) << "two legend entries look alike";
 
     Screens s;
-    s.open(AG::Scenes::Launcher);
-    s.click("HelpButton");
-    s.frames(30);
-    auto* pager = s.engine.findFirst<HowToPlayPager>();
-    ASSERT_NE(pager, nullptr);
-    pager->ShowPage(5);
-    s.frames(2);
-    rf::SceneObject* page = s.engine.findByName("Page6");
-    ASSERT_NE(page, nullptr);
-    rf::SceneObject* days = page->findChild("Picture")->findChild("Days");
+    rf::SceneObject* picture = helpPicture(s, 5);
+    ASSERT_NE(picture, nullptr);
+    rf::SceneObject* days = picture->findChild("Days");
     ASSERT_NE(days, nullptr);
     std::set<DayLook> shown;
     for (rf::SceneObject* day : days->children()) {
